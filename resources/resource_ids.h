@@ -1,0 +1,28 @@
+/* Ids of the program's resources, shared by parvel.rc and the code. */
+#pragma once
+
+#define IDI_PARVEL 101
+#define IDI_PARVEL_ALT 102
+#define IDD_INPUTBOX 103
+#define IDR_TRAYMENU 109
+
+#define ID_TRAY_PAUSE 40001
+#define ID_TRAY_EXIT 40002
+
+#define ID_INPUT_EDIT 1000
+#define ID_INPUT_PROMPT 1001
+#define ID_INPUT_OK 1002
+
+/* String table ids. */
+#define IDS_REGISTER_FAILED 1
+#define IDS_CREATE_FAILED 2
+#define IDS_CANNOT_OPEN_SCRIPT 3
+#define IDS_BAD_VARIABLES 4
+#define IDS_UNKNOWN_COMMAND 5
+#define IDS_WRONG_PARAM_COUNT 6
+#define IDS_CANNOT_RUN 7
+#define IDS_LABEL_NOT_FOUND 8
+#define IDS_STACK_UNDERFLOW 9
+#define IDS_SHUTDOWN_DENIED 10
+#define IDS_ERROR_CAPTION 11
+#define IDS_NESTED_TOO_DEEP 12

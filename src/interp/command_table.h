@@ -1,0 +1,121 @@
+// The 98 commands of the script language: their ids, names as the table
+// stores them, and minimum parameter counts.
+#pragma once
+
+#include <stdint.h>
+
+constexpr int kCommandCount = 98;
+
+// A command's index in the table. The names are the table's own.
+namespace Cmd {
+enum Id : int32_t {
+    EXESCRIPT = 0,
+    WinWait = 1,
+    WinWaitActive = 2,
+    WinWaitClose = 3,
+    QUIT = 4,
+    WinActivate = 5,
+    RUNWAIT = 6,
+    WinMinimize = 7,
+    WinRestore = 8,
+    WinHide = 9,
+    WinMaximize = 10,
+    WINCLOSE = 11,
+    RUN = 12,
+    SETKEYDELAY = 13,
+    SLEEP = 14,
+    LEFTCLICK = 15,
+    RIGHTCLICK = 16,
+    SEND = 17,
+    IFWINEXIST = 18,
+    IFWINNOTEXIST = 19,
+    IFWINACTIVE = 20,
+    IFWINNOTACTIVE = 21,
+    GOTO = 22,
+    GOSUB = 23,
+    SETTITLEMATCHMODE = 24,
+    SETENV = 25,
+    IFEXIST = 26,
+    IFNOTEXIST = 27,
+    MSGBOX = 28,
+    INPUTBOX = 29,
+    IFEQUAL = 30,
+    IFNOTEQUAL = 31,
+    IFMSGBOX = 32,
+    HIDEPARVELWIN = 33,
+    WINMOVE = 34,
+    WINSETTITLE = 35,
+    DETECTHIDDENTEXT = 36,
+    WINGETACTIVETITLE = 37,
+    EXIT = 38,
+    RETURN = 39,
+    WINMINIMIZEALL = 40,
+    BREAK = 41,
+    SETWINDELAY = 42,
+    WINWAITNOTACTIVE = 43,
+    SPLASHTEXTON = 44,
+    SPLASHTEXTOFF = 45,
+    REPEAT = 46,
+    ENDREPEAT = 47,
+    ADLIBON = 48,
+    ADLIBOFF = 49,
+    ENVADD = 50,
+    ENVSUB = 51,
+    LEFTCLICKDRAG = 52,
+    RIGHTCLICKDRAG = 53,
+    WINSHOW = 54,
+    INIREAD = 55,
+    INIWRITE = 56,
+    SHUTDOWN = 57,
+    WINKILL = 58,
+    MOUSEGETPOS = 59,
+    MOUSEMOVE = 60,
+    REGREAD = 61,
+    REGWRITE = 62,
+    INIDELETE = 63,
+    REGDELETE = 64,
+    BLOCKINPUT = 65,
+    FILEREADLINE = 66,
+    FILEAPPEND = 67,
+    IFGREATER = 68,
+    IFLESS = 69,
+    IFGREATEROREQUAL = 70,
+    IFLESSOREQUAL = 71,
+    STRINGRIGHT = 72,
+    STRINGLEFT = 73,
+    STRINGLEN = 74,
+    STRINGMID = 75,
+    STRINGTRIMRIGHT = 76,
+    STRINGTRIMLEFT = 77,
+    STRINGCASESENSE = 78,
+    RANDOM = 79,
+    IFINSTRING = 80,
+    IFNOTINSTRING = 81,
+    STRINGREPLACE = 82,
+    SetBatchLines = 83,
+    WinGetActiveStats = 84,
+    EnvMult = 85,
+    EnvDiv = 86,
+    WinMinimizeAllUndo = 87,
+    StringGetPos = 88,
+    FileSelectFile = 89,
+    SetStoreCapslockMode = 90,
+    SetCapslockState = 91,
+    HideParvelDebug = 92,
+    FileInstall = 93,
+    FileDelete = 94,
+    FileCreateDir = 95,
+    FileRemoveDir = 96,
+    FileCopy = 97,
+};
+}  // namespace Cmd
+
+struct CommandInfo {
+    const char* name;
+    int32_t minParams;
+};
+
+extern const CommandInfo kCommandTable[kCommandCount];
+
+// The CommandId whose name equals `word` without regard to case, or -1.
+int32_t FindCommand(const char* word);

@@ -1,0 +1,58 @@
+// Text helpers of the interpreter.
+#include "interp/text.h"
+
+#include <string.h>
+
+size_t CopyText(char* dst, size_t dstSize, const char* src) {
+    if (dstSize == 0) return 0;
+    size_t n = strnlen(src, dstSize - 1);
+    memmove(dst, src, n);
+    dst[n] = '\0';
+    return n;
+}
+
+size_t AppendText(char* dst, size_t dstSize, const char* src) {
+    size_t used = strnlen(dst, dstSize);
+    if (used >= dstSize) return 0;
+    return CopyText(dst + used, dstSize - used, src);
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (FoldCase(*a) != FoldCase(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        if (FoldCase(*text) != FoldCase(*prefix)) return false;
+    }
+    return true;
+}
+
+int32_t DecimalValue(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = (*p++ == '-');
+    uint32_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + uint32_t(*p - '0');
+    if (negative) value = 0u - value;
+    return int32_t(value);
+}
+
+bool IsOn(const char* text) { return EqualsNoCase(text, "on"); }
+
+void FormatDecimal(int32_t value, char* out) {
+    char digits[12];
+    int n = 0;
+    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    do {
+        digits[n++] = char('0' + magnitude % 10u);
+        magnitude /= 10u;
+    } while (magnitude != 0);
+    if (value < 0) *out++ = '-';
+    while (n > 0) *out++ = digits[--n];
+    *out = '\0';
+}

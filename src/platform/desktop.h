@@ -1,0 +1,55 @@
+// The desktop's windows as other programs own them: enumeration, titles,
+// visibility, show state, the foreground window and window messages.
+#pragma once
+
+#include "platform/types.h"
+
+namespace platform {
+
+struct Rect {
+    int32_t left, top, right, bottom;
+};
+
+// Calls `visit` for every top-level window in the system's order (topmost
+// first) until it returns false.
+using WindowVisitor = bool (*)(Window window, void* context);
+void EnumerateTopWindows(WindowVisitor visit, void* context);
+// Calls `visit` for every child window of `parent`, at every depth.
+void EnumerateChildWindows(Window parent, WindowVisitor visit, void* context);
+
+// Copies the window's title (or a control's text) into `out`, at most
+// outSize - 1 characters, always terminated; returns the length copied.
+// A window that is gone gives the empty text.
+int GetWindowTitle(Window window, char* out, int outSize);
+bool SetWindowTitle(Window window, const char* title);
+bool IsWindowShown(Window window);
+bool IsWindowMinimized(Window window);
+bool IsWindowAlive(Window window);
+bool ShowWindowAs(Window window, int showCode);
+bool GetWindowRectangle(Window window, Rect* rect);
+bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height);
+
+Window GetForegroundWin();
+bool SetForegroundWin(Window window);
+bool BringWindowToFront(Window window);
+Window GetDesktopWin();
+// The first top-level window of class `className` (and `title`, when not
+// null); null when there is none.
+Window FindTopWindow(const char* className, const char* title);
+
+// Messages to other windows, with the system's message numbers.
+constexpr uint32_t kMsgNull = 0x0000;
+constexpr uint32_t kMsgCreate = 0x0001;
+constexpr uint32_t kMsgDestroy = 0x0002;
+constexpr uint32_t kMsgSize = 0x0005;
+constexpr uint32_t kMsgSetFocus = 0x0007;
+constexpr uint32_t kMsgClose = 0x0010;
+constexpr uint32_t kMsgCommand = 0x0111;
+constexpr uint32_t kMsgSysCommand = 0x0112;
+constexpr uint32_t kMsgTimer = 0x0113;
+constexpr uint32_t kMsgTrayCallback = 0x0401;  // the tray icon's callback (user + 1)
+
+bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+
+}  // namespace platform

@@ -1,0 +1,146 @@
+// The sim's windows as the core sees them.
+#include <string.h>
+
+#include <algorithm>
+
+#include "platform/desktop.h"
+#include "platform/sim/state.h"
+
+namespace platform {
+
+using sim::S;
+using sim::Valid;
+
+void EnumerateTopWindows(WindowVisitor visit, void* context) {
+    // A copy: a visitor may close windows while the walk goes on.
+    std::vector<Window> order = S().zOrder;
+    for (Window w : order) {
+        if (Valid(w) && !visit(w, context)) return;
+    }
+}
+
+// Children in creation order, each followed by its own children.
+static bool VisitChildren(Window parent, WindowVisitor visit, void* context) {
+    for (size_t i = 1; i < S().windows.size(); ++i) {
+        Window w = sim::HandleOf(i);
+        if (!Valid(w) || S().windows[i].parent != parent) continue;
+        if (!visit(w, context)) return false;
+        if (!VisitChildren(w, visit, context)) return false;
+    }
+    return true;
+}
+
+void EnumerateChildWindows(Window parent, WindowVisitor visit, void* context) {
+    if (Valid(parent)) VisitChildren(parent, visit, context);
+}
+
+int GetWindowTitle(Window window, char* out, int outSize) {
+    if (outSize <= 0) return 0;
+    out[0] = '\0';
+    if (!Valid(window)) return 0;
+    const std::string& title = sim::Info(window).title;
+    size_t n = std::min(title.size(), size_t(outSize - 1));
+    memcpy(out, title.data(), n);
+    out[n] = '\0';
+    return int(n);
+}
+
+bool SetWindowTitle(Window window, const char* title) {
+    if (!Valid(window)) return false;
+    sim::Info(window).title = title;
+    return true;
+}
+
+bool IsWindowShown(Window window) {
+    if (!Valid(window)) return false;
+    // A child is shown only while its parents are.
+    for (Window w = window; w != nullptr; w = sim::Info(w).parent) {
+        if (!sim::Info(w).visible) return false;
+    }
+    return true;
+}
+
+bool IsWindowMinimized(Window window) { return Valid(window) && sim::Info(window).minimized; }
+bool IsWindowAlive(Window window) { return Valid(window); }
+
+bool ShowWindowAs(Window window, int showCode) {
+    if (!Valid(window)) return false;
+    sim::SimWindow& w = sim::Info(window);
+    bool wasVisible = w.visible;
+    switch (showCode) {
+        case kShowHide: w.visible = false; break;
+        case kShowMinimize:
+            w.visible = true;
+            w.minimized = true;
+            w.maximized = false;
+            break;
+        case kShowMaximized:
+            w.visible = true;
+            w.minimized = false;
+            w.maximized = true;
+            break;
+        case kShowRestore:
+        case kShowNormal:
+            w.visible = true;
+            w.minimized = false;
+            w.maximized = false;
+            break;
+        default: w.visible = true; break;
+    }
+    return wasVisible;
+}
+
+bool GetWindowRectangle(Window window, Rect* rect) {
+    if (!Valid(window)) return false;
+    *rect = sim::Info(window).rect;
+    return true;
+}
+
+bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!Valid(window)) return false;
+    sim::Info(window).rect = {x, y, x + width, y + height};
+    return true;
+}
+
+Window GetForegroundWin() { return Valid(S().foreground) ? S().foreground : nullptr; }
+
+bool SetForegroundWin(Window window) {
+    if (!Valid(window) || sim::Info(window).parent != nullptr) return false;
+    sim::SetForeground(window);
+    return true;
+}
+
+bool BringWindowToFront(Window window) {
+    if (!Valid(window)) return false;
+    auto& z = S().zOrder;
+    auto it = std::find(z.begin(), z.end(), window);
+    if (it == z.end()) return false;
+    z.erase(it);
+    z.insert(z.begin(), window);
+    return true;
+}
+
+Window GetDesktopWin() { return S().desktop; }
+
+Window FindTopWindow(const char* className, const char* title) {
+    for (Window w : S().zOrder) {
+        const sim::SimWindow& info = sim::Info(w);
+        if (className != nullptr && info.className != className) continue;
+        if (title != nullptr && info.title != title) continue;
+        return w;
+    }
+    return nullptr;
+}
+
+bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (!Valid(window)) return false;
+    if (sim::Info(window).handler != nullptr) {
+        S().queue.push_back({window, message, wparam, lparam});
+    } else {
+        S().foreign.push_back({window, message, wparam, lparam, S().now});
+    }
+    return true;
+}
+
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// The sim's environment: names match without regard to case, as on Windows.
+#include <string.h>
+
+#include "platform/environment.h"
+#include "platform/sim/state.h"
+
+namespace {
+
+bool SameName(const std::string& a, const char* b) {
+    size_t n = strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace platform {
+
+bool SetEnvVar(const char* name, const char* value) {
+    // Windows refuses an empty name and one holding '=' after its first character.
+    if (name[0] == '\0' || strchr(name + 1, '=') != nullptr) return false;
+    for (auto& entry : sim::S().environment) {
+        if (SameName(entry.first, name)) {
+            entry.second = value;
+            return true;
+        }
+    }
+    sim::S().environment.emplace_back(name, value);
+    return true;
+}
+
+uint32_t GetEnvVar(const char* name, char* out, uint32_t outSize) {
+    if (outSize == 0) return 0;
+    out[0] = '\0';
+    for (const auto& entry : sim::S().environment) {
+        if (!SameName(entry.first, name)) continue;
+        if (entry.second.size() >= outSize) return uint32_t(entry.second.size() + 1);
+        memcpy(out, entry.second.c_str(), entry.second.size() + 1);
+        return uint32_t(entry.second.size());
+    }
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+// The program's own windows on the sim: classes with core handlers, timers
+// on the virtual clock, and a message loop that jumps the clock from one
+// expiry to the next instead of waiting.
+#include <algorithm>
+
+#include "platform/host.h"
+#include "platform/sim/state.h"
+
+namespace {
+
+struct ClassEntry {
+    std::string name;
+    platform::MessageHandler handler;
+};
+std::vector<ClassEntry>& Classes() {
+    static std::vector<ClassEntry> classes;
+    return classes;
+}
+
+void DefaultHandling(platform::Window w, uint32_t message) {
+    if (message == platform::kMsgClose) platform::DestroyWindowNow(w);
+}
+
+intptr_t DeliverOrDefault(platform::Window w, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    intptr_t result = 0;
+    if (!sim::Deliver(w, message, wparam, lparam, &result)) DefaultHandling(w, message);
+    return result;
+}
+
+}  // namespace
+
+namespace platform {
+
+using sim::S;
+
+bool RegisterWindowClass(const char* className, MessageHandler handler) {
+    for (const ClassEntry& c : Classes()) {
+        if (c.name == className) return false;  // already registered, as on Windows
+    }
+    Classes().push_back({className, handler});
+    return true;
+}
+
+Window CreateWindowFrom(const WindowSpec& spec) {
+    sim::SimWindow w;
+    w.className = spec.className;
+    w.title = spec.title != nullptr ? spec.title : "";
+    w.style = spec.style;
+    w.exStyle = spec.exStyle;
+    w.visible = (spec.style & kStyleVisible) != 0;
+    w.thread = sim::kOwnThread;
+    w.childId = spec.childId;
+    bool child = (spec.style & kStyleChild) != 0;
+    (child ? w.parent : w.owner) = spec.parent;
+    int32_t x = spec.x == kDefaultPosition ? 40 : spec.x;
+    int32_t y = spec.y == kDefaultPosition ? 40 : spec.y;
+    int32_t width = spec.width == kDefaultPosition ? 400 : spec.width;
+    int32_t height = spec.height == kDefaultPosition ? 300 : spec.height;
+    w.rect = {x, y, x + width, y + height};
+    for (const ClassEntry& c : Classes()) {
+        if (c.name == spec.className) w.handler = c.handler;
+    }
+    // Standard control classes ("edit", "button", ...) have no core handler.
+    Window handle = sim::NewWindow(w);
+    intptr_t result = 0;
+    if (sim::Deliver(handle, kMsgCreate, 0, 0, &result) && result == -1) {
+        sim::RemoveWindow(handle);
+        return nullptr;
+    }
+    return handle;
+}
+
+void DestroyWindowNow(Window window) {
+    if (!sim::Valid(window)) return;
+    intptr_t result = 0;
+    sim::Deliver(window, kMsgDestroy, 0, 0, &result);
+    sim::RemoveWindow(window);
+}
+
+void ArmTimer(Window window, uint32_t id, int32_t ms) {
+    if (!sim::Valid(window)) return;
+    auto& timers = S().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const sim::Timer& t) {
+                                    return t.window == window && t.id == id;
+                                }),
+                 timers.end());
+    uint64_t interval = ms > 0 ? uint64_t(ms) : 0;
+    timers.push_back({window, id, S().now + interval, interval});
+}
+
+void StopTimer(Window window, uint32_t id) {
+    auto& timers = S().timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [&](const sim::Timer& t) {
+                                    return t.window == window && t.id == id;
+                                }),
+                 timers.end());
+}
+
+int RunMessageLoop() {
+    sim::State& s = S();
+    for (;;) {
+        if (s.quitPosted) {
+            s.quitPosted = false;
+            return s.quitCode;
+        }
+        if (!s.queue.empty()) {
+            sim::Posted m = s.queue.front();
+            s.queue.pop_front();
+            DeliverOrDefault(m.window, m.message, m.wparam, m.lparam);
+            continue;
+        }
+        // The earliest timer; of two due at once, the one armed first.
+        auto next = std::min_element(
+            s.timers.begin(), s.timers.end(),
+            [](const sim::Timer& a, const sim::Timer& b) { return a.due < b.due; });
+        if (next == s.timers.end() || next->due > s.timeLimit) return -1;
+        sim::Timer fired = *next;
+        if (fired.due > s.now) s.now = fired.due;
+        // A system timer keeps running until it is stopped.
+        next->due = s.now + (fired.interval > 0 ? fired.interval : 1);
+        DeliverOrDefault(fired.window, kMsgTimer, fired.id, 0);
+    }
+}
+
+void QuitMessageLoop(int code) {
+    S().quitPosted = true;
+    S().quitCode = code;
+}
+
+intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    if (!sim::Valid(window)) return 0;
+    if (sim::Info(window).handler == nullptr) {
+        S().foreign.push_back({window, message, wparam, lparam, S().now});
+        return 0;
+    }
+    return DeliverOrDefault(window, message, wparam, lparam);
+}
+
+}  // namespace platform

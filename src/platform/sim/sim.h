@@ -1,0 +1,85 @@
+// The simulated desktop: the platform services of a Windows desktop held in
+// memory, on a virtual clock, for fast and exact tests on Linux. This header
+// is the test API: arranging the desktop and reading what happened.
+#pragma once
+
+#include <stdint.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/desktop.h"
+#include "platform/host.h"
+
+namespace sim {
+
+using platform::Window;
+
+struct SimWindow {
+    bool alive = false;
+    std::string className;
+    std::string title;  // a control's text for child windows
+    bool visible = false;
+    bool minimized = false;
+    bool maximized = false;
+    platform::Rect rect = {0, 0, 0, 0};
+    Window parent = nullptr;  // the parent of a child window; null for top-level ones
+    Window owner = nullptr;   // the owner of a top-level window
+    uint32_t thread = 0;      // the thread that owns the window
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    intptr_t childId = 0;
+    platform::MessageHandler handler = nullptr;  // set for the program's own classes
+};
+
+struct BoxRecord {
+    Window owner;
+    std::string text;
+    std::string caption;
+    uint32_t flags;
+    uint64_t time;
+    int reply;
+};
+
+struct MessageRecord {
+    Window window;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+    uint64_t time;
+};
+
+// The thread id of the program itself; other programs' windows get others.
+constexpr uint32_t kOwnThread = 1;
+
+// Puts the desktop back to its start: no windows but the desktop and the
+// taskbar, an empty environment and clipboard, no boxes, the clock at 0.
+void Reset();
+
+// The virtual clock, in milliseconds since Reset.
+uint64_t Now();
+void Advance(uint64_t ms);
+// The message loop stops by itself when the clock passes this (default one
+// hour of virtual time), so a script that never ends cannot hang a test.
+void SetTimeLimit(uint64_t ms);
+
+// Message boxes are answered from this queue, first in first out; with the
+// queue empty a box gets its first button.
+void QueueBoxReply(int reply);
+const std::vector<BoxRecord>& Boxes();
+
+// Windows of other programs.
+Window AddWindow(const char* className, const char* title, bool visible = true,
+                 uint32_t thread = 2);
+Window AddChild(Window parent, const char* className, const char* text, bool visible = true);
+void RemoveWindow(Window window);
+SimWindow& Info(Window window);
+Window Taskbar();
+// Makes `window` the foreground window (and the top of the z-order).
+void SetForeground(Window window);
+
+// Messages posted or sent to windows that are not the program's own.
+const std::vector<MessageRecord>& ForeignMessages();
+
+}  // namespace sim

@@ -1,0 +1,117 @@
+// The sim's desktop: windows, z-order, the foreground window and the test API.
+#include "platform/sim/state.h"
+
+#include <algorithm>
+
+namespace sim {
+
+State& S() {
+    static State state;
+    return state;
+}
+
+bool Valid(Window w) {
+    size_t i = IndexOf(w);
+    return i > 0 && i < S().windows.size() && S().windows[i].alive;
+}
+
+Window NewWindow(const SimWindow& w) {
+    State& s = S();
+    if (s.windows.empty()) s.windows.resize(1);  // handle 0 stays unused
+    s.windows.push_back(w);
+    s.windows.back().alive = true;
+    Window handle = HandleOf(s.windows.size() - 1);
+    if (w.parent == nullptr && s.desktop != nullptr) s.zOrder.insert(s.zOrder.begin(), handle);
+    return handle;
+}
+
+bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result) {
+    if (!Valid(w) || S().windows[IndexOf(w)].handler == nullptr) return false;
+    return S().windows[IndexOf(w)].handler(w, message, wparam, lparam, result);
+}
+
+void Reset() {
+    State& s = S();
+    s = State();
+    SimWindow desktop;
+    desktop.className = "#32769";
+    desktop.visible = true;
+    desktop.rect = {0, 0, 1024, 768};
+    desktop.thread = 3;
+    s.desktop = NewWindow(desktop);
+    s.zOrder.clear();  // the desktop window is not one of the top-level windows
+    SimWindow taskbar;
+    taskbar.className = "Shell_TrayWnd";
+    taskbar.visible = true;
+    taskbar.rect = {0, 738, 1024, 768};
+    taskbar.thread = 3;
+    s.taskbar = NewWindow(taskbar);
+    s.zOrder.push_back(s.taskbar);
+}
+
+uint64_t Now() { return S().now; }
+void Advance(uint64_t ms) { S().now += ms; }
+void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
+
+void QueueBoxReply(int reply) { S().boxReplies.push_back(reply); }
+const std::vector<BoxRecord>& Boxes() { return S().boxes; }
+
+Window AddWindow(const char* className, const char* title, bool visible, uint32_t thread) {
+    SimWindow w;
+    w.className = className;
+    w.title = title;
+    w.visible = visible;
+    w.thread = thread;
+    w.rect = {100, 100, 600, 400};
+    return NewWindow(w);
+}
+
+Window AddChild(Window parent, const char* className, const char* text, bool visible) {
+    SimWindow w;
+    w.className = className;
+    w.title = text;
+    w.visible = visible;
+    w.parent = parent;
+    w.thread = Valid(parent) ? S().windows[IndexOf(parent)].thread : 2;
+    return NewWindow(w);
+}
+
+void RemoveWindow(Window window) {
+    State& s = S();
+    if (!Valid(window)) return;
+    for (size_t i = 1; i < s.windows.size(); ++i) {
+        if (s.windows[i].alive && s.windows[i].parent == window) RemoveWindow(HandleOf(i));
+    }
+    s.windows[IndexOf(window)].alive = false;
+    s.zOrder.erase(std::remove(s.zOrder.begin(), s.zOrder.end(), window), s.zOrder.end());
+    s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
+                                  [window](const Timer& t) { return t.window == window; }),
+                   s.timers.end());
+    if (s.foreground == window) s.foreground = nullptr;
+}
+
+SimWindow& Info(Window window) {
+    static SimWindow gone;
+    if (!Valid(window)) {
+        gone = SimWindow();
+        return gone;
+    }
+    return S().windows[IndexOf(window)];
+}
+
+Window Taskbar() { return S().taskbar; }
+
+void SetForeground(Window window) {
+    State& s = S();
+    if (!Valid(window)) return;
+    s.foreground = window;
+    auto it = std::find(s.zOrder.begin(), s.zOrder.end(), window);
+    if (it != s.zOrder.end()) {
+        s.zOrder.erase(it);
+        s.zOrder.insert(s.zOrder.begin(), window);
+    }
+}
+
+const std::vector<MessageRecord>& ForeignMessages() { return S().foreign; }
+
+}  // namespace sim

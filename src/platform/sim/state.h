@@ -1,0 +1,49 @@
+// The sim's state, shared by its service files.
+#pragma once
+
+#include "platform/sim/sim.h"
+
+namespace sim {
+
+struct Timer {
+    Window window;
+    uint32_t id;
+    uint64_t due;
+    uint64_t interval;
+};
+
+struct Posted {
+    Window window;
+    uint32_t message;
+    uintptr_t wparam;
+    intptr_t lparam;
+};
+
+struct State {
+    uint64_t now = 0;
+    uint64_t timeLimit = 3600 * 1000;
+    std::vector<SimWindow> windows;  // index = handle value; 0 unused
+    std::vector<Window> zOrder;      // top-level windows, front first
+    Window desktop = nullptr;
+    Window taskbar = nullptr;
+    Window foreground = nullptr;
+    std::vector<Timer> timers;
+    std::deque<Posted> queue;
+    bool quitPosted = false;
+    int quitCode = 0;
+    std::deque<int> boxReplies;
+    std::vector<BoxRecord> boxes;
+    std::vector<MessageRecord> foreign;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+State& S();
+inline Window HandleOf(size_t index) { return reinterpret_cast<Window>(index); }
+inline size_t IndexOf(Window w) { return reinterpret_cast<size_t>(w); }
+bool Valid(Window w);
+Window NewWindow(const SimWindow& w);
+// Delivers a message to one of the program's own windows; false when the
+// window has no handler or the handler passed it on.
+bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result);
+
+}  // namespace sim

@@ -1,0 +1,80 @@
+// The desktop's windows on Windows.
+#include <windows.h>
+
+#include "platform/desktop.h"
+
+namespace platform {
+
+static HWND H(Window w) { return reinterpret_cast<HWND>(w); }
+static Window W(HWND h) { return reinterpret_cast<Window>(h); }
+
+struct VisitContext {
+    WindowVisitor visit;
+    void* context;
+};
+
+static BOOL CALLBACK VisitOne(HWND window, LPARAM param) {
+    VisitContext* c = reinterpret_cast<VisitContext*>(param);
+    return c->visit(W(window), c->context) ? TRUE : FALSE;
+}
+
+void EnumerateTopWindows(WindowVisitor visit, void* context) {
+    VisitContext c = {visit, context};
+    EnumWindows(VisitOne, reinterpret_cast<LPARAM>(&c));
+}
+
+void EnumerateChildWindows(Window parent, WindowVisitor visit, void* context) {
+    VisitContext c = {visit, context};
+    EnumChildWindows(H(parent), VisitOne, reinterpret_cast<LPARAM>(&c));
+}
+
+int GetWindowTitle(Window window, char* out, int outSize) {
+    if (outSize <= 0) return 0;
+    out[0] = '\0';
+    int length = GetWindowTextA(H(window), out, outSize);
+    if (length < 0) length = 0;
+    if (length >= outSize) length = outSize - 1;
+    out[length] = '\0';
+    return length;
+}
+
+bool SetWindowTitle(Window window, const char* title) {
+    return SetWindowTextA(H(window), title) != 0;
+}
+bool IsWindowShown(Window window) { return IsWindowVisible(H(window)) != 0; }
+bool IsWindowMinimized(Window window) { return IsIconic(H(window)) != 0; }
+bool IsWindowAlive(Window window) { return IsWindow(H(window)) != 0; }
+bool ShowWindowAs(Window window, int showCode) { return ShowWindow(H(window), showCode) != 0; }
+
+bool GetWindowRectangle(Window window, Rect* rect) {
+    RECT r;
+    if (!GetWindowRect(H(window), &r)) return false;
+    rect->left = r.left;
+    rect->top = r.top;
+    rect->right = r.right;
+    rect->bottom = r.bottom;
+    return true;
+}
+
+bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height) {
+    return MoveWindow(H(window), x, y, width, height, TRUE) != 0;
+}
+
+Window GetForegroundWin() { return W(GetForegroundWindow()); }
+bool SetForegroundWin(Window window) { return SetForegroundWindow(H(window)) != 0; }
+bool BringWindowToFront(Window window) { return BringWindowToTop(H(window)) != 0; }
+Window GetDesktopWin() { return W(GetDesktopWindow()); }
+
+Window FindTopWindow(const char* className, const char* title) {
+    return W(FindWindowA(className, title));
+}
+
+bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    return PostMessageA(H(window), message, wparam, lparam) != 0;
+}
+
+intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+    return SendMessageA(H(window), message, wparam, lparam);
+}
+
+}  // namespace platform

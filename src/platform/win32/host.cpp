@@ -1,0 +1,97 @@
+// The program's own windows on Windows: one window procedure for every
+// registered class, which hands each message to the class's core handler.
+#include <windows.h>
+
+#include "platform/host.h"
+#include "resources/resource_ids.h"
+
+namespace platform {
+
+namespace {
+
+struct ClassEntry {
+    ATOM atom;
+    MessageHandler handler;
+};
+ClassEntry classes[8];
+int classCount = 0;
+
+MessageHandler HandlerOf(HWND window) {
+    ATOM atom = ATOM(GetClassWord(window, GCW_ATOM));
+    for (int i = 0; i < classCount; ++i) {
+        if (classes[i].atom == atom) return classes[i].handler;
+    }
+    return nullptr;
+}
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    MessageHandler handler = HandlerOf(window);
+    intptr_t result = 0;
+    if (handler != nullptr &&
+        handler(reinterpret_cast<Window>(window), message, wparam, lparam, &result)) {
+        return result;
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+bool RegisterWindowClass(const char* className, MessageHandler handler) {
+    if (classCount >= int(sizeof classes / sizeof classes[0])) return false;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = WindowProcedure;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PARVEL));
+    wc.hIconSm = wc.hIcon;
+    wc.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // the arrow
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = className;
+    ATOM atom = RegisterClassExA(&wc);
+    if (atom == 0) return false;
+    classes[classCount].atom = atom;
+    classes[classCount].handler = handler;
+    ++classCount;
+    return true;
+}
+
+Window CreateWindowFrom(const WindowSpec& spec) {
+    int x = spec.x == kDefaultPosition ? CW_USEDEFAULT : spec.x;
+    int y = spec.y == kDefaultPosition ? CW_USEDEFAULT : spec.y;
+    int w = spec.width == kDefaultPosition ? CW_USEDEFAULT : spec.width;
+    int h = spec.height == kDefaultPosition ? CW_USEDEFAULT : spec.height;
+    HMENU menu = (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(spec.childId) : nullptr;
+    HWND window = CreateWindowExA(spec.exStyle, spec.className, spec.title, spec.style, x, y, w, h,
+                                  reinterpret_cast<HWND>(spec.parent), menu,
+                                  GetModuleHandleA(nullptr), nullptr);
+    return reinterpret_cast<Window>(window);
+}
+
+void DestroyWindowNow(Window window) { DestroyWindow(reinterpret_cast<HWND>(window)); }
+
+void ArmTimer(Window window, uint32_t id, int32_t ms) {
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    if (ms <= 0) {
+        // The system's timers wait at least 10 ms; a due-now expiry is posted.
+        PostMessageA(hwnd, WM_TIMER, id, 0);
+        return;
+    }
+    SetTimer(hwnd, id, UINT(ms), nullptr);
+}
+
+void StopTimer(Window window, uint32_t id) { KillTimer(reinterpret_cast<HWND>(window), id); }
+
+int RunMessageLoop() {
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return int(message.wParam);
+}
+
+void QuitMessageLoop(int code) { PostQuitMessage(code); }
+
+}  // namespace platform

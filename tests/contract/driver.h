@@ -1,0 +1,15 @@
+// What a contract test needs to do from outside the program: answer its
+// message boxes. The sim takes the reply from a queue; on Windows a helper
+// thread finds the box on screen and presses the button.
+#pragma once
+
+namespace contract {
+
+// Puts the platform into a known state before each test.
+void Setup();
+// Answers the next message box that has the caption `caption` with `reply`.
+void AnswerNextBox(const char* caption, int reply);
+// Waits until every answer arranged above has been given.
+void FinishAnswers();
+
+}  // namespace contract

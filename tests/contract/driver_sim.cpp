@@ -1,0 +1,12 @@
+// Contract driver for the sim: replies go to the sim's queue.
+#include "contract/driver.h"
+
+#include "platform/sim/sim.h"
+
+namespace contract {
+
+void Setup() { sim::Reset(); }
+void AnswerNextBox(const char*, int reply) { sim::QueueBoxReply(reply); }
+void FinishAnswers() {}
+
+}  // namespace contract

@@ -1,0 +1,53 @@
+// Contract driver for Windows: a thread waits for the box to appear and
+// presses the wanted button, as a user would.
+#include <windows.h>
+
+#include "contract/driver.h"
+
+namespace contract {
+
+namespace {
+
+struct Answer {
+    char caption[256];
+    int reply;
+};
+
+HANDLE answerThread = nullptr;
+
+DWORD WINAPI PressWhenShown(void* param) {
+    Answer* answer = static_cast<Answer*>(param);
+    for (int i = 0; i < 400; ++i) {  // up to 20 s
+        HWND box = FindWindowA("#32770", answer->caption);
+        if (box != nullptr && IsWindowVisible(box)) {
+            HWND button = GetDlgItem(box, answer->reply);
+            PostMessageA(box, WM_COMMAND, MAKEWPARAM(answer->reply, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+            break;
+        }
+        Sleep(50);
+    }
+    delete answer;
+    return 0;
+}
+
+}  // namespace
+
+void Setup() {}
+
+void AnswerNextBox(const char* caption, int reply) {
+    FinishAnswers();
+    Answer* answer = new Answer();
+    lstrcpynA(answer->caption, caption, sizeof answer->caption);
+    answer->reply = reply;
+    answerThread = CreateThread(nullptr, 0, PressWhenShown, answer, 0, nullptr);
+}
+
+void FinishAnswers() {
+    if (answerThread == nullptr) return;
+    WaitForSingleObject(answerThread, 30000);
+    CloseHandle(answerThread);
+    answerThread = nullptr;
+}
+
+}  // namespace contract

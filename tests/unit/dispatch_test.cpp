@@ -1,0 +1,254 @@
+// Dispatch: command lookup, label lines, the parameter check and the
+// inline settings commands.
+#include <string.h>
+
+#include "interp/command_table.h"
+#include "interp/arg_splitter.h"
+#include "interp/dispatch.h"
+#include "platform/environment.h"
+#include "platform/ui.h"
+#include "test_support.h"
+
+namespace {
+
+const char* kUnknown = "Unknown command.";
+const char* kParamCount = "The number of parameters is incorrect.";
+
+TEST(CommandTable, HoldsTheNinetyEightNamesAsStored) {
+    EXPECT_STREQ("EXESCRIPT", kCommandTable[0].name);
+    EXPECT_STREQ("WinWait", kCommandTable[Cmd::WinWait].name);
+    EXPECT_STREQ("WINWAITNOTACTIVE", kCommandTable[43].name);
+    EXPECT_STREQ("SetBatchLines", kCommandTable[83].name);
+    EXPECT_STREQ("FileCopy", kCommandTable[97].name);
+    EXPECT_EQ(6, kCommandTable[Cmd::WINMOVE].minParams);
+    EXPECT_EQ(5, kCommandTable[Cmd::REGREAD].minParams);
+    for (int id = 0; id < kCommandCount; ++id) {
+        EXPECT_EQ(id, FindCommand(kCommandTable[id].name)) << kCommandTable[id].name;
+    }
+    EXPECT_EQ(Cmd::SLEEP, FindCommand("sleep"));
+    EXPECT_EQ(Cmd::SetBatchLines, FindCommand("SETBATCHLINES"));
+    EXPECT_EQ(-1, FindCommand("Sleepy"));
+}
+
+TEST(CheckParamCount, CountsCommasAfterTheCommandWord) {
+    struct {
+        const char* line;
+        int32_t minimum;
+        bool passes;
+    } cases[] = {
+        {"WinWait", 1, false},         {"WinWait,", 1, false},          {"WinWait,  \t", 1, false},
+        {"WinWait, x", 1, true},       {"MsgBox, 0, Title", 3, false},  {"MsgBox, 0, Title,", 3, true},
+        {"MsgBox, 0\\, Title,", 3, false},  // an escaped comma does not count
+        {"Return, anything", 0, true}, {"Exit", 0, true},               {"SetEnv, x", 2, false},
+        {"SetEnv, x,", 2, true},       {"WinMove, a, b, c, d, e", 6, false},
+        {"WinMove, a, b, c, d, e,", 6, true},
+    };
+    for (const auto& c : cases) {
+        int32_t pos = 0;
+        char word[kScratchSize];
+        ArgSplitter(',', c.line, word, pos);
+        EXPECT_EQ(c.passes, CheckParamCount(c.line, pos, c.minimum)) << c.line;
+    }
+}
+
+class DispatchTest : public ProgramTest {};
+
+TEST_F(DispatchTest, ErrorsStopTheScriptWithTheirMessage) {
+    struct {
+        const char* line;
+        const char* error;  // "" when the line runs without one
+    } cases[] = {
+        {"Foo, bar", kUnknown},
+        {", Sleep, 10", kUnknown},  // empty command word
+        {"", kUnknown},
+        {"Start: Sleep, 10", kUnknown},
+        {"Start:", ""},
+        {"My Label:", ""},
+        {"WinWait", kParamCount},
+        {"WinWait,   ", kParamCount},
+        {"MsgBox, 0, Title", kParamCount},
+        {"SetEnv, x", kParamCount},
+        {"Return, anything", ""},
+        {"EndRepeat, anything", ""},
+        {"QUIT", ""},
+        {"EXESCRIPT, whatever", ""},
+        {"sleep,100", ""},
+        {"SLEEP ,  100", ""},
+    };
+    for (const auto& c : cases) {
+        ResetProgramState();
+        RunLine(c.line);
+        EXPECT_EQ(c.error, LastError()) << c.line;
+        EXPECT_EQ(c.error[0] ? Exec::Stopped : Exec::Running, interpreter.ExecState) << c.line;
+    }
+}
+
+TEST_F(DispatchTest, SleepAddsToTheIntervalInAnySpelling) {
+    for (const char* line : {"Sleep, 100", "sleep,100", "SLEEP ,  100"}) {
+        interpreter.NextInterval = 20;
+        RunLine(line);
+        EXPECT_EQ(120, interpreter.NextInterval) << line;
+    }
+    interpreter.NextInterval = 20;
+    RunLine("Sleep, 0");
+    EXPECT_EQ(20, interpreter.NextInterval);
+    RunLine("Sleep, -50");
+    EXPECT_EQ(-30, interpreter.NextInterval);
+}
+
+TEST_F(DispatchTest, SetBatchLinesIsBoundedAndEndsTheBatch) {
+    struct {
+        const char* line;
+        int32_t batchLines;
+    } cases[] = {
+        {"SetBatchLines, 0", 1},         {"SetBatchLines, 100000", 32767},
+        {"SetBatchLines, -5", 1},        {"SetBatchLines, 1000", 1000},
+        {"SetBatchLines, 32767", 32767}, {"SetBatchLines, abc", 1},
+    };
+    for (const auto& c : cases) {
+        interpreter.NextInterval = 20;
+        RunLine(c.line);
+        EXPECT_EQ(c.batchLines, interpreter.BatchLines) << c.line;
+        EXPECT_EQ(21, interpreter.NextInterval) << c.line;
+    }
+}
+
+TEST_F(DispatchTest, ExitStopsWithItsCode) {
+    RunLine("Exit");
+    EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
+    EXPECT_EQ(0, ExitCode);
+    ResetProgramState();
+    RunLine("Exit, 3");
+    EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
+    EXPECT_EQ(3, ExitCode);
+    RunLine("Exit, -7x");
+    EXPECT_EQ(-7, ExitCode);
+    EXPECT_TRUE(sim::Boxes().empty());
+}
+
+TEST_F(DispatchTest, OnOffSettingsTakeOnlyTheWordOn) {
+    struct {
+        const char* command;
+        bool* setting;
+    } settings[] = {
+        {"Break", &interpreter.BreakEnabled},
+        {"DetectHiddenText", &interpreter.DetectHiddenText},
+        {"StringCaseSense", &interpreter.StringCaseSense},
+        {"HideParvelDebug", &interpreter.DebugHidden},
+        {"SetStoreCapslockMode", &keySender.StoreCapslockMode},
+        {"HideParvelWin", &interpreter.TrayHidden},
+    };
+    struct {
+        const char* word;
+        bool on;
+    } words[] = {{"on", true}, {"ON", true}, {"Off", false}, {"yes", false}, {"1", false}};
+    for (const auto& s : settings) {
+        for (const auto& w : words) {
+            *s.setting = !w.on;
+            RunLine(std::string(s.command) + ", " + w.word);
+            EXPECT_EQ(w.on, *s.setting) << s.command << ", " << w.word;
+        }
+    }
+    EXPECT_EQ(Exec::Running, interpreter.ExecState);
+}
+
+TEST_F(DispatchTest, NumericSettingsTakeTheDecimalValue) {
+    RunLine("SetTitleMatchMode, 2abc");
+    EXPECT_EQ(2, interpreter.TitleMatchMode);
+    RunLine("SetTitleMatchMode, fast");
+    EXPECT_EQ(0, interpreter.TitleMatchMode);
+    RunLine("SetWinDelay, 250");
+    EXPECT_EQ(250, interpreter.WinDelay);
+    RunLine("SetKeyDelay, abc");
+    EXPECT_EQ(0, keySender.KeyDelay);
+    RunLine("SetKeyDelay, -10");
+    EXPECT_EQ(-10, keySender.KeyDelay);
+    RunLine("AdlibOff");
+    EXPECT_FALSE(interpreter.AdlibEnabled);
+    RunLine("AdlibOn");
+    EXPECT_TRUE(interpreter.AdlibEnabled);
+}
+
+TEST_F(DispatchTest, MinimizeAllPostsToTheTaskbarAndWaitsWinDelay) {
+    interpreter.NextInterval = 20;
+    RunLine("WinMinimizeAll");
+    RunLine("WinMinimizeAllUndo");
+    ASSERT_EQ(2u, sim::ForeignMessages().size());
+    EXPECT_EQ(sim::Taskbar(), sim::ForeignMessages()[0].window);
+    EXPECT_EQ(platform::kMsgCommand, sim::ForeignMessages()[0].message);
+    EXPECT_EQ(419u, sim::ForeignMessages()[0].wparam);
+    EXPECT_EQ(416u, sim::ForeignMessages()[1].wparam);
+    EXPECT_EQ(1020, interpreter.NextInterval);
+
+    sim::RemoveWindow(sim::Taskbar());  // a missing taskbar is not reported
+    RunLine("WinMinimizeAll");
+    EXPECT_EQ(2u, sim::ForeignMessages().size());
+    EXPECT_EQ(1520, interpreter.NextInterval);
+}
+
+TEST_F(DispatchTest, WinGetActiveTitleStoresTheForegroundTitle) {
+    platform::Window w = sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::SetForeground(w);
+    RunLine("WinGetActiveTitle, current");
+    char value[64];
+    platform::GetEnvVar("CURRENT", value, sizeof value);
+    EXPECT_STREQ("Untitled - Notepad", value);
+}
+
+TEST_F(DispatchTest, WaitCommandsEnterTheirState) {
+    struct {
+        const char* line;
+        int32_t state;
+    } cases[] = {{"WinWait, a", 1}, {"WinWaitActive, a", 2}, {"WinWaitClose, a", 3},
+                 {"WinWaitNotActive, a", 43}};
+    for (const auto& c : cases) {
+        ResetProgramState();
+        interpreter.NextInterval = 20;
+        RunLine(c.line);
+        EXPECT_EQ(c.state, interpreter.ExecState) << c.line;
+        EXPECT_EQ(21, interpreter.NextInterval) << c.line;
+    }
+}
+
+class ReportErrorTest : public ProgramTest {};
+
+TEST_F(ReportErrorTest, BoxShowsLineNumberLineAndMessage) {
+    RunLine("Foo, bar", 12);
+    ASSERT_EQ(1u, sim::Boxes().size());
+    const sim::BoxRecord& box = sim::Boxes()[0];
+    EXPECT_EQ("Line 12:\nFoo, bar\n\nError: Unknown command.", box.text);
+    EXPECT_EQ("Parvel Error", box.caption);
+    EXPECT_EQ(platform::kBoxSetForeground | platform::kBoxSystemModal | platform::kBoxIconError,
+              box.flags);
+    EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
+    EXPECT_EQ(0, ExitCode);
+}
+
+TEST_F(ReportErrorTest, MissingStringGivesAnEmptyMessage) {
+    interpreter.LineNumber = 3;
+    CopyText(interpreter.LineText, "x");
+    interpreter.ReportError(999);
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Line 3:\nx\n\nError: ", sim::Boxes()[0].text);
+}
+
+TEST_F(ReportErrorTest, LongestLineIsCutSoTheMessageStaysWhole) {
+    std::string line(kMaxText, 'x');
+    line.replace(0, 4, "Foo,");
+    interpreter.LineNumber = 123456;
+    CopyText(interpreter.LineText, line.c_str());
+    interpreter.ReportError(5);
+    const std::string& text = sim::Boxes().back().text;
+    EXPECT_EQ(size_t(kScratchSize - 1), text.size());
+    EXPECT_EQ(0u, text.find("Line 123456:\nFoo,xxx"));
+    EXPECT_EQ("xxx\n\nError: Unknown command.", text.substr(text.size() - 28));
+}
+
+TEST_F(ReportErrorTest, ShowsTheMainWindowWhenThereIsOne) {
+    hostWindow.mainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
+    RunLine("Nonsense");
+    EXPECT_TRUE(sim::Info(hostWindow.mainWindow).visible);
+    EXPECT_EQ(hostWindow.mainWindow, sim::Boxes().back().owner);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Shared set-up of the unit tests: a fresh Interpreter and a fresh sim.
+#pragma once
+
+#include <new>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/host_window.h"
+#include "host/startup.h"
+#include "input/key_sender.h"
+#include "interp/interpreter.h"
+#include "platform/sim/sim.h"
+
+// Rebuilds the static objects in place, as a new process would have them.
+inline void ResetProgramState() {
+    interpreter.~Interpreter();
+    new (&interpreter) Interpreter();
+    hostWindow.~HostWindow();
+    new (&hostWindow) HostWindow();
+    keySender.Reset();
+    ExitCode = 0;
+    sim::Reset();
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+
+    // Dispatches one line as line `number` of a script.
+    void RunLine(const std::string& text, int32_t number = 1) {
+        interpreter.LineNumber = number;
+        CopyText(interpreter.LineText, text.c_str());
+        int32_t pos = 0;
+        interpreter.Dispatch(interpreter.LineText, pos);
+    }
+
+    // The message part of the last error box, or "" when none was shown.
+    std::string LastError() {
+        if (sim::Boxes().empty()) return "";
+        const std::string& text = sim::Boxes().back().text;
+        size_t at = text.find("\n\nError: ");
+        return at == std::string::npos ? text : text.substr(at + 9);
+    }
+};
