@@ -6,7 +6,16 @@
 
 HostWindow hostWindow;
 
-HostWindow::HostWindow() {}
+HostWindow::HostWindow() {
+    ProgramPath[0] = '\0';
+    ProgramName[0] = '\0';
+    ShownText[0] = '\0';
+    TrayIconShown = false;
+    CloseRequested = false;
+    mainWindow = nullptr;
+    editWindow = nullptr;
+    splashWindow = nullptr;
+}
 
 void HostWindow::AddTrayIcon() {
     if (TrayIconShown || interpreter.TrayHidden) return;

@@ -9,15 +9,15 @@ class HostWindow {
 public:
     HostWindow();
 
-    char ProgramPath[261] = {};
-    char ProgramName[261] = {};
-    char ShownText[kTextSize] = {};
-    bool TrayIconShown = false;
-    bool CloseRequested = false;
+    char ProgramPath[261];
+    char ProgramName[261];
+    char ShownText[kTextSize];
+    bool TrayIconShown;
+    bool CloseRequested;
 
-    platform::Window mainWindow = nullptr;
-    platform::Window editWindow = nullptr;
-    platform::Window splashWindow = nullptr;
+    platform::Window mainWindow;
+    platform::Window editWindow;
+    platform::Window splashWindow;
 
     // Puts the tray icon up unless it is shown already or hidden by the script.
     void AddTrayIcon();

@@ -11,9 +11,49 @@
 
 Interpreter interpreter;
 
-// Defined out of line so that the static instance is zero-filled storage set
-// up at start, not a 150 KB image inside the program file.
-Interpreter::Interpreter() {}
+// The start values are set by code at start-up rather than written as
+// initialisers: the object's 150 KB of text buffers then stay in zero-filled
+// storage instead of being stored in the program file.
+Interpreter::Interpreter() {
+    ReturnStack = nullptr;
+    RepeatStack = nullptr;
+    SetInitialValues();
+}
+
+void Interpreter::SetInitialValues() {
+    FreeStack(ReturnStack);
+    FreeStack(RepeatStack);
+    BatchLines = 1;
+    CurrentLine = 1;
+    LineNumber = 0;
+    LineText[0] = '\0';
+    BreakEnabled = true;
+    AdlibEnabled = true;
+    InAdlib = false;
+    TitleMatchMode = 1;
+    DetectHiddenText = false;
+    InputHidden = false;
+    WinDelay = 500;
+    ExecState = Exec::Running;
+    TrayHidden = false;
+    DebugHidden = false;
+    NextInterval = 0;
+    StringCaseSense = false;
+    Paused = false;
+    ChildProcess = nullptr;
+    MsgBoxResult[0] = '\0';
+    DebugText[0] = '\0';
+    SplashText[0] = '\0';
+    InputTitle[0] = '\0';
+    InputPrompt[0] = '\0';
+    InputResult[0] = '\0';
+    WaitTimedOut = false;
+    TitlePattern[0] = '\0';
+    TextPattern[0] = '\0';
+    FoundWindow = nullptr;
+    WindowNotFound = 0;
+    dispatchDepth_ = 0;
+}
 
 Interpreter::~Interpreter() {
     FreeStack(ReturnStack);

@@ -35,42 +35,44 @@ constexpr int kMaxDispatchDepth = 64;
 class Interpreter {
 public:
     Interpreter();
+    // Puts every field back to its start value.
+    void SetInitialValues();
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
     // Fields, in the order of the design; see docs/architecture.md.
-    int32_t BatchLines = 1;
-    int32_t CurrentLine = 1;
-    int32_t LineNumber = 0;
-    char LineText[kTextSize] = {};
-    bool BreakEnabled = true;
-    bool AdlibEnabled = true;
-    bool InAdlib = false;
-    int32_t TitleMatchMode = 1;
-    bool DetectHiddenText = false;
-    bool InputHidden = false;
-    int32_t WinDelay = 500;
-    int32_t ExecState = Exec::Running;
-    bool TrayHidden = false;
-    bool DebugHidden = false;
-    int32_t NextInterval = 0;
-    bool StringCaseSense = false;
-    bool Paused = false;
-    platform::Process ChildProcess = nullptr;
-    char MsgBoxResult[17] = {};
-    char DebugText[kTextSize] = {};
-    char SplashText[kTextSize] = {};
-    char InputTitle[kTextSize] = {};
-    char InputPrompt[kTextSize] = {};
-    char InputResult[kTextSize] = {};
-    bool WaitTimedOut = false;
-    char TitlePattern[kTextSize] = {};
-    char TextPattern[kTextSize] = {};
-    platform::Window FoundWindow = nullptr;
-    int32_t WindowNotFound = 0;
-    StackNode* ReturnStack = nullptr;
-    StackNode* RepeatStack = nullptr;
+    int32_t BatchLines;
+    int32_t CurrentLine;
+    int32_t LineNumber;
+    char LineText[kTextSize];
+    bool BreakEnabled;
+    bool AdlibEnabled;
+    bool InAdlib;
+    int32_t TitleMatchMode;
+    bool DetectHiddenText;
+    bool InputHidden;
+    int32_t WinDelay;
+    int32_t ExecState;
+    bool TrayHidden;
+    bool DebugHidden;
+    int32_t NextInterval;
+    bool StringCaseSense;
+    bool Paused;
+    platform::Process ChildProcess;
+    char MsgBoxResult[17];
+    char DebugText[kTextSize];
+    char SplashText[kTextSize];
+    char InputTitle[kTextSize];
+    char InputPrompt[kTextSize];
+    char InputResult[kTextSize];
+    bool WaitTimedOut;
+    char TitlePattern[kTextSize];
+    char TextPattern[kTextSize];
+    platform::Window FoundWindow;
+    int32_t WindowNotFound;
+    StackNode* ReturnStack;
+    StackNode* RepeatStack;
 
     // Error reporting (interpreter.cpp).
     void ReportError(int stringId);
@@ -154,7 +156,7 @@ public:
 private:
     void RunCommand(int32_t id, char* line, char* rest, int32_t& pos);
     void RunInline(int32_t id, char* line, char* rest, int32_t& pos);
-    int dispatchDepth_ = 0;
+    int dispatchDepth_;
 };
 
 extern Interpreter interpreter;

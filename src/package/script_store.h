@@ -1,0 +1,45 @@
+// The ScriptStore: the script's lines in memory for the whole run, main
+// lines and adlib lines, each with its source line number. Lines are
+// fetched by 1-based index and labels found in constant time.
+#pragma once
+
+#include <stdint.h>
+
+class ScriptStore {
+public:
+    ScriptStore();
+    ~ScriptStore();
+    ScriptStore(const ScriptStore&) = delete;
+    ScriptStore& operator=(const ScriptStore&) = delete;
+
+    // Reads the script entry from the archive of the program file at
+    // `path` and files its lines. False after the load error box was shown.
+    bool LoadScript(const char* path);
+    // Cuts a script text into lines and files them (what LoadScript does
+    // with the extracted entry).
+    void FileLines(const char* text, uint32_t size);
+    void AddLine(int32_t lineNumber, const char* text);
+    void AddAdlibLine(int32_t lineNumber, const char* text);
+
+    // Copies line `index` (1-based) into `outText` (16,385 bytes) and its
+    // line number into `*outLineNumber`; false, changing nothing, when
+    // there is no such line.
+    bool GetLine(int32_t index, char* outText, int32_t* outLineNumber) const;
+    bool GetAdlibLine(int32_t index, char* outText, int32_t* outLineNumber) const;
+
+    // The index of the main line that reads `name` followed by ':' (compared
+    // without regard to case), or 0. Appends ':' to `name` in place, as the
+    // callers' buffers (16,388 bytes) allow.
+    int32_t FindLabel(char* name);
+
+    int32_t MainCount() const;
+    int32_t AdlibCount() const;
+    // Frees every line of both lists.
+    void ClearStore();
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+extern ScriptStore scriptStore;

@@ -1,0 +1,33 @@
+// Files as byte streams, for the archive reader and the file commands.
+// Paths are the script's own (backslash separators, drive letters); the sim
+// maps them onto the Linux file system (see docs/sim.md).
+#pragma once
+
+#include "platform/types.h"
+
+namespace platform {
+
+struct FileTag;
+using File = FileTag*;
+
+// Opens an existing file for reading raw bytes; null when it cannot be opened.
+File OpenFileForRead(const char* path);
+// Creates a file, or truncates an existing one, for writing raw bytes; null
+// when it cannot be created.
+File CreateFileForWrite(const char* path);
+// The file's length in bytes, or -1.
+int64_t FileLength(File file);
+// Moves to an absolute position; false when the position cannot be reached.
+bool FileSeek(File file, int64_t position);
+// Reads up to `size` bytes at the current position; returns how many were read.
+int32_t FileRead(File file, void* buffer, int32_t size);
+// Writes `size` bytes; false when not all of them were written.
+bool FileWrite(File file, const void* data, int32_t size);
+// Closes the file; false when buffered data could not be written.
+bool FileClose(File file);
+
+// The full path of the running program's own file (at most size - 1
+// characters); 0 when it cannot be had.
+int GetProgramPath(char* out, int size);
+
+}  // namespace platform

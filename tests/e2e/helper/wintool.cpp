@@ -1,0 +1,201 @@
+// wintool: inspects and drives the desktop from outside, for the end-to-end
+// tests. Windows are named by handle (hex) or by --title / --class.
+//
+//   wintool list                          top-level windows
+//   wintool children WINDOW               child windows with their texts
+//   wintool wait WINDOW [--timeout MS]    waits until the window exists
+//   wintool gone WINDOW [--timeout MS]    waits until it no longer exists
+//   wintool press WINDOW BUTTON-TEXT      clicks a button of the window
+//   wintool close WINDOW                  asks the window to close
+//   wintool post WINDOW MSG WPARAM LPARAM posts a message (numbers in decimal or 0x hex)
+//   wintool send WINDOW MSG WPARAM LPARAM sends one and prints the result
+//   wintool foreground                    the foreground window
+//
+// WINDOW is a handle like 0x1234, or --title TEXT [--class NAME], or
+// --class NAME alone. Texts are printed with \n, \r, \t and \\ escaped.
+// Exit code 0 on success, 1 when the window is not there, 2 on bad usage.
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+void PrintEscaped(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+            case '\n': fputs("\\n", stdout); break;
+            case '\r': fputs("\\r", stdout); break;
+            case '\t': fputs("\\t", stdout); break;
+            case '\\': fputs("\\\\", stdout); break;
+            default: fputc(*p, stdout);
+        }
+    }
+}
+
+void TextOf(HWND window, char* out, int size) {
+    out[0] = '\0';
+    DWORD_PTR length = 0;
+    // WM_GETTEXT reads controls of other processes too, which GetWindowText does not.
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, WPARAM(size), LPARAM(out), SMTO_ABORTIFHUNG,
+                             2000, &length)) {
+        out[0] = '\0';
+    }
+    out[size - 1] = '\0';
+}
+
+void PrintWindow(HWND window) {
+    char className[256], text[4096];
+    GetClassNameA(window, className, sizeof className);
+    TextOf(window, text, sizeof text);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    printf("%p\t%s\t%d\t%lu\t%ld\t", (void*)window, className, IsWindowVisible(window) ? 1 : 0,
+           (unsigned long)pid, (long)GetDlgCtrlID(window));
+    PrintEscaped(text);
+    fputc('\n', stdout);
+}
+
+BOOL CALLBACK PrintOne(HWND window, LPARAM) {
+    PrintWindow(window);
+    return TRUE;
+}
+
+struct Target {
+    const char* title = nullptr;
+    const char* className = nullptr;
+    HWND handle = nullptr;
+};
+
+HWND Find(const Target& t) {
+    if (t.handle != nullptr) return IsWindow(t.handle) ? t.handle : nullptr;
+    return FindWindowA(t.className, t.title);
+}
+
+// Reads WINDOW from argv starting at *i; false on bad usage.
+bool ParseTarget(int argc, char** argv, int* i, Target* t) {
+    while (*i < argc) {
+        if (strcmp(argv[*i], "--title") == 0 && *i + 1 < argc) {
+            t->title = argv[*i + 1];
+            *i += 2;
+        } else if (strcmp(argv[*i], "--class") == 0 && *i + 1 < argc) {
+            t->className = argv[*i + 1];
+            *i += 2;
+        } else if (t->title == nullptr && t->className == nullptr && t->handle == nullptr &&
+                   argv[*i][0] == '0') {
+            t->handle = (HWND)(uintptr_t)strtoull(argv[*i], nullptr, 16);
+            *i += 1;
+            return true;
+        } else {
+            break;
+        }
+    }
+    return t->title != nullptr || t->className != nullptr || t->handle != nullptr;
+}
+
+int TimeoutArg(int argc, char** argv, int i) {
+    for (; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "--timeout") == 0) return atoi(argv[i + 1]);
+    }
+    return 10000;
+}
+
+struct ButtonSearch {
+    const char* text;
+    HWND found;
+};
+
+// Compares a button text with the wanted one, ignoring the '&' of mnemonics.
+bool SameButtonText(const char* label, const char* wanted) {
+    char plain[256];
+    int n = 0;
+    for (const char* p = label; *p && n < 255; ++p) {
+        if (*p != '&') plain[n++] = *p;
+    }
+    plain[n] = '\0';
+    return lstrcmpiA(plain, wanted) == 0;
+}
+
+BOOL CALLBACK FindButton(HWND window, LPARAM param) {
+    ButtonSearch* search = reinterpret_cast<ButtonSearch*>(param);
+    char className[64], text[256];
+    GetClassNameA(window, className, sizeof className);
+    if (lstrcmpiA(className, "Button") != 0) return TRUE;
+    TextOf(window, text, sizeof text);
+    if (!SameButtonText(text, search->text)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+int Usage() {
+    fputs("usage: wintool list | children W | wait W | gone W | press W TEXT | close W |\n"
+          "       post W MSG WP LP | send W MSG WP LP | foreground\n",
+          stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const char* verb = argv[1];
+    if (strcmp(verb, "list") == 0) {
+        EnumWindows(PrintOne, 0);
+        return 0;
+    }
+    if (strcmp(verb, "foreground") == 0) {
+        HWND window = GetForegroundWindow();
+        if (window == nullptr) return 1;
+        PrintWindow(window);
+        return 0;
+    }
+    int i = 2;
+    Target target;
+    if (!ParseTarget(argc, argv, &i, &target)) return Usage();
+
+    if (strcmp(verb, "wait") == 0 || strcmp(verb, "gone") == 0) {
+        bool wantPresent = strcmp(verb, "wait") == 0;
+        DWORD deadline = GetTickCount() + DWORD(TimeoutArg(argc, argv, i));
+        for (;;) {
+            HWND window = Find(target);
+            bool present = window != nullptr;
+            if (present == wantPresent) {
+                if (present) PrintWindow(window);
+                return 0;
+            }
+            if (int(GetTickCount() - deadline) >= 0) return 1;
+            Sleep(50);
+        }
+    }
+    HWND window = Find(target);
+    if (window == nullptr) return 1;
+    if (strcmp(verb, "children") == 0) {
+        EnumChildWindows(window, PrintOne, 0);
+        return 0;
+    }
+    if (strcmp(verb, "press") == 0) {
+        if (i >= argc) return Usage();
+        ButtonSearch search = {argv[i], nullptr};
+        EnumChildWindows(window, FindButton, LPARAM(&search));
+        if (search.found == nullptr) return 1;
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(search.found), BN_CLICKED),
+                     LPARAM(search.found));
+        return 0;
+    }
+    if (strcmp(verb, "close") == 0) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (strcmp(verb, "post") == 0 || strcmp(verb, "send") == 0) {
+        if (i + 3 > argc) return Usage();
+        UINT message = UINT(strtoul(argv[i], nullptr, 0));
+        WPARAM wparam = WPARAM(strtoull(argv[i + 1], nullptr, 0));
+        LPARAM lparam = LPARAM(strtoll(argv[i + 2], nullptr, 0));
+        if (verb[0] == 'p') return PostMessageA(window, message, wparam, lparam) ? 0 : 1;
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(window, message, wparam, lparam, SMTO_ABORTIFHUNG, 5000, &result);
+        printf("%ld\n", (long)result);
+        return 0;
+    }
+    return Usage();
+}

@@ -1,0 +1,70 @@
+#!/bin/bash
+# Runs every test of Parvel: native unit and contract tests on the
+# simulated desktop, and for both Windows builds the contract tests, the
+# import check and the end-to-end cases under Wine on a virtual display.
+# On a fresh machine it first installs what it needs (as root).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+tools/install-deps.sh || exit 1
+
+jobs=$(nproc)
+build() {
+    cmake --preset "$1" >"build-$1.log" 2>&1 && cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
+}
+mkdir -p build
+for target in native win32 win64; do
+    echo "== building $target"
+    if ! build "$target"; then
+        tail -40 "build-$target.log"
+        echo "build of $target failed"
+        echo "0 passed, 1 failed"
+        exit 1
+    fi
+    mv "build-$target.log" "build/$target.log"
+done
+
+# One virtual display and one Wine prefix for every Windows test.
+display=""
+for n in $(seq 90 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export PARVEL_WINEPREFIX="$root/build/wineprefix"
+cleanup() {
+    WINEPREFIX="$PARVEL_WINEPREFIX" wineserver -k >/dev/null 2>&1
+    kill "$xvfb_pid" 2>/dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY="$display" PARVEL_E2E_DISPLAY="$display" WINEDEBUG=-all
+if [ ! -f "$PARVEL_WINEPREFIX/system.reg" ]; then
+    echo "== making the Wine prefix (once)"
+    WINEPREFIX="$PARVEL_WINEPREFIX" wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$PARVEL_WINEPREFIX" wineserver -w
+fi
+
+passed=0
+failed=0
+count() {  # adds the totals of a ctest run
+    local summary
+    summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+    if [ -z "$summary" ]; then failed=$((failed + 1)); return; fi
+    local bad total
+    bad=$(echo "$summary" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+    total=$(echo "$summary" | sed -E 's/.* failed out of ([0-9]+).*/\1/')
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+}
+for target in native win32 win64; do
+    echo "== testing $target"
+    ctest --preset "$target" -j 4 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|Failed|\*\*\*|FAIL'
+    count "build/$target-tests.log"
+done
+
+# == fuzz: a short bounded run of the fuzz targets ==
+
+echo "all tiers: $passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
