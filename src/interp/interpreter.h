@@ -94,6 +94,13 @@ public:
     void CmdIfEqual(char* line, char* rest, int32_t& pos, int32_t id);
     void CmdIfCompare(char* line, char* rest, int32_t& pos, int32_t id);
 
+    // The window finder (window/window_finder.cpp): takes the title and the
+    // optional text into TitlePattern and TextPattern; finds the first
+    // matching window (0, in FoundWindow) or none (1).
+    void TakeWindowArgs(char* line, char* scratch, int32_t& pos);
+    int32_t FindTargetWindow();
+    int32_t WindowHasText();
+
     // Window commands and waits (window/window_commands.cpp).
     void StartWindowWait(char* line, char* rest, int32_t& pos);
     void WaitTick(int32_t kind);

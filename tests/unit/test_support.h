@@ -9,6 +9,7 @@
 #include "host/host_window.h"
 #include "host/startup.h"
 #include "input/key_sender.h"
+#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "platform/sim/sim.h"
 
