@@ -47,7 +47,9 @@ int GetWindowTitle(Window window, char* out, int outSize) {
 
 bool SetWindowTitle(Window window, const char* title) {
     if (!Valid(window)) return false;
-    sim::Info(window).title = title;
+    sim::SimWindow& w = sim::Info(window);
+    w.title = title;
+    if (w.thread == sim::kOwnThread) S().ownTitles.push_back({window, title, S().now});
     return true;
 }
 
@@ -63,10 +65,17 @@ bool IsWindowShown(Window window) {
 bool IsWindowMinimized(Window window) { return Valid(window) && sim::Info(window).minimized; }
 bool IsWindowAlive(Window window) { return Valid(window); }
 
+// The size kinds of the size message.
+constexpr uintptr_t kSizeRestored = 0;
+constexpr uintptr_t kSizeMinimized = 1;
+constexpr uintptr_t kSizeMaximized = 2;
+
 bool ShowWindowAs(Window window, int showCode) {
     if (!Valid(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     bool wasVisible = w.visible;
+    bool wasMinimized = w.minimized;
+    bool wasMaximized = w.maximized;
     switch (showCode) {
         case kShowHide: w.visible = false; break;
         case kShowMinimize:
@@ -86,6 +95,25 @@ bool ShowWindowAs(Window window, int showCode) {
             w.maximized = false;
             break;
         default: w.visible = true; break;
+    }
+    // Like the system, a change of the size kind reaches the window's handler.
+    uintptr_t kind = kSizeRestored;
+    bool changed = false;
+    if (w.minimized && !wasMinimized) {
+        kind = kSizeMinimized;
+        changed = true;
+    } else if (w.maximized && !wasMaximized) {
+        kind = kSizeMaximized;
+        changed = true;
+    } else if (!w.minimized && !w.maximized && (wasMinimized || wasMaximized)) {
+        changed = true;
+    }
+    if (changed) {
+        int32_t width = w.rect.right - w.rect.left;
+        int32_t height = w.rect.bottom - w.rect.top;
+        intptr_t size = kind == kSizeMinimized ? 0 : intptr_t((height << 16) | (width & 0xFFFF));
+        intptr_t result = 0;
+        sim::Deliver(window, kMsgSize, kind, size, &result);
     }
     return wasVisible;
 }

@@ -82,4 +82,34 @@ void SetForeground(Window window);
 // Messages posted or sent to windows that are not the program's own.
 const std::vector<MessageRecord>& ForeignMessages();
 
+// Every text the program set on one of its own windows (the edit field
+// after each tick, for one), with the virtual time.
+struct TitleRecord {
+    Window window;
+    std::string text;
+    uint64_t time;
+};
+const std::vector<TitleRecord>& OwnTitles();
+
+// Files (docs/sim.md): the Linux directory that stands for a drive letter.
+// "Z:" is the Linux root unless set; other letters default to
+// /tmp/parvel-sim/<lower-case letter>. Reset restores the defaults.
+void SetDriveRoot(char letter, const char* linuxDir);
+// The Linux path a script's path maps to: backslashes become slashes and a
+// drive prefix is replaced by its root; other paths are left as they are.
+std::string MapPath(const char* path);
+// What GetProgramPath returns (a path of the script's own kind); empty by default.
+void SetProgramPath(const char* path);
+
+// The clipboard. SetClipboardText puts text on it as another program would;
+// ClipboardText reads it back (false when it holds no text).
+void SetClipboardText(const char* text);
+bool ClipboardText(std::string* out);
+void ClearClipboard();
+// While held, another program has the clipboard open: its text is still
+// announced, but reading it fails and writing leaves it unchanged.
+void HoldClipboard(bool held);
+// The owner window of the last clipboard open that succeeded.
+Window ClipboardOwner();
+
 }  // namespace sim

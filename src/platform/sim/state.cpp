@@ -113,5 +113,6 @@ void SetForeground(Window window) {
 }
 
 const std::vector<MessageRecord>& ForeignMessages() { return S().foreign; }
+const std::vector<TitleRecord>& OwnTitles() { return S().ownTitles; }
 
 }  // namespace sim

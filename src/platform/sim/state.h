@@ -35,6 +35,16 @@ struct State {
     std::vector<BoxRecord> boxes;
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<TitleRecord> ownTitles;
+    // Files: the Linux directory of each drive letter, 'a' first (empty:
+    // the default root), and what GetProgramPath returns.
+    std::string driveRoots[26];
+    std::string programPath;
+    // The clipboard (src/platform/sim/clipboard.cpp).
+    bool clipboardHasText = false;
+    std::string clipboardText;
+    bool clipboardHeld = false;
+    Window clipboardOwner = nullptr;
 };
 
 State& S();
