@@ -1,21 +1,179 @@
-// Variables. For now the plain environment; the built-in names, the
-// clipboard and expansion come with the variables work.
+// The script's variables. The process environment is the variable space;
+// ten built-in names are computed when read, the name clipboard reaches the
+// system clipboard, and %name% references are expanded before a line runs.
 #include "interp/variables.h"
 
+#include <stdlib.h>
+#include <string.h>
+
+#include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "platform/clipboard.h"
 #include "platform/environment.h"
+#include "platform/timing.h"
 
-void SetVariable(const char* name, const char* value) { platform::SetEnvVar(name, value); }
+namespace {
+
+// The built-in names, searched in this order.
+enum BuiltinRow {
+    kRowClipboard,
+    kRowSec,
+    kRowMin,
+    kRowHour,
+    kRowMonthDay,
+    kRowMonth,
+    kRowYear,
+    kRowWeekDay,
+    kRowYearDay,
+    kRowBatchLines,
+    kBuiltinCount
+};
+
+const char* const kBuiltinNames[kBuiltinCount] = {
+    "CLIPBOARD", "A_SEC",  "A_MIN",  "A_HOUR", "A_MDAY",
+    "A_MON",     "A_YEAR", "A_WDAY", "A_YDAY", "A_NUMBATCHLINES",
+};
+
+const char kClipboardOverflow[] = "Parvel Clipboard overflow";
+
+int FindBuiltin(const char* name) {
+    for (int row = 0; row < kBuiltinCount; ++row) {
+        if (EqualsNoCase(name, kBuiltinNames[row])) return row;
+    }
+    return -1;
+}
+
+// Writes `value` in decimal with at least `minDigits` digits (leading zeros).
+void FormatNumber(int32_t value, int minDigits, char* out, int32_t limit) {
+    char digits[12];
+    FormatDecimal(value, digits);
+    char text[16];
+    int n = 0;
+    if (value >= 0) {
+        for (int pad = int(strlen(digits)); pad < minDigits; ++pad)
+            text[n++] = '0';
+    }
+    CopyText(text + n, sizeof text - size_t(n), digits);
+    CopyText(out, size_t(limit) + 1, text);
+}
+
+// An environment value too long for `limit`: the environment only reports
+// the size it needs, so read it whole into a block of that size and keep
+// the first `limit` characters.
+void GetLongEnvValue(const char* name, uint32_t needed, char* out, int32_t limit) {
+    char* whole = static_cast<char*>(malloc(needed));
+    if (whole == nullptr) return;  // `out` stays empty
+    uint32_t length = platform::GetEnvVar(name, whole, needed);
+    if (length < needed) CopyText(out, size_t(limit) + 1, whole);
+    free(whole);
+}
+
+bool NeedsEscape(char c) {
+    return c == '\\' || c == ',' || c == '%';
+}
+
+}  // namespace
+
+void SetVariable(const char* name, const char* value) {
+    if (EqualsNoCase(name, "clipboard")) {
+        platform::WriteClipboardText(hostWindow.mainWindow, value);
+        return;
+    }
+    platform::SetEnvVar(name, value);
+}
 
 void GetVariable(const char* name, char* out, int32_t limit) {
+    if (limit < 0) limit = 0;
+    // One reading of the clock serves every time name of this call.
+    const platform::LocalTime now = platform::ReadLocalTime();
     out[0] = '\0';
+    switch (FindBuiltin(name)) {
+        case kRowClipboard:
+            if (platform::ReadClipboardText(hostWindow.mainWindow, out, uint32_t(limit)) ==
+                platform::ClipboardRead::Unreadable) {
+                CopyText(out, size_t(limit) + 1, kClipboardOverflow);
+            }
+            return;
+        case kRowSec:
+            FormatNumber(now.second, 2, out, limit);
+            return;
+        case kRowMin:
+            FormatNumber(now.minute, 2, out, limit);
+            return;
+        case kRowHour:
+            FormatNumber(now.hour, 2, out, limit);
+            return;
+        case kRowMonthDay:
+            FormatNumber(now.monthDay, 2, out, limit);
+            return;
+        case kRowMonth:
+            FormatNumber(now.month, 2, out, limit);
+            return;
+        case kRowYear:
+            FormatNumber(now.year, 1, out, limit);
+            return;
+        case kRowWeekDay:
+            FormatNumber(now.weekDay + 1, 1, out, limit);
+            return;  // 1 = Sunday
+        case kRowYearDay:
+            FormatNumber(now.yearDay + 1, 1, out, limit);
+            return;  // 1-based
+        case kRowBatchLines:
+            FormatNumber(interpreter.BatchLines, 1, out, limit);
+            return;
+        default:
+            break;
+    }
     uint32_t length = platform::GetEnvVar(name, out, uint32_t(limit) + 1);
-    if (length > uint32_t(limit)) out[0] = '\0';
+    if (length > uint32_t(limit)) GetLongEnvValue(name, length, out, limit);
     out[limit] = '\0';
 }
 
-bool ExpandVariables(char*) { return true; }
+bool ExpandVariables(char* line) {
+    // The reference name, the looked-up value and the output.
+    static char name[kScratchSize];
+    static char value[kScratchSize];
+    static char output[kScratchSize];
+    int32_t length = 0;
+    bool escaped = false;
+    for (int32_t i = 0; line[i] != '\0'; ++i) {
+        if (length >= kMaxText) break;  // the rest of the line is dropped
+        char c = line[i];
+        if (c == '\\') {
+            output[length++] = c;
+            escaped = !escaped;
+        } else if (c == '%' && escaped) {
+            // The backslash stays in front of it; the splitter makes it one percent sign.
+            output[length++] = c;
+            escaped = false;
+        } else if (c == '%') {
+            const char* close = strchr(line + i + 1, '%');
+            if (close == nullptr) return false;  // the line stays as it was
+            size_t nameLength = size_t(close - (line + i + 1));
+            if (nameLength > size_t(kMaxText)) nameLength = size_t(kMaxText);
+            memcpy(name, line + i + 1, nameLength);
+            name[nameLength] = '\0';
+            GetVariable(name, value, kMaxText);
+            // Escape what the splitter would otherwise take as syntax, so that
+            // the value reaches the command exactly as it was stored.
+            for (const char* v = value; *v != '\0' && length < kMaxText; ++v) {
+                if (NeedsEscape(*v)) {
+                    output[length++] = '\\';
+                    if (length >= kMaxText) break;
+                }
+                output[length++] = *v;
+            }
+            i = int32_t(close - line);
+        } else {
+            output[length++] = c;
+            escaped = false;
+        }
+    }
+    output[length] = '\0';
+    memcpy(line, output, size_t(length) + 1);
+    return true;
+}
 
 void ErrorLevel(int32_t value) {
     char text[12];

@@ -7,7 +7,8 @@
 // Assigns a variable; the name clipboard writes the clipboard instead.
 void SetVariable(const char* name, const char* value);
 // Reads a variable (built-in names first, then the environment) into `out`,
-// cut at `limit` characters; `out` holds limit + 1 bytes.
+// cut at `limit` characters; `out` holds limit + 1 bytes. A longer value,
+// from the environment or the clipboard, gives its first `limit` characters.
 void GetVariable(const char* name, char* out, int32_t limit);
 // Replaces every %name% reference of `line` (a buffer of 16,385 bytes) in
 // place. False, with the line unchanged, when a reference is not closed.

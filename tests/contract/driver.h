@@ -12,4 +12,9 @@ void AnswerNextBox(const char* caption, int reply);
 // Waits until every answer arranged above has been given.
 void FinishAnswers();
 
+// Empties the clipboard, as another program could.
+void ClearClipboard();
+// Makes another thread hold the clipboard open (true) or close it (false).
+void HoldClipboard(bool held);
+
 }  // namespace contract

@@ -31,6 +31,23 @@ DWORD WINAPI PressWhenShown(void* param) {
     return 0;
 }
 
+// The clipboard holder: a thread with a window of its own, since a
+// clipboard opened without an owner window does not keep others out.
+HANDLE holderThread = nullptr;
+HANDLE holderOpened = nullptr;
+HANDLE holderRelease = nullptr;
+
+DWORD WINAPI HoldOpen(void*) {
+    HWND window = CreateWindowExA(0, "STATIC", "clipboard holder", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, nullptr, nullptr);
+    bool opened = OpenClipboard(window) != 0;
+    SetEvent(holderOpened);
+    WaitForSingleObject(holderRelease, 30000);
+    if (opened) CloseClipboard();
+    DestroyWindow(window);
+    return 0;
+}
+
 }  // namespace
 
 void Setup() {}
@@ -48,6 +65,29 @@ void FinishAnswers() {
     WaitForSingleObject(answerThread, 30000);
     CloseHandle(answerThread);
     answerThread = nullptr;
+}
+
+void ClearClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+void HoldClipboard(bool held) {
+    if (held && holderThread == nullptr) {
+        holderOpened = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        holderRelease = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        holderThread = CreateThread(nullptr, 0, HoldOpen, nullptr, 0, nullptr);
+        WaitForSingleObject(holderOpened, 10000);
+    } else if (!held && holderThread != nullptr) {
+        SetEvent(holderRelease);
+        WaitForSingleObject(holderThread, 10000);
+        CloseHandle(holderThread);
+        CloseHandle(holderOpened);
+        CloseHandle(holderRelease);
+        holderThread = holderOpened = holderRelease = nullptr;
+    }
 }
 
 }  // namespace contract
