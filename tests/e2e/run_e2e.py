@@ -122,9 +122,10 @@ class Desktop:
                 return path
         raise CaseFailed(f"{name} is not built in {self.build_dir}")
 
-    def start_program(self, path_or_name, args=(), cwd=None):
+    def start_program(self, path_or_name, args=(), cwd=None, extra_env=None):
         path = path_or_name if os.path.isabs(path_or_name) else self.program(path_or_name)
-        process = subprocess.Popen(["wine", path, *args], env=self.env, cwd=cwd,
+        env = dict(self.env, **extra_env) if extra_env else self.env
+        process = subprocess.Popen(["wine", path, *args], env=env, cwd=cwd,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.started.append(process)
         return process
@@ -216,6 +217,50 @@ def case_runtime_without_archive_reports_and_creates_no_window(desktop):
     check(not mains, f"a main window exists: {mains}")
     desktop.press(box, "OK")
     check(wait_exit(process) == 0, "exit code not 0")
+
+
+def windows_path(path):
+    """The Windows name of a Linux path: drive Z: is the Linux root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def run_and_dump(desktop, line, variable):
+    """Runs one line with dispatch_line and returns the value that the
+    variable holds afterwards, as the program wrote it to a file."""
+    work = os.path.join(desktop.build_dir, "e2e-work")
+    os.makedirs(work, exist_ok=True)
+    dump = os.path.join(work, "dump.txt")
+    if os.path.exists(dump):
+        os.remove(dump)
+    process = desktop.start_program("dispatch_line.exe", [line], extra_env={
+        "PARVEL_DUMP": variable, "PARVEL_DUMP_FILE": windows_path(dump)})
+    code = wait_exit(process)
+    check(code == 0, f"exit code {code}, expected 0")
+    check(os.path.exists(dump), "the program wrote no dump file")
+    with open(dump, "rb") as f:
+        return f.read().decode("latin-1")
+
+
+def case_setenv_clipboard_puts_text_on_the_clipboard(desktop):
+    rc, _ = desktop.wintool("clipboard-set", "old text")
+    check(rc == 0, "wintool could not set the clipboard")
+    process = desktop.start_program("dispatch_line.exe", ["SetEnv, Clipboard, hello"])
+    code = wait_exit(process)
+    check(code == 0, f"exit code {code}, expected 0")
+    rc, out = desktop.wintool("clipboard-get")
+    check(rc == 0, "the clipboard holds no text")
+    text = unescape(out.rstrip("\r\n"))
+    check(text == "hello", f"clipboard text was {text!r}")
+
+
+def case_clipboard_variable_reads_text_set_outside(desktop):
+    outside = "from outside, 100% \\ done"
+    rc, _ = desktop.wintool("clipboard-set", outside)
+    check(rc == 0, "wintool could not set the clipboard")
+    # The commas, the percent sign and the backslash of the value must not
+    # be taken as syntax after expansion.
+    got = run_and_dump(desktop, "SetEnv, got, [%clipboard%]", "got")
+    check(got == f"[{outside}]", f"got was {got!r}")
 
 
 def main():

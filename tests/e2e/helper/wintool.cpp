@@ -10,6 +10,8 @@
 //   wintool post WINDOW MSG WPARAM LPARAM posts a message (numbers in decimal or 0x hex)
 //   wintool send WINDOW MSG WPARAM LPARAM sends one and prints the result
 //   wintool foreground                    the foreground window
+//   wintool clipboard-get                 the clipboard's text (CF_TEXT); exit 1 when none
+//   wintool clipboard-set TEXT            puts TEXT on the clipboard as CF_TEXT
 //
 // WINDOW is a handle like 0x1234, or --title TEXT [--class NAME], or
 // --class NAME alone. Texts are printed with \n, \r, \t and \\ escaped.
@@ -127,9 +129,55 @@ BOOL CALLBACK FindButton(HWND window, LPARAM param) {
     return FALSE;
 }
 
+// The clipboard may be open in another program for a moment: try a while.
+bool OpenClipboardSoon() {
+    for (int i = 0; i < 40; ++i) {
+        if (OpenClipboard(nullptr)) return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+int ClipboardGet() {
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboardSoon()) return 1;
+    int code = 1;
+    HANDLE data = GetClipboardData(CF_TEXT);
+    const char* text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : nullptr;
+    if (text != nullptr) {
+        PrintEscaped(text);
+        fputc('\n', stdout);
+        GlobalUnlock(data);
+        code = 0;
+    }
+    CloseClipboard();
+    return code;
+}
+
+int ClipboardSet(const char* text) {
+    size_t size = strlen(text) + 1;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    if (block == nullptr) return 1;
+    void* copy = GlobalLock(block);
+    if (copy == nullptr) {
+        GlobalFree(block);
+        return 1;
+    }
+    memcpy(copy, text, size);
+    GlobalUnlock(block);
+    if (!OpenClipboardSoon()) {
+        GlobalFree(block);
+        return 1;
+    }
+    bool taken = EmptyClipboard() && SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!taken) GlobalFree(block);
+    return taken ? 0 : 1;
+}
+
 int Usage() {
     fputs("usage: wintool list | children W | wait W | gone W | press W TEXT | close W |\n"
-          "       post W MSG WP LP | send W MSG WP LP | foreground\n",
+          "       post W MSG WP LP | send W MSG WP LP | foreground |\n"
+          "       clipboard-get | clipboard-set TEXT\n",
           stderr);
     return 2;
 }
@@ -149,6 +197,8 @@ int main(int argc, char** argv) {
         PrintWindow(window);
         return 0;
     }
+    if (strcmp(verb, "clipboard-get") == 0) return ClipboardGet();
+    if (strcmp(verb, "clipboard-set") == 0) return argc == 3 ? ClipboardSet(argv[2]) : Usage();
     int i = 2;
     Target target;
     if (!ParseTarget(argc, argv, &i, &target)) return Usage();
