@@ -1,10 +1,13 @@
-// The KeySender. Keystroke emission itself is not built yet: the settings
-// are kept, the primitives send nothing.
+// Keystroke emission: every key event goes out through the platform with a
+// virtual key and a scan code and is followed by the KeyDelay pause.
 #include "input/key_sender.h"
+
+#include "platform/keyboard.h"
+#include "platform/timing.h"
 
 KeySender keySender;
 
-KeySender::KeySender() {}
+KeySender::KeySender() { Reset(); }
 
 void KeySender::Reset() {
     KeyDelay = 20;
@@ -12,4 +15,76 @@ void KeySender::Reset() {
     StoreCapslockMode = true;
 }
 
-void KeySender::SetCapsLockToggle(bool) {}
+bool IsExtendedKey(uint8_t vk) {
+    return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E;
+}
+
+// A negative KeyDelay pauses as long as 0: no pause at all.
+void KeySender::Pause() { platform::SleepMs(KeyDelay); }
+
+void KeySender::KeyDown(uint8_t vk, uint8_t scan) {
+    platform::SendKeyEvent(vk, scan, IsExtendedKey(vk) ? platform::kKeyExtended : 0);
+    Pause();
+}
+
+void KeySender::KeyUp(uint8_t vk, uint8_t scan) {
+    uint32_t flags = platform::kKeyRelease | (IsExtendedKey(vk) ? platform::kKeyExtended : 0);
+    platform::SendKeyEvent(vk, scan, flags);
+    Pause();
+}
+
+void KeySender::TapKey(uint8_t vk, uint8_t scan) {
+    KeyDown(vk, scan);
+    KeyUp(vk, scan);
+}
+
+void KeySender::MergeModifiers(int32_t shiftState) {
+    uint32_t high = uint32_t(shiftState >> 8) & 0xFF;
+    if (high & 0x02) ModifierFlags |= kOneShotCtrl;
+    if (high & 0x04) ModifierFlags |= kOneShotAlt;
+    if (high & 0x01) ModifierFlags |= kOneShotShift;
+    if ((ModifierFlags & kOneShotCtrl) && (ModifierFlags & kHeldCtrl)) ModifierFlags &= ~kOneShotCtrl;
+    if ((ModifierFlags & kOneShotAlt) && (ModifierFlags & kHeldAlt)) ModifierFlags &= ~kOneShotAlt;
+    if ((ModifierFlags & kOneShotShift) && (ModifierFlags & kHeldShift)) {
+        ModifierFlags &= ~kOneShotShift;
+    }
+}
+
+// Ctrl, Alt, Shift in this order, pressed and released alike.
+void KeySender::PressModifiers() {
+    if (ModifierFlags & kOneShotCtrl) KeyDown(kVkControl, platform::ScanCodeOfKey(kVkControl));
+    if (ModifierFlags & kOneShotAlt) KeyDown(kVkMenu, platform::ScanCodeOfKey(kVkMenu));
+    if (ModifierFlags & kOneShotShift) KeyDown(kVkShift, platform::ScanCodeOfKey(kVkShift));
+}
+
+void KeySender::ReleaseModifiers() {
+    if (ModifierFlags & kOneShotCtrl) KeyUp(kVkControl, platform::ScanCodeOfKey(kVkControl));
+    if (ModifierFlags & kOneShotAlt) KeyUp(kVkMenu, platform::ScanCodeOfKey(kVkMenu));
+    if (ModifierFlags & kOneShotShift) KeyUp(kVkShift, platform::ScanCodeOfKey(kVkShift));
+}
+
+void KeySender::SendVirtualKey(uint8_t vk, int32_t count) {
+    MergeModifiers(0);
+    PressModifiers();
+    uint8_t scan = platform::ScanCodeOfKey(vk);
+    for (int32_t i = 0; i < count; ++i) TapKey(vk, scan);
+    ReleaseModifiers();
+}
+
+void KeySender::SendCharacter(char c, int32_t count) {
+    int16_t key = platform::KeyOfCharacter(c);
+    // A character the layout has no key for is not typed: a key of 0xFF with
+    // Ctrl, Alt and Shift would reach the focused window as a shortcut.
+    if (key == -1) return;
+    MergeModifiers(key);
+    PressModifiers();
+    uint8_t scan = CharScanCode(c);
+    for (int32_t i = 0; i < count; ++i) TapKey(uint8_t(key & 0xFF), scan);
+    ReleaseModifiers();
+}
+
+uint8_t KeySender::CharScanCode(char c) { return platform::OemScanCodeOfCharacter(c); }
+
+void KeySender::SetCapsLockToggle(bool on) {
+    if (platform::CapsLockOn() != on) TapKey(kVkCapital, platform::ScanCodeOfKey(kVkCapital));
+}

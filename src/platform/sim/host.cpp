@@ -115,6 +115,19 @@ int RunMessageLoop() {
         auto next = std::min_element(
             s.timers.begin(), s.timers.end(),
             [](const sim::Timer& a, const sim::Timer& b) { return a.due < b.due; });
+        // A scheduled action due no later than that timer goes first.
+        auto action = std::min_element(
+            s.scheduled.begin(), s.scheduled.end(),
+            [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
+        if (action != s.scheduled.end() &&
+            (next == s.timers.end() || action->time <= next->due) &&
+            action->time <= s.timeLimit) {
+            if (action->time > s.now) s.now = action->time;
+            std::function<void()> run = std::move(action->action);
+            s.scheduled.erase(action);
+            run();
+            continue;
+        }
         if (next == s.timers.end() || next->due > s.timeLimit) return -1;
         sim::Timer fired = *next;
         if (fired.due > s.now) s.now = fired.due;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,10 @@ void Advance(uint64_t ms);
 // hour of virtual time), so a script that never ends cannot hang a test.
 void SetTimeLimit(uint64_t ms);
 
+// Runs `action` once the virtual clock reaches `time`, between the
+// program's messages, as if another program or the user acted then.
+void At(uint64_t time, std::function<void()> action);
+
 // Message boxes are answered from this queue, first in first out; with the
 // queue empty a box gets its first button.
 void QueueBoxReply(int reply);
@@ -111,5 +116,26 @@ void ClearClipboard();
 void HoldClipboard(bool held);
 // The owner window of the last clipboard open that succeeded.
 Window ClipboardOwner();
+
+// The keyboard. Every event is logged with its time; the keys' state and
+// the Caps Lock toggle are kept; key events type into the focused window's
+// text the way an edit control does.
+struct KeyEvent {
+    uint8_t virtualKey;
+    uint8_t scanCode;
+    uint32_t flags;
+    uint64_t time;
+};
+const std::vector<KeyEvent>& KeyEvents();
+bool KeyIsDown(uint8_t virtualKey);
+void SetCapsLock(bool on);
+// Key events type into this window's text (null: nowhere).
+void SetFocus(Window window);
+// The keyboard layout: US, or German (with AltGr for @, {, [, ], }, \, ~ and |).
+enum class Layout { US, German };
+void SetLayout(Layout layout);
+// The events from index `first` on as readable text, e.g. "Shift+ a+ a- Shift-"
+// (+ press, - release).
+std::string KeyEventsAsText(size_t first = 0);
 
 }  // namespace sim

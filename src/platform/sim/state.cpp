@@ -53,6 +53,10 @@ uint64_t Now() { return S().now; }
 void Advance(uint64_t ms) { S().now += ms; }
 void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
 
+void At(uint64_t time, std::function<void()> action) {
+    S().scheduled.push_back({time, std::move(action)});
+}
+
 void QueueBoxReply(int reply) { S().boxReplies.push_back(reply); }
 const std::vector<BoxRecord>& Boxes() { return S().boxes; }
 

@@ -12,6 +12,11 @@ struct Timer {
     uint64_t interval;
 };
 
+struct Scheduled {
+    uint64_t time;
+    std::function<void()> action;
+};
+
 struct Posted {
     Window window;
     uint32_t message;
@@ -36,6 +41,13 @@ struct State {
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<TitleRecord> ownTitles;
+    std::vector<Scheduled> scheduled;
+    // The keyboard (src/platform/sim/keyboard.cpp).
+    std::vector<KeyEvent> keyEvents;
+    bool keyDown[256] = {};
+    bool capsLock = false;
+    Window focus = nullptr;
+    Layout layout = Layout::US;
     // Files: the Linux directory of each drive letter, 'a' first (empty:
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];
