@@ -13,17 +13,21 @@ public:
     ScriptStore& operator=(const ScriptStore&) = delete;
 
     // Reads the script entry from the archive of the program file at
-    // `path` and files its lines. False after the load error box was shown.
+    // `path` and files its lines. False after the load error box was shown
+    // (the store is then empty).
     bool LoadScript(const char* path);
-    // Cuts a script text into lines and files them (what LoadScript does
-    // with the extracted entry).
-    void FileLines(const char* text, uint32_t size);
-    void AddLine(int32_t lineNumber, const char* text);
-    void AddAdlibLine(int32_t lineNumber, const char* text);
+    // Cuts a script text of `size` bytes into lines and files them (what
+    // LoadScript does with the extracted entry). False when memory ran out
+    // and a line could not be filed.
+    bool FileLines(const char* text, uint32_t size);
+    // Append a copy of `text` (at most 16,384 characters are kept) to the
+    // main or the adlib list. False, filing nothing, when memory ran out.
+    bool AddLine(int32_t lineNumber, const char* text);
+    bool AddAdlibLine(int32_t lineNumber, const char* text);
 
     // Copies line `index` (1-based) into `outText` (16,385 bytes) and its
     // line number into `*outLineNumber`; false, changing nothing, when
-    // there is no such line.
+    // there is no such line (an index below 1 or above the count).
     bool GetLine(int32_t index, char* outText, int32_t* outLineNumber) const;
     bool GetAdlibLine(int32_t index, char* outText, int32_t* outLineNumber) const;
 
@@ -39,6 +43,8 @@ public:
 
 private:
     struct Impl;
+    // Makes the lists on first use; false when memory ran out.
+    bool Prepare();
     Impl* impl_;
 };
 
