@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws Parvel's icon (a white 'P' on a teal disc, 32x32 and 16x16, 32-bit
-colour) and writes it as parvel.ico beside this script."""
+colour) and writes parvel.ico and the small parvel-small.ico beside this
+script."""
 import os
 import struct
 
@@ -31,8 +32,7 @@ def image(size):
     return header + b"".join(rows) + b"\0" * (mask_row * size)
 
 
-def main():
-    sizes = [32, 16]
+def write_icon(name, sizes):
     images = [image(s) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
@@ -40,8 +40,13 @@ def main():
         out += struct.pack("<BBBBHHII", s, s, 0, 0, 1, 32, len(data), offset)
         offset += len(data)
     out += b"".join(images)
-    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "parvel.ico"), "wb") as f:
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), name), "wb") as f:
         f.write(out)
+
+
+def main():
+    write_icon("parvel.ico", [32, 16])
+    write_icon("parvel-small.ico", [16])  # the second icon group, which nothing selects
 
 
 if __name__ == "__main__":

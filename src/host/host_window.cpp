@@ -1,10 +1,50 @@
-// The HostWindow. The windows themselves, the tray icon and the menus are
-// built with the host's start-up; until then these operations keep the flags.
+// The HostWindow: the main window's message handling (close refusal,
+// pausing, the tray callback, the timers) and its creation. Drawing the tray
+// icon and the menus goes through the platform.
 #include "host/host_window.h"
 
+#include "host/step_engine.h"
 #include "interp/interpreter.h"
+#include "platform/desktop.h"
+#include "platform/host.h"
+#include "resources/resource_ids.h"
 
 HostWindow hostWindow;
+
+namespace {
+
+constexpr uintptr_t kSizeRestored = 0;
+constexpr uintptr_t kSizeMinimized = 1;
+constexpr uintptr_t kSizeMaximized = 2;
+constexpr intptr_t kTrayDoubleClick = 0x0203;
+constexpr intptr_t kTrayRightButtonDown = 0x0204;
+
+constexpr uint32_t kEditStyle = platform::kStyleChild | platform::kStyleVisible |
+                                platform::kStyleBorder | platform::kStyleVScroll |
+                                platform::kStyleHScroll | 0x0004 /* multiline */ |
+                                0x0800 /* read-only */ | 0x0040 /* auto v-scroll */ |
+                                0x0080 /* auto h-scroll */;
+
+void CreateChildWindows(platform::Window main) {
+    platform::WindowSpec edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
+    hostWindow.editWindow = platform::CreateWindowFrom(edit);
+    platform::WindowSpec splash = {"Parvel - Splash",
+                                   "",
+                                   platform::kStyleDisabled | platform::kStyleThickFrame,
+                                   platform::kExStyleTopmost,
+                                   platform::kDefaultPosition,
+                                   platform::kDefaultPosition,
+                                   platform::kDefaultPosition,
+                                   platform::kDefaultPosition,
+                                   main,
+                                   0};
+    hostWindow.splashWindow = platform::CreateWindowFrom(splash);
+    if (hostWindow.splashWindow != nullptr) {
+        platform::ShowWindowAs(hostWindow.splashWindow, platform::kShowHide);
+    }
+}
+
+}  // namespace
 
 HostWindow::HostWindow() {
     ProgramPath[0] = '\0';
@@ -15,6 +55,25 @@ HostWindow::HostWindow() {
     mainWindow = nullptr;
     editWindow = nullptr;
     splashWindow = nullptr;
+}
+
+bool HostWindow::CreateWindows() {
+    platform::RegisterWindowClass("Parvel", MainWindowMessage);
+    platform::RegisterWindowClass("Parvel - Splash", SplashWindowMessage);
+    platform::WindowSpec main = {"Parvel",
+                                 kMainWindowTitle,
+                                 platform::kStyleOverlappedWindow,
+                                 0,
+                                 platform::kDefaultPosition,
+                                 platform::kDefaultPosition,
+                                 kMainWindowWidth,
+                                 kMainWindowHeight,
+                                 nullptr,
+                                 0};
+    if (platform::CreateWindowFrom(main) == nullptr) return false;
+    platform::ShowWindowAs(mainWindow, platform::kShowMinimize);
+    platform::ShowWindowAs(mainWindow, platform::kShowHide);
+    return true;
 }
 
 void HostWindow::AddTrayIcon() {
@@ -28,3 +87,70 @@ void HostWindow::RemoveTrayIcon() {
 }
 
 void HostWindow::SetPaused(bool paused) { interpreter.Paused = paused; }
+
+bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
+                       intptr_t lparam, intptr_t* result) {
+    *result = 0;
+    switch (message) {
+        case platform::kMsgCreate:
+            hostWindow.mainWindow = window;
+            CreateChildWindows(window);
+            platform::ArmTimer(window, kStepTimer, kFirstTickDelay);
+            return true;
+        case platform::kMsgDestroy:
+            hostWindow.RemoveTrayIcon();
+            platform::StopTimer(window, kStepTimer);
+            platform::StopTimer(window, kWaitTimer);
+            platform::QuitMessageLoop(0);
+            return true;
+        case platform::kMsgSize:
+            if (hostWindow.editWindow != nullptr) {
+                platform::MoveWindowTo(hostWindow.editWindow, 0, 0, int32_t(lparam & 0xFFFF),
+                                       int32_t((lparam >> 16) & 0xFFFF));
+            }
+            if (wparam == kSizeRestored || wparam == kSizeMaximized) {
+                hostWindow.RemoveTrayIcon();
+            } else if (wparam == kSizeMinimized) {
+                platform::ShowWindowAs(window, platform::kShowHide);
+                hostWindow.AddTrayIcon();
+            }
+            return true;
+        case platform::kMsgClose:
+            // The user may close the window only while Break allows it.
+            if (interpreter.BreakEnabled || hostWindow.CloseRequested) return false;
+            return true;
+        case platform::kMsgCommand:
+            switch (wparam & 0xFFFF) {
+                case ID_TRAY_PAUSE: hostWindow.SetPaused(!interpreter.Paused); return true;
+                case ID_TRAY_EXIT:
+                    hostWindow.CloseRequested = true;
+                    platform::SendWindowMessage(window, platform::kMsgClose, 0, 0);
+                    return true;
+                default: return false;
+            }
+        case platform::kMsgSysCommand:
+            switch (wparam & 0xFFFF) {
+                case kSysPause:
+                    if (interpreter.BreakEnabled) hostWindow.SetPaused(true);
+                    return true;
+                case kSysResume: hostWindow.SetPaused(false); return true;
+                default: return false;
+            }
+        case platform::kMsgTimer:
+            platform::StopTimer(window, uint32_t(wparam));
+            OnTimer(window, hostWindow.editWindow, uint32_t(wparam));
+            return true;
+        case platform::kMsgTrayCallback:
+            if (lparam == kTrayDoubleClick) {
+                platform::ShowWindowAs(window, platform::kShowShow);
+                platform::ShowWindowAs(window, platform::kShowRestore);
+            }
+            (void)kTrayRightButtonDown;
+            return true;
+        default: return false;
+    }
+}
+
+bool SplashWindowMessage(platform::Window, uint32_t, uintptr_t, intptr_t, intptr_t*) {
+    return false;
+}

@@ -2,8 +2,18 @@
 // window and the tray icon. One static instance.
 #pragma once
 
+#include <stdint.h>
+
 #include "interp/text.h"
 #include "platform/types.h"
+
+// The main window's title and size.
+constexpr char kMainWindowTitle[] = "Compiled Parvel v2.64 Script.";
+constexpr int32_t kMainWindowWidth = 625;
+constexpr int32_t kMainWindowHeight = 300;
+// The system-menu items.
+constexpr uint32_t kSysPause = 1;
+constexpr uint32_t kSysResume = 2;
 
 class HostWindow {
 public:
@@ -19,6 +29,10 @@ public:
     platform::Window editWindow;
     platform::Window splashWindow;
 
+    // Registers both window classes and creates the main window (which
+    // creates the edit field and the splash window and arms the first tick),
+    // then minimises and hides it. False when the main window could not be made.
+    bool CreateWindows();
     // Puts the tray icon up unless it is shown already or hidden by the script.
     void AddTrayIcon();
     // Takes the tray icon down if it is shown.
@@ -28,3 +42,11 @@ public:
 };
 
 extern HostWindow hostWindow;
+
+// The message handling of the main window and of the splash window, shared
+// by both platforms: the win32 window procedure and the sim's message
+// delivery call these. True when the message was handled.
+bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
+                       intptr_t lparam, intptr_t* result);
+bool SplashWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
+                         intptr_t lparam, intptr_t* result);

@@ -1,16 +1,196 @@
-// Program entry and exit.
+// Program entry and exit: the version record, the foreground lock relaxed
+// for the run, the command line as variables, loading the script, the
+// reserved variables, the windows and the message loop.
 #include "host/startup.h"
 
+#include <stdlib.h>
+#include <string.h>
+
+#include "host/host_window.h"
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
-#include "resources/resource_ids.h"
+#include "interp/variables.h"
+#include "package/script_archive.h"
+#include "package/script_store.h"
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/system.h"
+#include "platform/timing.h"
 
 int32_t ExitCode = 0;
+OsVersionInfo osVersionInfo;
+CommandLineWords commandLineWords;
 
-int ProgramMain(const char*) {
+namespace {
+
+struct SavedSystemParameters {
+    bool ntFive;
+    bool ninetyEightOrLater;
+    uint32_t foregroundLockTimeout;
+} savedSystemParameters;
+
+void RelaxForegroundLock() {
+    platform::OsVersion v;
+    savedSystemParameters = {false, false, 0};
+    if (!platform::GetOsVersion(&v)) return;
+    if (v.platformId == 2 && v.major >= 5) {
+        savedSystemParameters.ntFive = true;
+    } else if (v.platformId != 2 && v.minor >= 10) {
+        savedSystemParameters.ninetyEightOrLater = true;
+    } else {
+        return;
+    }
+    platform::GetForegroundLockTimeout(&savedSystemParameters.foregroundLockTimeout);
+    platform::SetForegroundLockTimeout(0);
+}
+
+void RestoreForegroundLock() {
+    if (savedSystemParameters.ntFive || savedSystemParameters.ninetyEightOrLater) {
+        platform::SetForegroundLockTimeout(savedSystemParameters.foregroundLockTimeout);
+    }
+}
+
+// Running the host: variables, script, windows, message loop.
+void RunHost() {
+    hostWindow.TrayIconShown = false;
+    hostWindow.CloseRequested = false;
+    hostWindow.ShownText[0] = '\0';
+
+    platform::GetProgramPath(hostWindow.ProgramPath, sizeof hostWindow.ProgramPath);
+    static char word[kMaxWordLength + 1];
+    int32_t taken = 0;
+    while (commandLineWords.NextWord(word)) {
+        char name[12];
+        FormatDecimal(++taken, name);
+        platform::SetEnvVar(name, word);
+    }
+    char count[12];
+    FormatDecimal(taken, count);
+    platform::SetEnvVar("0", count);
+
+    if (!scriptStore.LoadScript(hostWindow.ProgramPath)) return;
+    SetReservedVariables(hostWindow.ProgramPath);
+    SeedRandom();
+    hostWindow.CreateWindows();
+    platform::RunMessageLoop();
+    scriptStore.ClearStore();
+}
+
+}  // namespace
+
+void OsVersionInfo::Fill() {
+    platform::OsVersion v;
+    if (!platform::GetOsVersion(&v)) v = platform::OsVersion();
+    major = v.major;
+    minor = v.minor;
+    build = v.build;
+    platformId = v.platformId;
+    isNT = platformId == 2;
+    is95Family = !isNT;
+    isXP = isNT && major == 5 && minor != 0;
+    is2000 = isNT && major == 5 && minor == 0;
+    is95 = is95Family && minor == 0;
+    is98 = is95Family && minor == 10;
+}
+
+CommandLineWords::CommandLineWords() : count_(0), readPosition_(0) {
+    for (char*& slot : slots_) slot = nullptr;
+}
+
+CommandLineWords::~CommandLineWords() { Clear(); }
+
+void CommandLineWords::Clear() {
+    for (char*& slot : slots_) {
+        free(slot);
+        slot = nullptr;
+    }
+    count_ = 0;
+    readPosition_ = 0;
+}
+
+void CommandLineWords::Add(const char* word, int32_t length) {
+    if (count_ >= kMaxCommandLineWords) return;
+    char* copy = static_cast<char*>(malloc(size_t(length) + 1));
+    if (copy == nullptr) return;
+    memcpy(copy, word, size_t(length));
+    copy[length] = '\0';
+    slots_[count_++] = copy;
+}
+
+void CommandLineWords::SplitCommandLine(const char* text) {
+    Clear();
+    const char* p = text;
+    while (*p == ' ') ++p;
+    if (*p == '\0') return;
+    char buffer[kMaxWordLength + 1];
+    int32_t length = 0;
+    bool inQuotes = false;
+    char previous = '\0';
+    for (; *p != '\0'; ++p) {
+        if (length >= kMaxWordLength) break;  // the rest of the line is ignored
+        char c = *p;
+        if (c == ' ' && !inQuotes) {
+            Add(buffer, length);
+            length = 0;
+            while (p[1] == ' ') ++p;
+        } else if (c == '"') {
+            if (inQuotes && previous == '"') buffer[length++] = '"';
+            inQuotes = !inQuotes;
+        } else {
+            buffer[length++] = c;
+        }
+        previous = c;
+    }
+    if (length > 0) Add(buffer, length);
+}
+
+bool CommandLineWords::NextWord(char* out) {
+    out[0] = '\0';
+    if (readPosition_ >= count_ || slots_[readPosition_] == nullptr) return false;
+    CopyText(out, kMaxWordLength + 1, slots_[readPosition_]);
+    ++readPosition_;
+    return true;
+}
+
+void SetReservedVariables(const char* programPath) {
+    char full[261];
+    char* fileName = nullptr;
+    if (platform::GetFullPath(programPath, full, sizeof full, &fileName) > 0) {
+        platform::SetEnvVar("A_SCRIPTFULLPATH", full);
+        CopyText(hostWindow.ProgramName, fileName);
+        platform::SetEnvVar("A_SCRIPTNAME", fileName);
+        *fileName = '\0';  // what is left is the directory with its separator
+        platform::SetEnvVar("A_SCRIPTDIR", full);
+    }
+    char current[261];
+    if (platform::GetCurrentDir(current, sizeof current) > 0) {
+        platform::SetEnvVar("A_WORKINGDIR", current);
+    }
+    const OsVersionInfo& v = osVersionInfo;
+    platform::SetEnvVar("A_OSTYPE", v.isNT ? "WIN32_NT" : "WIN32_WINDOWS");
+    const char* version;
+    if (v.isNT) {
+        version = v.isXP ? "WIN_XP" : (v.is2000 ? "WIN_2000" : "WIN_NT4");
+    } else {
+        version = v.is95 ? "WIN_95" : (v.is98 ? "WIN_98" : "WIN_ME");
+    }
+    platform::SetEnvVar("A_OSVERSION", version);
+}
+
+void SeedRandom() {
+    platform::LocalTime now = platform::ReadLocalTime();
+    SeedGenerator(uint32_t(now.unixSeconds) * uint32_t(now.millisecond));
+}
+
+int ProgramMain(const char* commandLine) {
     ExitCode = 0;
+    osVersionInfo.Fill();
+    RelaxForegroundLock();
     keySender.Reset();
-    // The script archive reader is not built yet, so no script can be loaded.
-    ShowLoadError(IDS_ERROR_CAPTION, IDS_CANNOT_OPEN_SCRIPT, nullptr);
+    commandLineWords.SplitCommandLine(commandLine);
+    RunHost();
+    commandLineWords.Clear();
+    RestoreForegroundLock();
     return ExitCode;
 }

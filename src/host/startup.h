@@ -1,4 +1,5 @@
-// Program entry and exit, shared by the Windows runtime and the sim runner.
+// Program entry and exit, shared by the Windows runtime and the sim runner:
+// the version record, the command-line words, the reserved variables.
 #pragma once
 
 #include <stdint.h>
@@ -6,6 +7,57 @@
 // The process exit code: 0 unless the script's Exit gives one.
 extern int32_t ExitCode;
 
+// The platform's version record and the six flags the program reads.
+struct OsVersionInfo {
+    uint32_t major;
+    uint32_t minor;
+    uint32_t build;
+    uint32_t platformId;
+    bool isNT;
+    bool is95Family;
+    bool isXP;
+    bool is2000;
+    bool is95;
+    bool is98;
+
+    void Fill();
+};
+extern OsVersionInfo osVersionInfo;
+
+// The words of the command line. The list has 256 slots; words past the
+// 256th are not taken (see docs/startup.md).
+constexpr int kMaxCommandLineWords = 256;
+constexpr int kMaxWordLength = 1024;
+
+class CommandLineWords {
+public:
+    CommandLineWords();
+    ~CommandLineWords();
+    CommandLineWords(const CommandLineWords&) = delete;
+    CommandLineWords& operator=(const CommandLineWords&) = delete;
+
+    // Empties the list and fills it from `text` (spaces split, double quotes group).
+    void SplitCommandLine(const char* text);
+    // Copies the next word into `out` (1,025 bytes); false at the end.
+    bool NextWord(char* out);
+    void Clear();
+    int32_t Count() const { return count_; }
+
+private:
+    void Add(const char* word, int32_t length);
+    int32_t count_;
+    int32_t readPosition_;
+    char* slots_[kMaxCommandLineWords];
+};
+extern CommandLineWords commandLineWords;
+
 // Runs the whole program on the command line (without the program's own
 // name) and returns the exit code.
 int ProgramMain(const char* commandLine);
+
+// The parts of the program that come between loading and the message loop,
+// for the sim runner and the tests: sets the reserved variables from the
+// program path and the current directory.
+void SetReservedVariables(const char* programPath);
+// Seeds the process-wide generator from the clock.
+void SeedRandom();

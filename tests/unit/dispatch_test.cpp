@@ -13,6 +13,9 @@ namespace {
 
 const char* kUnknown = "Unknown command.";
 const char* kParamCount = "The number of parameters is incorrect.";
+const char* kUnderflow =
+    "Stack underflow error (Return with no matching Gosub, or, EndRepeat with no matching "
+    "Repeat).";
 
 TEST(CommandTable, HoldsTheNinetyEightNamesAsStored) {
     EXPECT_STREQ("EXESCRIPT", kCommandTable[0].name);
@@ -68,8 +71,8 @@ TEST_F(DispatchTest, ErrorsStopTheScriptWithTheirMessage) {
         {"WinWait,   ", kParamCount},
         {"MsgBox, 0, Title", kParamCount},
         {"SetEnv, x", kParamCount},
-        {"Return, anything", ""},
-        {"EndRepeat, anything", ""},
+        {"Return, anything", kUnderflow},  // passes the check, then finds no Gosub
+        {"EndRepeat, anything", kUnderflow},
         {"QUIT", ""},
         {"EXESCRIPT, whatever", ""},
         {"sleep,100", ""},

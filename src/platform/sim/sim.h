@@ -138,4 +138,12 @@ void SetLayout(Layout layout);
 // (+ press, - release).
 std::string KeyEventsAsText(size_t first = 0);
 
+// The system: the version record (Windows XP, platform 2, 5.1 build 2600
+// by default), the current directory ("C:\\work" by default) and the
+// foreground lock time-out (200000 ms by default) with a count of changes.
+void SetOsVersion(uint32_t platformId, uint32_t major, uint32_t minor, uint32_t build);
+void SetCurrentDir(const char* dir);
+uint32_t ForegroundLockTimeout();
+int ForegroundLockChanges();
+
 }  // namespace sim

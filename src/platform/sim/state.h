@@ -48,6 +48,11 @@ struct State {
     bool capsLock = false;
     Window focus = nullptr;
     Layout layout = Layout::US;
+    // The system (src/platform/sim/system.cpp).
+    uint32_t osPlatformId = 2, osMajor = 5, osMinor = 1, osBuild = 2600;
+    std::string currentDir = "C:\\work";
+    uint32_t foregroundLockTimeout = 200000;
+    int foregroundLockChanges = 0;
     // Files: the Linux directory of each drive letter, 'a' first (empty:
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];

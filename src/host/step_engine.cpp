@@ -1,0 +1,145 @@
+// The step engine. Ticks never overlap: the timer is stopped when its
+// expiry arrives and armed again only at the end of the tick.
+#include "host/step_engine.h"
+
+#include <string.h>
+
+#include "host/host_window.h"
+#include "interp/arg_splitter.h"
+#include "interp/interpreter.h"
+#include "interp/variables.h"
+#include "package/script_store.h"
+#include "platform/desktop.h"
+#include "platform/host.h"
+#include "platform/timing.h"
+#include "resources/resource_ids.h"
+
+namespace {
+
+// What the adlib step saves at the start of a scan and puts back one tick
+// after a fired adlib command.
+struct AdlibSave {
+    char TitlePattern[kTextSize];
+    char TextPattern[kTextSize];
+    char DebugText[kTextSize];
+    int32_t ExecState;
+    bool WaitTimedOut;
+    int32_t CurrentLine;
+};
+AdlibSave adlibSave;
+
+}  // namespace
+
+void OnTimer(platform::Window mainWindow, platform::Window editWindow, uint32_t timerId) {
+    if (timerId == kWaitTimer) {
+        interpreter.WaitTimedOut = true;
+        return;
+    }
+    if (Tick()) {
+        CopyText(hostWindow.ShownText, interpreter.DebugText);
+        if (editWindow != nullptr) platform::SetWindowTitle(editWindow, hostWindow.ShownText);
+        // An interval below 0 (a negative Sleep) makes the next tick come at once.
+        platform::ArmTimer(mainWindow, kStepTimer, interpreter.NextInterval);
+    } else {
+        hostWindow.CloseRequested = true;
+        platform::SendWindowMessage(mainWindow, platform::kMsgClose, 0, 0);
+    }
+}
+
+bool Tick() {
+    Interpreter& in = interpreter;
+    in.NextInterval = kBaseInterval;
+    if (in.Paused) return true;
+    if (in.AdlibEnabled && CheckAdlib()) return true;
+    switch (in.ExecState) {
+        case Exec::Running:
+            for (int32_t run = 0; run < in.BatchLines && in.NextInterval == kBaseInterval &&
+                                  in.ExecState != Exec::Stopped;
+                 ++run) {
+                RunLine();
+            }
+            break;
+        case Exec::WinWait:
+        case Exec::WinWaitActive:
+        case Exec::WinWaitClose:
+        case Exec::WinWaitNotActive: in.WaitTick(in.ExecState); break;
+        case Exec::RunWait: in.RunWaitTick(); break;
+        default: break;
+    }
+    return in.ExecState != Exec::Stopped;
+}
+
+void RunLine() {
+    Interpreter& in = interpreter;
+    int32_t pos = 0;
+    if (!scriptStore.GetLine(in.CurrentLine, in.LineText, &in.LineNumber)) {
+        in.ExecState = Exec::Stopped;  // the end of the script
+        return;
+    }
+    in.CurrentLine += 1;
+    if (!ExpandVariables(in.LineText)) {
+        in.ReportError(IDS_BAD_VARIABLES);
+        return;
+    }
+    if (in.DebugHidden) {
+        CopyText(in.DebugText, "Executing script...");
+    } else {
+        char number[12];
+        FormatDecimal(in.LineNumber, number);
+        CopyText(in.DebugText, "Line: ");
+        AppendText(in.DebugText, sizeof in.DebugText, number);
+        AppendText(in.DebugText, sizeof in.DebugText, "\r\n\r\n");
+        AppendText(in.DebugText, sizeof in.DebugText, in.LineText);
+    }
+    in.Dispatch(in.LineText, pos);
+}
+
+bool CheckAdlib() {
+    Interpreter& in = interpreter;
+    if (!in.AdlibEnabled && !in.InAdlib) return false;
+    if (in.InAdlib) {
+        // A Gosub from the adlib line runs its subroutine first.
+        if (in.CurrentLine != adlibSave.CurrentLine) return false;
+        in.InAdlib = false;
+        CopyText(in.TitlePattern, adlibSave.TitlePattern);
+        CopyText(in.TextPattern, adlibSave.TextPattern);
+        CopyText(in.DebugText, adlibSave.DebugText);
+        in.ExecState = adlibSave.ExecState;
+        in.WaitTimedOut = adlibSave.WaitTimedOut;
+        in.NextInterval += kAdlibPause;
+        return true;
+    }
+    // Without adlib lines, saving and restoring the patterns changes nothing.
+    if (scriptStore.AdlibCount() == 0) return false;
+
+    CopyText(adlibSave.TitlePattern, in.TitlePattern);
+    CopyText(adlibSave.TextPattern, in.TextPattern);
+    CopyText(adlibSave.DebugText, in.DebugText);
+    adlibSave.ExecState = in.ExecState;
+    adlibSave.WaitTimedOut = in.WaitTimedOut;
+    adlibSave.CurrentLine = in.CurrentLine;
+
+    for (int32_t i = 1; scriptStore.GetAdlibLine(i, in.LineText, &in.LineNumber); ++i) {
+        if (!ExpandVariables(in.LineText)) {
+            in.ReportError(IDS_BAD_VARIABLES);
+            return false;
+        }
+        int32_t pos = 0;
+        bool noTitleComma = ArgSplitter(',', in.LineText, in.TitlePattern, pos);
+        bool noTextComma = ArgSplitter(',', in.LineText, in.TextPattern, pos);
+        if (noTitleComma || noTextComma) {
+            in.ReportError(IDS_WRONG_PARAM_COUNT);
+            return false;
+        }
+        if (in.FindTargetWindow() == 0 && in.FoundWindow == platform::GetForegroundWin()) {
+            platform::SleepMs(in.WinDelay);
+            in.ExecState = Exec::Running;
+            in.InAdlib = true;
+            in.Dispatch(in.LineText, pos);
+            return true;
+        }
+    }
+    CopyText(in.TitlePattern, adlibSave.TitlePattern);
+    CopyText(in.TextPattern, adlibSave.TextPattern);
+    return false;
+}

@@ -1,0 +1,187 @@
+// The step engine on the sim's virtual clock: the exact times at which lines
+// run, batches, pauses, waits with time-outs, the adlib section and pausing.
+#include "host/step_engine.h"
+#include "script_runner.h"
+
+namespace {
+
+class StepEngineTest : public ScriptTest {};
+
+TEST_F(StepEngineTest, ThreeLinesRunTwentyMillisecondsApartAndEndOnTheFourthTick) {
+    uint64_t end = Run("SetEnv, a, 1\nSetEnv, b, 2\nSetEnv, c, 3\n");
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_EQ(3u, runs.size());
+    EXPECT_EQ(1, runs[0].line);
+    EXPECT_EQ(10u, runs[0].time);
+    EXPECT_EQ(30u, runs[1].time);
+    EXPECT_EQ(50u, runs[2].time);
+    EXPECT_EQ(70u, end);  // the fourth tick finds no line and closes the window
+    EXPECT_FALSE(platform::IsWindowAlive(hostWindow.mainWindow));
+    EXPECT_EQ("3", Var("c"));
+}
+
+TEST_F(StepEngineTest, ABatchEndsAtTheFirstCommandThatRaisesTheInterval) {
+    Run("SetBatchLines, 1000\n"
+        "SetEnv, a, 1\nSetEnv, b, 2\nSleep, 100\nSetEnv, c, 3\nSleep, 10\n");
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_EQ(3u, runs.size());
+    EXPECT_EQ(1, runs[0].line);  // SetBatchLines itself ends its batch
+    EXPECT_EQ(10u, runs[0].time);
+    EXPECT_EQ(4, runs[1].line);  // lines 2 to 4 in one tick, 21 ms later
+    EXPECT_EQ(31u, runs[1].time);
+    EXPECT_EQ(6, runs[2].line);  // lines 5 and 6 120 ms after that
+    EXPECT_EQ(151u, runs[2].time);
+}
+
+TEST_F(StepEngineTest, SleepStretchesTheNextInterval) {
+    Run("Sleep, 250\nSetEnv, a, 1\n");
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_EQ(2u, runs.size());
+    EXPECT_EQ(270u, runs[1].time - runs[0].time);
+}
+
+TEST_F(StepEngineTest, NegativeSleepMakesTheNextTickComeAtOnce) {
+    Run("Sleep, -100\nSetEnv, a, 1\nSetEnv, b, 1\n");
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_EQ(3u, runs.size());
+    EXPECT_EQ(10u, runs[0].time);
+    EXPECT_EQ(10u, runs[1].time);
+    EXPECT_EQ(30u, runs[2].time);
+}
+
+TEST_F(StepEngineTest, WinWaitTimesOutWithErrorLevelOne) {
+    Run("WinWait, Never there, , 2\nSetEnv, after, %ERRORLEVEL%\n");
+    std::vector<LineRun> runs = LinesShown();
+    EXPECT_EQ("1", Var("after"));
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(10u, runs.front().time);
+    // The wait timer fires at 2010; the wait tick after it (2011) ends the
+    // wait; the next tick runs line 2.
+    EXPECT_EQ(2, runs.back().line);
+    EXPECT_EQ(2031u, runs.back().time);
+}
+
+TEST_F(StepEngineTest, WinWaitEndsWhenTheWindowComesAndWaitsWinDelay) {
+    sim::At(300, [] { sim::AddWindow("Notepad", "Untitled - Notepad"); });
+    Run("WinWait, Untitled, , 5\nSetEnv, after, %ERRORLEVEL%\n");
+    EXPECT_EQ("0", Var("after"));
+    std::vector<LineRun> runs = LinesShown();
+    // Wait ticks at 31, 51, ..., 311 finds the window; 20 + WinDelay later line 2 runs.
+    EXPECT_EQ(2, runs.back().line);
+    EXPECT_EQ(311u + 520u, runs.back().time);
+}
+
+TEST_F(StepEngineTest, AnErrorStopsTheBatchAndTheScript) {
+    uint64_t end = Run("SetEnv, a, 1\nBogus, line\nSetEnv, c, 3\n");
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Line 2:\nBogus, line\n\nError: Unknown command.", sim::Boxes()[0].text);
+    EXPECT_EQ("", Var("c"));
+    EXPECT_EQ(30u, end);
+    EXPECT_EQ(0, ExitCode);
+}
+
+TEST_F(StepEngineTest, ExitEndsWithItsCode) {
+    Run("Exit, 3\nSetEnv, never, 1\n");
+    EXPECT_EQ(3, ExitCode);
+    EXPECT_EQ("", Var("never"));
+}
+
+TEST_F(StepEngineTest, BadVariableReferenceShowsTheLineAsWritten) {
+    Run("SetEnv, z, 50%\n");
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Line 1:\nSetEnv, z, 50%\n\nError: Unable to expand the variables in this line. "
+              "(Badly formatted).",
+              sim::Boxes()[0].text);
+}
+
+TEST_F(StepEngineTest, DebugTextShowsTheLineOrAFixedText) {
+    Run("SetEnv, a, %A_NUMBATCHLINES%\nHideParvelDebug, on\nSetEnv, b, 1\n");
+    const auto& titles = sim::OwnTitles();
+    std::vector<std::string> shown;
+    for (const auto& t : titles) {
+        if (t.window == hostWindow.editWindow) shown.push_back(t.text);
+    }
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ("Line: 1\r\n\r\nSetEnv, a, 1", shown[0]);
+    EXPECT_EQ("Line: 2\r\n\r\nHideParvelDebug, on", shown[1]);  // built before it runs
+    EXPECT_EQ("Executing script...", shown[2]);
+}
+
+// The adlib section: title, text, command.
+TEST_F(StepEngineTest, AdlibFiresRestoresAndWaitsTwoSeconds) {
+    platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::SetForeground(notepad);
+    sim::SetTimeLimit(5000);
+    Run("Sleep, 10000\n[ADLIB]\nUntitled, , WinMinimizeAll\n");
+    std::vector<uint64_t> fired;
+    for (const auto& m : sim::ForeignMessages()) fired.push_back(m.time);
+    // Fires at 10 after WinDelay (500); the restore tick at 1030 (20 + the
+    // command's WinDelay); the next scan 2020 ms later fires again.
+    ASSERT_GE(fired.size(), 2u);
+    EXPECT_EQ(510u, fired[0]);
+    EXPECT_EQ(1030u + 2020u + 500u, fired[1]);
+    EXPECT_TRUE(LinesShown().empty());  // no main line ran meanwhile
+}
+
+TEST_F(StepEngineTest, AdlibGotoDropsTheSavedState) {
+    platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::SetForeground(notepad);
+    sim::At(100, [] { sim::SetForeground(sim::AddWindow("Other", "Other")); });
+    Run("Sleep, 10000\nHandler:\nSetEnv, handled, yes\n[ADLIB]\nUntitled, , Goto, Handler\n");
+    EXPECT_EQ("yes", Var("handled"));
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_EQ(2u, runs.size());
+    EXPECT_EQ(2, runs[0].line);  // the label line right after the firing tick
+    EXPECT_EQ(530u, runs[0].time);
+    EXPECT_EQ(3, runs[1].line);
+}
+
+TEST_F(StepEngineTest, AdlibGosubRunsTheSubroutineBeforeTheRestore) {
+    platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::SetForeground(notepad);
+    sim::At(100, [] { sim::SetForeground(sim::AddWindow("Other", "Other")); });
+    Run("SetEnv, a, %sub%\nExit\nSub:\nSetEnv, sub, ran\nReturn\n"
+        "[ADLIB]\nUntitled, , Gosub, Sub\n");
+    EXPECT_EQ("ran", Var("a"));
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_EQ(4u, runs.size());  // Exit, in the last tick, is not shown
+    EXPECT_EQ(3, runs[0].line);
+    EXPECT_EQ(530u, runs[0].time);
+    EXPECT_EQ(4, runs[1].line);
+    EXPECT_EQ(5, runs[2].line);
+    EXPECT_EQ(570u, runs[2].time);
+    // 590: the restore; line 1 runs 2020 ms later.
+    EXPECT_EQ(1, runs[3].line);
+    EXPECT_EQ(590u + 2020u, runs[3].time);
+}
+
+TEST_F(StepEngineTest, AdlibLineWithoutItsTextFieldIsAnError) {
+    sim::SetForeground(sim::AddWindow("Notepad", "Untitled - Notepad"));
+    Run("Sleep, 100\n[ADLIB]\nUntitled, Exit\n");
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Line 3:\nUntitled, Exit\n\nError: The number of parameters is incorrect.",
+              sim::Boxes()[0].text);
+}
+
+TEST_F(StepEngineTest, PauseStandsStillWhileTheWaitTimerStillTimesOut) {
+    sim::At(100, [] {
+        platform::SendWindowMessage(hostWindow.mainWindow, platform::kMsgSysCommand, kSysPause, 0);
+    });
+    sim::At(3000, [] {
+        platform::SendWindowMessage(hostWindow.mainWindow, platform::kMsgSysCommand, kSysResume, 0);
+    });
+    Run("WinWait, Never there, , 1\nSetEnv, after, %ERRORLEVEL%\n");
+    EXPECT_EQ("1", Var("after"));
+    std::vector<LineRun> runs = LinesShown();
+    for (const LineRun& r : runs) {
+        if (r.time > 100 && r.time < 3000) {
+            EXPECT_EQ(1, r.line) << r.time;  // the text stays
+        }
+    }
+    // Ticks run every 20 ms from 31 on; the first after 3000 (3011) ends the
+    // wait by its time-out, the next one runs line 2.
+    EXPECT_EQ(2, runs.back().line);
+    EXPECT_EQ(3031u, runs.back().time);
+}
+
+}  // namespace
