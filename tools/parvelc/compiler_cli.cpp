@@ -1,0 +1,402 @@
+// The parvelc command line and the compile steps: read the script, find its
+// FileInstall sources, read the runtime, lay out the archive, and write the
+// program through a temporary file so that a failed run leaves nothing.
+#include "tools/parvelc/compiler_cli.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <set>
+
+#include "package/archive_format.h"
+#include "tools/parvelc/archive_listing.h"
+#include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/script_scan.h"
+
+#ifdef _WIN32
+#include <stdlib.h>
+#endif
+
+#ifndef PARVELC_VERSION
+#define PARVELC_VERSION "2.64"
+#endif
+#ifndef PARVELC_DEFAULT_RUNTIME
+#define PARVELC_DEFAULT_RUNTIME ""
+#endif
+
+namespace parvelc {
+namespace {
+
+const char kUsage[] =
+    "Usage:\n"
+    "  parvelc SCRIPT [-o OUT.exe] [--runtime FILE] [--add NAME=PATH]...\n"
+    "  parvelc --list PROGRAM.exe\n"
+    "  parvelc --help | --version\n"
+    "\n"
+    "Makes a program from SCRIPT: a copy of the runtime (parvel.exe) with the\n"
+    "script and every file named by its FileInstall lines appended.\n"
+    "\n"
+    "  -o OUT.exe        the program to write (default: SCRIPT with the extension .exe)\n"
+    "  --runtime FILE    the runtime to copy (default: parvel.exe beside parvelc,\n"
+    "                    then in the directory above it)\n"
+    "  --add NAME=PATH   also store the file PATH as the entry NAME (FileInstall NAME, ...);\n"
+    "                    it takes the place of a FileInstall source of that name\n"
+    "  --list PROGRAM    show the entries of a program's archive\n"
+    "\n"
+    "FileInstall sources are found relative to the script's directory.\n"
+    "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n";
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) {
+    return c == '/';
+}
+#endif
+
+std::string DirectoryOf(const std::string& path) {
+    size_t at = path.size();
+    while (at > 0 && !IsSeparator(path[at - 1]))
+        --at;
+    if (at == 0) return std::string();
+    if (at == 1) return path.substr(0, 1);  // the root
+    return path.substr(0, at - 1);
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+    if (directory.empty()) return name;
+    if (IsSeparator(directory.back())) return directory + name;
+    return directory + kSeparator + name;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
+    bytes.clear();
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) {
+        reason = strerror(errno);
+        return false;
+    }
+    uint8_t chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    bool failed = ferror(file) != 0;
+    int readError = errno;
+    fclose(file);
+    if (failed) {
+        reason = strerror(readError);
+        return false;
+    }
+    return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == S_IFREG;
+}
+
+// Whether two paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    char fullA[1024];
+    char fullB[1024];
+    if (!_fullpath(fullA, a.c_str(), sizeof fullA) || !_fullpath(fullB, b.c_str(), sizeof fullB))
+        return false;
+    return _stricmp(fullA, fullB) == 0;
+#else
+    struct stat infoA;
+    struct stat infoB;
+    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+#endif
+}
+
+std::string DefaultOutputFor(const std::string& script) {
+    size_t nameStart = script.size();
+    while (nameStart > 0 && !IsSeparator(script[nameStart - 1]))
+        --nameStart;
+    size_t dot = script.rfind('.');
+    if (dot == std::string::npos || dot <= nameStart) return script + ".exe";
+    return script.substr(0, dot) + ".exe";
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+std::string SizeColumn(uint32_t value) {
+    char text[16];
+    snprintf(text, sizeof text, "%10u", unsigned(value));
+    return text;
+}
+
+std::string EntryRow(const EntryLayout& entry) {
+    return std::string("  ") + (entry.compressed ? "compressed" : "stored    ") +
+           SizeColumn(entry.storedSize) + "  " + SizeColumn(entry.fullSize) + "  " + entry.name +
+           "\n";
+}
+
+const char kTableHead[] = "  method          stored        full  name\n";
+
+struct Options {
+    std::string script;
+    std::string output;
+    std::string runtime;
+    std::vector<std::pair<std::string, std::string>> additions;  // name, path
+};
+
+int ListProgram(const std::string& path, std::string& out, std::string& err) {
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!ReadWholeFile(path, file, reason)) {
+        err += "parvelc: error: cannot read " + path + ": " + reason + "\n";
+        return kExitFailed;
+    }
+    ArchiveListing listing;
+    if (!ReadArchiveListing(file, listing, reason)) {
+        err += "parvelc: error: " + path + ": " + reason + ". Is it a program made by parvelc?\n";
+        return kExitFailed;
+    }
+    out += path + ": archive at offset " + std::to_string(listing.start) + ", header " +
+           Quoted(listing.header) + ", " + std::to_string(listing.entries.size()) +
+           (listing.entries.size() == 1 ? " entry\n" : " entries\n");
+    out += kTableHead;
+    for (const EntryLayout& entry : listing.entries)
+        out += EntryRow(entry);
+    return kExitOk;
+}
+
+bool FindRuntime(const Options& options, const std::string& selfPath, std::string& runtime,
+                 std::string& err) {
+    if (!options.runtime.empty()) {
+        runtime = options.runtime;
+        return true;
+    }
+    std::vector<std::string> candidates = DefaultRuntimeCandidates(selfPath);
+    for (const std::string& candidate : candidates) {
+        if (IsRegularFile(candidate)) {
+            runtime = candidate;
+            return true;
+        }
+    }
+    err += "parvelc: error: no runtime found; looked for:\n";
+    for (const std::string& candidate : candidates)
+        err += "  " + candidate + "\n";
+    err += "Give the runtime with --runtime FILE (parvel.exe of a Windows build).\n";
+    return false;
+}
+
+int Compile(const Options& options, const std::string& selfPath, std::string& out,
+            std::string& err) {
+    const std::string& scriptPath = options.script;
+    const std::string output =
+        options.output.empty() ? DefaultOutputFor(scriptPath) : options.output;
+    std::vector<uint8_t> scriptBytes;
+    std::string reason;
+    if (!ReadWholeFile(scriptPath, scriptBytes, reason)) {
+        err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
+        return kExitFailed;
+    }
+    std::string runtimePath;
+    if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
+    std::vector<uint8_t> program;
+    if (!ReadWholeFile(runtimePath, program, reason)) {
+        err += "parvelc: error: cannot read the runtime " + runtimePath + ": " + reason +
+               ". Give another with --runtime FILE.\n";
+        return kExitFailed;
+    }
+    if (program.empty()) {
+        err += "parvelc: error: the runtime " + runtimePath +
+               " is empty. Give another with --runtime FILE.\n";
+        return kExitFailed;
+    }
+    if (program.size() < 2 || program[0] != 'M' || program[1] != 'Z') {
+        err += "parvelc: warning: the runtime " + runtimePath +
+               " does not look like a Windows program (no MZ header)\n";
+    }
+    uint32_t oldArchive = 0;
+    if (HasArchive(program, &oldArchive)) {
+        program.resize(oldArchive);
+        out += "note: the runtime " + runtimePath +
+               " already carries an archive; the new one replaces it\n";
+    }
+    for (const std::string& input : {scriptPath, runtimePath}) {
+        if (SameFile(output, input)) {
+            err += "parvelc: error: the output " + output + " is the same file as " + input +
+                   ", which would be lost. Choose another output with -o.\n";
+            return kExitFailed;
+        }
+    }
+
+    std::vector<ArchiveEntry> entries;
+    std::set<std::string> names;
+    entries.push_back({archive::kScriptEntryName, scriptBytes, std::string()});
+    names.insert(archive::kScriptEntryName);
+    bool failed = false;
+    for (const auto& addition : options.additions) {
+        ArchiveEntry entry;
+        entry.name = addition.first;
+        if (!ReadWholeFile(addition.second, entry.data, reason)) {
+            err += "parvelc: error: --add " + addition.first + "=" + addition.second +
+                   ": cannot read " + addition.second + ": " + reason + "\n";
+            failed = true;
+            continue;
+        }
+        names.insert(entry.name);
+        entries.push_back(entry);
+    }
+
+    ScanResult scan = ScanFileInstalls(std::string(scriptBytes.begin(), scriptBytes.end()));
+    for (const ScanMessage& warning : scan.warnings) {
+        err +=
+            scriptPath + ":" + std::to_string(warning.line) + ": warning: " + warning.text + "\n";
+    }
+    for (const ScanMessage& error : scan.errors) {
+        err += scriptPath + ":" + std::to_string(error.line) + ": error: " + error.text + "\n";
+        failed = true;
+    }
+    const std::string scriptDirectory = DirectoryOf(scriptPath);
+    for (const FileInstallReference& reference : scan.files) {
+        if (names.count(reference.name)) continue;  // stored once, by its first source
+        ArchiveEntry entry;
+        entry.name = reference.name;
+        std::string source = SourcePathFor(scriptDirectory, reference.name);
+        if (!ReadWholeFile(source, entry.data, reason)) {
+            err += scriptPath + ":" + std::to_string(reference.line) + ": error: FileInstall " +
+                   "source " + Quoted(reference.name) + ": cannot read " + source + ": " + reason +
+                   ". Put the file there, or give it with --add " +
+                   Quoted(reference.name + "=PATH") + ".\n";
+            failed = true;
+            names.insert(reference.name);  // one message per name
+            continue;
+        }
+        names.insert(entry.name);
+        entries.push_back(entry);
+    }
+    if (failed) {
+        err += "parvelc: no program written.\n";
+        return kExitFailed;
+    }
+
+    const size_t runtimeSize = program.size();
+    std::vector<EntryLayout> layout;
+    if (!AppendArchive(program, kHeaderString, entries, &layout, reason)) {
+        err += "parvelc: error: " + reason + ". No program written.\n";
+        return kExitFailed;
+    }
+    if (!WriteFileReplacing(output, program, reason)) {
+        err += "parvelc: error: " + reason + ". No program written.\n";
+        return kExitFailed;
+    }
+    out += "wrote " + output + ": " + std::to_string(program.size()) + " bytes (runtime " +
+           runtimePath + ", " + std::to_string(runtimeSize) + " bytes; archive " +
+           std::to_string(program.size() - runtimeSize) + " bytes)\n";
+    out += kTableHead;
+    for (const EntryLayout& entry : layout)
+        out += EntryRow(entry);
+    return kExitOk;
+}
+
+int UsageError(const std::string& message, std::string& err) {
+    err += "parvelc: " + message + "\nRun 'parvelc --help' for the usage.\n";
+    return kExitUsage;
+}
+
+}  // namespace
+
+std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath) {
+    std::vector<std::string> candidates;
+    std::string directory = DirectoryOf(selfPath);
+    candidates.push_back(JoinPath(directory, "parvel.exe"));
+    candidates.push_back(
+        JoinPath(JoinPath(directory.empty() ? "." : directory, ".."), "parvel.exe"));
+    const std::string built = PARVELC_DEFAULT_RUNTIME;
+    if (!built.empty()) candidates.push_back(built);
+    return candidates;
+}
+
+std::string SourcePathFor(const std::string& scriptDirectory, const std::string& name) {
+#ifdef _WIN32
+    bool absolute = IsSeparator(name[0]) || (name.size() > 1 && name[1] == ':');
+    if (absolute) return name;
+    return JoinPath(scriptDirectory, name);
+#else
+    std::string path = name;
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    if (!path.empty() && path[0] == '/') return path;
+    return JoinPath(scriptDirectory, path);
+#endif
+}
+
+int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
+               std::string& err) {
+    if (args.empty()) return UsageError("no script given.", err);
+    if (args[0] == "--help" || args[0] == "-h") {
+        out += kUsage;
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        out += "parvelc " PARVELC_VERSION "\n";
+        return kExitOk;
+    }
+    if (args[0] == "--list") {
+        if (args.size() != 2) return UsageError("--list takes exactly one program file.", err);
+        return ListProgram(args[1], out, err);
+    }
+    Options options;
+    std::set<std::string> addedNames;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add";
+        if (takesValue && i + 1 >= args.size()) {
+            return UsageError(arg + " needs a value.", err);
+        }
+        if (arg == "-o") {
+            options.output = args[++i];
+        } else if (arg == "--runtime") {
+            options.runtime = args[++i];
+        } else if (arg == "--add") {
+            const std::string& value = args[++i];
+            size_t equals = value.find('=');
+            if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+                return UsageError("--add " + Quoted(value) + " is not NAME=PATH.", err);
+            }
+            std::string name = value.substr(0, equals);
+            if (name == archive::kScriptEntryName) {
+                return UsageError("--add: the name " + Quoted(name) + " belongs to the script.",
+                                  err);
+            }
+            if (name.size() > archive::kMaxNameLength) {
+                return UsageError("--add: the name " + Quoted(name) + " is longer than " +
+                                      std::to_string(archive::kMaxNameLength) + " characters.",
+                                  err);
+            }
+            if (!addedNames.insert(name).second) {
+                return UsageError("--add: the name " + Quoted(name) + " is given twice.", err);
+            }
+            options.additions.push_back({name, value.substr(equals + 1)});
+        } else if (arg == "--help" || arg == "--version" || arg == "--list") {
+            return UsageError(arg + " stands alone.", err);
+        } else if (!arg.empty() && arg[0] == '-') {
+            return UsageError("unknown option " + Quoted(arg) + ".", err);
+        } else if (options.script.empty()) {
+            options.script = arg;
+        } else {
+            return UsageError("more than one script given (" + Quoted(options.script) + " and " +
+                                  Quoted(arg) + ").",
+                              err);
+        }
+    }
+    if (options.script.empty()) return UsageError("no script given.", err);
+    return Compile(options, selfPath, out, err);
+}
+
+}  // namespace parvelc

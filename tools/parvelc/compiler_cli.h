@@ -1,0 +1,29 @@
+// The parvelc command: turns a script and the files it installs into a
+// program (a copy of the runtime with the archive behind it), or lists the
+// archive of a program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace parvelc {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // the program could not be made, or the listing failed
+constexpr int kExitUsage = 2;   // the command line is wrong
+
+// Runs one parvelc command. `args` are the words after the program name,
+// `selfPath` the running parvelc's own file (the default runtime is looked
+// for beside it). Normal output is appended to `out`, warnings and errors
+// to `err`. Returns the exit code.
+int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
+               std::string& err);
+
+// The files tried, in order, when no --runtime is given.
+std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath);
+
+// How a FileInstall name becomes a source path: relative to the script's
+// directory unless absolute; on Linux backslashes separate directories.
+std::string SourcePathFor(const std::string& scriptDirectory, const std::string& name);
+
+}  // namespace parvelc

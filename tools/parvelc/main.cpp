@@ -1,0 +1,39 @@
+// parvelc: the script compiler's entry point. Finds its own file (the
+// default runtime lies beside it) and runs the command.
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <limits.h>
+#include <unistd.h>
+#endif
+
+#include "tools/parvelc/compiler_cli.h"
+
+static std::string OwnPath(const char* argv0) {
+#ifdef _WIN32
+    char path[MAX_PATH + 1];
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length > 0 && length < sizeof path) return std::string(path, length);
+#else
+    char path[PATH_MAX + 1];
+    ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+    if (length > 0) return std::string(path, size_t(length));
+#endif
+    return argv0 ? argv0 : "";
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string out;
+    std::string err;
+    int code = parvelc::RunParvelc(args, OwnPath(argv[0]), out, err);
+    fputs(out.c_str(), stdout);
+    fflush(stdout);
+    fputs(err.c_str(), stderr);
+    return code;
+}

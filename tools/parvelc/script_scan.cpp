@@ -1,0 +1,149 @@
+// FileInstall scanning. Lines are cut and trimmed as the runtime's loader
+// does (CR and LF end a line, at most 16,384 characters per piece), but
+// numbered as an editor shows them, since that is where the user looks.
+#include "tools/parvelc/script_scan.h"
+
+#include <algorithm>
+
+#include "interp/arg_splitter.h"
+#include "package/archive_format.h"
+
+namespace parvelc {
+namespace {
+
+constexpr size_t kMaxLineLength = 16384;
+// Stands for the value of a variable reference: a byte that no splitting
+// rule treats specially, as the runtime's escaped values are.
+constexpr char kVariableMark = '\x01';
+
+bool EqualsIgnoringCase(const char* text, const char* word) {
+    for (; *text && *word; ++text, ++word) {
+        char a = *text >= 'A' && *text <= 'Z' ? char(*text + 32) : *text;
+        char b = *word >= 'A' && *word <= 'Z' ? char(*word + 32) : *word;
+        if (a != b) return false;
+    }
+    return *text == *word;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    size_t end = text.find_last_not_of(" \t");
+    return text.substr(start, end - start + 1);
+}
+
+// The line as the runtime's variable expansion leaves it, with every
+// reference replaced by kVariableMark. False when a reference is not
+// closed (the runtime then stops at this line).
+bool MarkVariables(const std::string& line, std::string& out) {
+    out.clear();
+    bool escaped = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\') {
+            out += c;
+            escaped = !escaped;
+        } else if (c == '%' && escaped) {
+            out += c;
+            escaped = false;
+        } else if (c == '%') {
+            size_t close = line.find('%', i + 1);
+            if (close == std::string::npos) return false;
+            out += kVariableMark;
+            i = close;
+        } else {
+            out += c;
+            escaped = false;
+        }
+    }
+    return true;
+}
+
+// Takes the next argument of `line` from `pos`; true when no comma followed.
+bool TakeArgument(char delimiter, const std::string& line, std::string& out, int32_t& pos) {
+    std::vector<char> buffer(line.size() + 1);
+    bool notFound = ArgSplitter(delimiter, line.c_str(), buffer.data(), buffer.size(), pos);
+    out = buffer.data();
+    return notFound;
+}
+
+bool IsFileInstall(const std::string& line, int32_t* afterWord) {
+    std::string word;
+    int32_t pos = 0;
+    TakeArgument(',', line, word, pos);
+    *afterWord = pos;
+    return EqualsIgnoringCase(word.c_str(), "FileInstall");
+}
+
+void ScanLine(const std::string& rawLine, int number, ScanResult& result) {
+    std::string line = Trimmed(rawLine);
+    if (line.empty() || line[0] == ';') return;
+    std::string expanded;
+    int32_t pos = 0;
+    if (!MarkVariables(line, expanded)) {
+        if (IsFileInstall(line, &pos)) {
+            result.warnings.push_back(
+                {number,
+                 "a '%' has no closing '%'; the runtime stops at this line with an "
+                 "error. Write a literal percent sign as \\%"});
+        }
+        return;
+    }
+    if (!IsFileInstall(expanded, &pos)) return;
+    // The runtime requires a comma after the source name (two parameters).
+    std::string name;
+    int32_t check = pos;
+    if (TakeArgument(',', expanded, name, check)) {
+        result.warnings.push_back(
+            {number,
+             "FileInstall needs a source name and a destination; the runtime stops at "
+             "this line with \"The number of parameters is incorrect.\""});
+        return;
+    }
+    TakeArgument(',', expanded, name, pos);
+    if (name.find(kVariableMark) != std::string::npos) {
+        result.warnings.push_back(
+            {number,
+             "the FileInstall source name contains a variable reference, so the "
+             "compiler cannot know it; add the file with --add NAME=PATH under the "
+             "name the variable will give"});
+        return;
+    }
+    if (name.empty()) {
+        result.errors.push_back({number, "the FileInstall source name is empty"});
+        return;
+    }
+    if (name.size() > archive::kMaxNameLength) {
+        result.errors.push_back({number, "the FileInstall source name is longer than " +
+                                             std::to_string(archive::kMaxNameLength) +
+                                             " characters, which the runtime cannot read"});
+        return;
+    }
+    result.files.push_back({number, name});
+}
+
+}  // namespace
+
+ScanResult ScanFileInstalls(const std::string& script) {
+    ScanResult result;
+    int number = 1;
+    size_t at = 0;
+    while (at < script.size()) {
+        size_t end = script.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = script.size();
+        for (size_t piece = at; piece < end; piece += kMaxLineLength) {
+            std::string line = script.substr(piece, std::min(kMaxLineLength, end - piece));
+            line.resize(line.find('\0') == std::string::npos ? line.size() : line.find('\0'));
+            ScanLine(line, number, result);  // a NUL ends the runtime's copy of the line
+        }
+        // One line break: CR LF, CR or LF.
+        if (end < script.size()) {
+            if (script[end] == '\r' && end + 1 < script.size() && script[end + 1] == '\n') ++end;
+            ++number;
+        }
+        at = end + 1;
+    }
+    return result;
+}
+
+}  // namespace parvelc
