@@ -12,9 +12,9 @@ bool ClipboardHasText() {
 ClipboardRead ReadClipboardText(Window owner, char* out, uint32_t limit) {
     out[0] = '\0';
     if (!ClipboardHasText()) return ClipboardRead::NoText;
+    // Held open by another program: the text is announced but out of reach.
+    if (!OpenClipboard(reinterpret_cast<HWND>(owner))) return ClipboardRead::Unreadable;
     ClipboardRead result = ClipboardRead::Unreadable;
-    // A failed open leaves GetClipboardData failing as well.
-    OpenClipboard(reinterpret_cast<HWND>(owner));
     HANDLE data = GetClipboardData(CF_TEXT);
     const char* text = data != nullptr ? static_cast<const char*>(GlobalLock(data)) : nullptr;
     if (text != nullptr) {
