@@ -7,6 +7,7 @@
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
+#include "platform/shell.h"
 #include "resources/resource_ids.h"
 
 HostWindow hostWindow;
@@ -71,6 +72,8 @@ bool HostWindow::CreateWindows() {
                                  nullptr,
                                  0};
     if (platform::CreateWindowFrom(main) == nullptr) return false;
+    platform::AppendSystemMenuItem(mainWindow, 0, nullptr);
+    platform::AppendSystemMenuItem(mainWindow, kSysPause, "Pause Script Execution");
     platform::ShowWindowAs(mainWindow, platform::kShowMinimize);
     platform::ShowWindowAs(mainWindow, platform::kShowHide);
     return true;
@@ -78,15 +81,31 @@ bool HostWindow::CreateWindows() {
 
 void HostWindow::AddTrayIcon() {
     if (TrayIconShown || interpreter.TrayHidden) return;
+    // Set first, so that a failed addition is not tried again and again.
     TrayIconShown = true;
+    platform::AddTrayIcon(mainWindow, kTrayIconId, platform::kMsgTrayCallback, ProgramName);
 }
 
 void HostWindow::RemoveTrayIcon() {
     if (!TrayIconShown) return;
     TrayIconShown = false;
+    platform::DeleteTrayIcon(mainWindow, kTrayIconId);
 }
 
-void HostWindow::SetPaused(bool paused) { interpreter.Paused = paused; }
+void HostWindow::SetPaused(bool paused) {
+    platform::ResetSystemMenu(mainWindow);
+    platform::AppendSystemMenuItem(mainWindow, 0, nullptr);
+    interpreter.Paused = paused;
+    if (paused) {
+        platform::AppendSystemMenuItem(mainWindow, kSysResume, "Resume Script Execution");
+    } else {
+        platform::AppendSystemMenuItem(mainWindow, kSysPause, "Pause Script Execution");
+    }
+}
+
+int32_t SplashTextTop(int32_t clientHeight, int32_t textHeight) {
+    return clientHeight / 2 - textHeight / 2 - textHeight;
+}
 
 bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
                        intptr_t lparam, intptr_t* result) {
@@ -114,6 +133,9 @@ bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wpar
                 platform::ShowWindowAs(window, platform::kShowHide);
                 hostWindow.AddTrayIcon();
             }
+            return true;
+        case platform::kMsgSetFocus:
+            if (hostWindow.editWindow != nullptr) platform::SetKeyboardFocus(hostWindow.editWindow);
             return true;
         case platform::kMsgClose:
             // The user may close the window only while Break allows it.
@@ -144,13 +166,20 @@ bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wpar
             if (lparam == kTrayDoubleClick) {
                 platform::ShowWindowAs(window, platform::kShowShow);
                 platform::ShowWindowAs(window, platform::kShowRestore);
+            } else if (lparam == kTrayRightButtonDown) {
+                platform::ShowTrayMenu(window, interpreter.BreakEnabled, interpreter.Paused);
             }
-            (void)kTrayRightButtonDown;
             return true;
         default: return false;
     }
 }
 
-bool SplashWindowMessage(platform::Window, uint32_t, uintptr_t, intptr_t, intptr_t*) {
-    return false;
+bool SplashWindowMessage(platform::Window window, uint32_t message, uintptr_t, intptr_t,
+                         intptr_t* result) {
+    if (message != platform::kMsgPaint) return false;
+    static char text[kTextSize];
+    CopyText(text, interpreter.SplashText);
+    platform::PaintCenteredText(window, text, SplashTextTop);
+    *result = 0;
+    return true;
 }

@@ -14,6 +14,8 @@ constexpr int32_t kMainWindowHeight = 300;
 // The system-menu items.
 constexpr uint32_t kSysPause = 1;
 constexpr uint32_t kSysResume = 2;
+// The tray icon's id on the main window.
+constexpr uint32_t kTrayIconId = 1;
 
 class HostWindow {
 public:
@@ -48,5 +50,7 @@ extern HostWindow hostWindow;
 // delivery call these. True when the message was handled.
 bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
                        intptr_t lparam, intptr_t* result);
+// Where the splash text starts: one and a half lines above the middle.
+int32_t SplashTextTop(int32_t clientHeight, int32_t textHeight);
 bool SplashWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
                          intptr_t lparam, intptr_t* result);

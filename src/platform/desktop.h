@@ -43,6 +43,7 @@ constexpr uint32_t kMsgCreate = 0x0001;
 constexpr uint32_t kMsgDestroy = 0x0002;
 constexpr uint32_t kMsgSize = 0x0005;
 constexpr uint32_t kMsgSetFocus = 0x0007;
+constexpr uint32_t kMsgPaint = 0x000F;
 constexpr uint32_t kMsgClose = 0x0010;
 constexpr uint32_t kMsgCommand = 0x0111;
 constexpr uint32_t kMsgSysCommand = 0x0112;

@@ -17,6 +17,11 @@ namespace sim {
 
 using platform::Window;
 
+struct MenuItem {
+    uint32_t id;
+    std::string text;  // empty for a separator
+};
+
 struct SimWindow {
     bool alive = false;
     std::string className;
@@ -32,6 +37,9 @@ struct SimWindow {
     uint32_t exStyle = 0;
     intptr_t childId = 0;
     platform::MessageHandler handler = nullptr;  // set for the program's own classes
+    std::vector<MenuItem> systemMenu;            // the items appended to the standard menu
+    std::string paintedText;                     // what the last paint drew, and where
+    int32_t paintedTop = 0;
 };
 
 struct BoxRecord {
@@ -145,5 +153,24 @@ void SetOsVersion(uint32_t platformId, uint32_t major, uint32_t minor, uint32_t 
 void SetCurrentDir(const char* dir);
 uint32_t ForegroundLockTimeout();
 int ForegroundLockChanges();
+
+// The tray icon and the tray menu.
+struct TrayIcon {
+    bool shown = false;
+    Window window = nullptr;
+    uint32_t id = 0;
+    uint32_t callbackMessage = 0;
+    std::string tip;
+    int additions = 0;
+};
+const TrayIcon& Tray();
+struct TrayMenuRecord {
+    bool enabled;
+    bool pauseChecked;
+    uint64_t time;
+};
+const std::vector<TrayMenuRecord>& TrayMenus();
+// The item the user picks the next time the tray menu opens (0: none).
+void QueueTrayMenuChoice(uint32_t command);
 
 }  // namespace sim

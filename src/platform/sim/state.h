@@ -53,6 +53,11 @@ struct State {
     std::string currentDir = "C:\\work";
     uint32_t foregroundLockTimeout = 200000;
     int foregroundLockChanges = 0;
+    // The shell (src/platform/sim/shell.cpp).
+    TrayIcon tray;
+    std::vector<TrayMenuRecord> trayMenus;
+    std::deque<uint32_t> trayMenuChoices;
+    int32_t fontHeight = 15;
     // Files: the Linux directory of each drive letter, 'a' first (empty:
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];

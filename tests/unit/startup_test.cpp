@@ -1,0 +1,121 @@
+// Start-up: the command line as words, the reserved variables, the version
+// flags and the foreground lock.
+#include "host/startup.h"
+#include "platform/environment.h"
+#include "script_runner.h"
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line) {
+    commandLineWords.SplitCommandLine(line.c_str());
+    std::vector<std::string> words;
+    char word[kMaxWordLength + 1];
+    while (commandLineWords.NextWord(word)) words.push_back(word);
+    return words;
+}
+
+using Words = std::vector<std::string>;
+
+TEST(SplitCommandLine, QuotingTable) {
+    struct {
+        const char* line;
+        Words words;
+    } cases[] = {
+        {"one two  three", {"one", "two", "three"}},
+        {"\"D:\\My Files\\a.txt\" x", {"D:\\My Files\\a.txt", "x"}},
+        {"say \"hi there\"", {"say", "hi there"}},
+        {"a\"\"b", {"a\"b"}},
+        {"\"a\"\"b\"", {"ab"}},
+        {"\"\" y", {"\"", "y"}},
+        {"\" \"", {" "}},
+        {"", {}},
+        {"    ", {}},
+        {"\ttab\t x", {"\ttab\t", "x"}},  // tabs belong to words
+        {"  lead trail  ", {"lead", "trail"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.words, Split(c.line)) << "[" << c.line << "]";
+    commandLineWords.Clear();
+}
+
+TEST(SplitCommandLine, AWordLongerThan1024IsCutAndEndsTheLine) {
+    std::string line = "first " + std::string(1500, 'x') + " after";
+    Words words = Split(line);
+    ASSERT_EQ(2u, words.size());
+    EXPECT_EQ(std::string(1024, 'x'), words[1]);
+    commandLineWords.Clear();
+}
+
+TEST(SplitCommandLine, OnlyTheFirst256WordsAreTaken) {
+    std::string line;
+    for (int i = 1; i <= 300; ++i) line += std::to_string(i) + " ";
+    Words words = Split(line);
+    ASSERT_EQ(256u, words.size());
+    EXPECT_EQ("256", words.back());
+    commandLineWords.Clear();
+    EXPECT_EQ(0, commandLineWords.Count());
+}
+
+class StartupTest : public ScriptTest {};
+
+TEST_F(StartupTest, ReservedVariablesDescribeTheProgram) {
+    sim::SetCurrentDir("D:\\work");
+    osVersionInfo.Fill();
+    SetReservedVariables("D:\\tools\\prog.exe");
+    EXPECT_EQ("D:\\tools\\prog.exe", Var("A_SCRIPTFULLPATH"));
+    EXPECT_EQ("prog.exe", Var("A_SCRIPTNAME"));
+    EXPECT_EQ("D:\\tools\\", Var("A_SCRIPTDIR"));
+    EXPECT_EQ("D:\\work", Var("A_WORKINGDIR"));
+    EXPECT_EQ("WIN32_NT", Var("A_OSTYPE"));
+    EXPECT_EQ("WIN_XP", Var("A_OSVERSION"));
+}
+
+TEST_F(StartupTest, OsVersionTable) {
+    struct {
+        uint32_t platformId, major, minor;
+        const char* type;
+        const char* version;
+    } cases[] = {
+        {2, 5, 1, "WIN32_NT", "WIN_XP"},      {2, 5, 2, "WIN32_NT", "WIN_XP"},
+        {2, 5, 0, "WIN32_NT", "WIN_2000"},    {2, 4, 0, "WIN32_NT", "WIN_NT4"},
+        {2, 6, 1, "WIN32_NT", "WIN_NT4"},     {2, 10, 0, "WIN32_NT", "WIN_NT4"},
+        {1, 4, 0, "WIN32_WINDOWS", "WIN_95"}, {1, 4, 10, "WIN32_WINDOWS", "WIN_98"},
+        {1, 4, 90, "WIN32_WINDOWS", "WIN_ME"}, {0, 4, 3, "WIN32_WINDOWS", "WIN_ME"},
+    };
+    for (const auto& c : cases) {
+        sim::SetOsVersion(c.platformId, c.major, c.minor, 1000);
+        osVersionInfo.Fill();
+        SetReservedVariables("C:\\p.exe");
+        EXPECT_EQ(c.type, Var("A_OSTYPE")) << c.platformId << " " << c.major << "." << c.minor;
+        EXPECT_EQ(c.version, Var("A_OSVERSION")) << c.platformId << " " << c.major << "." << c.minor;
+    }
+}
+
+TEST_F(StartupTest, NoArchiveShowsOneBoxAndCreatesNoWindow) {
+    sim::SetProgramPath("/nonexistent/prog.exe");
+    EXPECT_EQ(0, ProgramMain("a b"));
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Unable to open the script file.", sim::Boxes()[0].text);
+    EXPECT_EQ("Parvel Error", sim::Boxes()[0].caption);
+    EXPECT_EQ(nullptr, sim::Boxes()[0].owner);
+    EXPECT_EQ(nullptr, hostWindow.mainWindow);
+    EXPECT_EQ("2", Var("0"));  // the words were set before the script was looked for
+    EXPECT_EQ("b", Var("2"));
+}
+
+TEST_F(StartupTest, ForegroundLockIsRelaxedForTheRunAndRestored) {
+    struct {
+        uint32_t platformId, major, minor;
+        bool changes;
+    } cases[] = {{2, 5, 1, true}, {2, 6, 0, true}, {2, 4, 0, false}, {1, 4, 10, true},
+                 {1, 4, 0, false}};
+    for (const auto& c : cases) {
+        ResetProgramState();
+        sim::SetOsVersion(c.platformId, c.major, c.minor, 1);
+        sim::SetProgramPath("/nonexistent/prog.exe");
+        ProgramMain("");
+        EXPECT_EQ(c.changes ? 2 : 0, sim::ForegroundLockChanges()) << c.major << "." << c.minor;
+        EXPECT_EQ(200000u, sim::ForegroundLockTimeout());
+    }
+}
+
+}  // namespace
