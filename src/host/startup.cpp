@@ -51,8 +51,9 @@ void RestoreForegroundLock() {
     }
 }
 
-// Running the host: variables, script, windows, message loop.
-void RunHost() {
+// Running the host: variables, script, windows, message loop. The sim
+// runner files the script itself (`scriptLoaded`).
+void RunHost(bool scriptLoaded) {
     hostWindow.TrayIconShown = false;
     hostWindow.CloseRequested = false;
     hostWindow.ShownText[0] = '\0';
@@ -69,7 +70,7 @@ void RunHost() {
     FormatDecimal(taken, count);
     platform::SetEnvVar("0", count);
 
-    if (!scriptStore.LoadScript(hostWindow.ProgramPath)) return;
+    if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) return;
     SetReservedVariables(hostWindow.ProgramPath);
     SeedRandom();
     hostWindow.CreateWindows();
@@ -183,14 +184,18 @@ void SeedRandom() {
     SeedGenerator(uint32_t(now.unixSeconds) * uint32_t(now.millisecond));
 }
 
-int ProgramMain(const char* commandLine) {
+static int RunProgram(const char* commandLine, bool scriptLoaded) {
     ExitCode = 0;
     osVersionInfo.Fill();
     RelaxForegroundLock();
     keySender.Reset();
     commandLineWords.SplitCommandLine(commandLine);
-    RunHost();
+    RunHost(scriptLoaded);
     commandLineWords.Clear();
     RestoreForegroundLock();
     return ExitCode;
 }
+
+int ProgramMain(const char* commandLine) { return RunProgram(commandLine, false); }
+
+int ProgramMainWithLoadedScript(const char* commandLine) { return RunProgram(commandLine, true); }

@@ -54,6 +54,8 @@ extern CommandLineWords commandLineWords;
 // Runs the whole program on the command line (without the program's own
 // name) and returns the exit code.
 int ProgramMain(const char* commandLine);
+// The same for a script already filed in the scriptStore (the sim runner).
+int ProgramMainWithLoadedScript(const char* commandLine);
 
 // The parts of the program that come between loading and the message loop,
 // for the sim runner and the tests: sets the reserved variables from the

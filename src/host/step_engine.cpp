@@ -91,6 +91,7 @@ void RunLine() {
         AppendText(in.DebugText, sizeof in.DebugText, "\r\n\r\n");
         AppendText(in.DebugText, sizeof in.DebugText, in.LineText);
     }
+    platform::NoteLineRun(in.LineNumber, in.LineText);
     in.Dispatch(in.LineText, pos);
 }
 
@@ -135,6 +136,7 @@ bool CheckAdlib() {
             platform::SleepMs(in.WinDelay);
             in.ExecState = Exec::Running;
             in.InAdlib = true;
+            platform::NoteLineRun(in.LineNumber, in.LineText);
             in.Dispatch(in.LineText, pos);
             return true;
         }

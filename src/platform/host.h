@@ -49,6 +49,10 @@ void DestroyWindowNow(Window window);
 void ArmTimer(Window window, uint32_t id, int32_t ms);
 void StopTimer(Window window, uint32_t id);
 
+// Tells a watching tool which script line is about to run (the sim runner
+// prints it; Windows has no one to tell).
+void NoteLineRun(int32_t lineNumber, const char* text);
+
 // Runs the message loop until QuitMessageLoop is called; returns its code.
 int RunMessageLoop();
 void QuitMessageLoop(int code);

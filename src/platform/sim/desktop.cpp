@@ -74,6 +74,12 @@ bool ShowWindowAs(Window window, int showCode) {
     if (!Valid(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     bool wasVisible = w.visible;
+    if (w.thread != sim::kOwnThread) {
+        static const char* const kShows[] = {"hidden", "shown normal", "", "maximized", "",
+                                             "shown", "minimized", "", "", "restored"};
+        const char* how = showCode >= 0 && showCode <= 9 ? kShows[showCode] : "";
+        sim::Trace("window", "\"" + w.title + "\" " + (how[0] ? how : "shown"));
+    }
     bool wasMinimized = w.minimized;
     bool wasMaximized = w.maximized;
     switch (showCode) {
@@ -126,6 +132,11 @@ bool GetWindowRectangle(Window window, Rect* rect) {
 
 bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!Valid(window)) return false;
+    if (sim::Info(window).thread != sim::kOwnThread) {
+        sim::Trace("window", "\"" + sim::Info(window).title + "\" moved to " + std::to_string(x) +
+                                 "," + std::to_string(y) + " size " + std::to_string(width) + "x" +
+                                 std::to_string(height));
+    }
     sim::Info(window).rect = {x, y, x + width, y + height};
     return true;
 }
@@ -135,6 +146,7 @@ Window GetForegroundWin() { return Valid(S().foreground) ? S().foreground : null
 bool SetForegroundWin(Window window) {
     if (!Valid(window) || sim::Info(window).parent != nullptr) return false;
     sim::SetForeground(window);
+    sim::Trace("window", "\"" + sim::Info(window).title + "\" activated");
     return true;
 }
 
@@ -166,6 +178,9 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
         S().queue.push_back({window, message, wparam, lparam});
     } else {
         S().foreign.push_back({window, message, wparam, lparam, S().now});
+        sim::Trace("window", "\"" + sim::Info(window).title + "\" (" + sim::Info(window).className +
+                                 ") gets message " + std::to_string(message) + " " +
+                                 std::to_string(wparam));
     }
     return true;
 }

@@ -142,6 +142,10 @@ void QuitMessageLoop(int code) {
     S().quitCode = code;
 }
 
+void NoteLineRun(int32_t lineNumber, const char* text) {
+    sim::Trace("line", std::to_string(lineNumber) + ": " + text);
+}
+
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (!sim::Valid(window)) return 0;
     if (sim::Info(window).handler == nullptr) {

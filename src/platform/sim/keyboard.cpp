@@ -161,6 +161,7 @@ namespace platform {
 void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     sim::State& s = S();
     s.keyEvents.push_back({virtualKey, scanCode, flags, s.now});
+    if (s.traceSink != nullptr) sim::Trace("keys", sim::KeyEventsAsText(s.keyEvents.size() - 1));
     bool release = (flags & kKeyRelease) != 0;
     if (!release) {
         if (virtualKey == kCapital && !s.keyDown[kCapital]) s.capsLock = !s.capsLock;

@@ -173,4 +173,10 @@ const std::vector<TrayMenuRecord>& TrayMenus();
 // The item the user picks the next time the tray menu opens (0: none).
 void QueueTrayMenuChoice(uint32_t command);
 
+// A watcher of what the program does, for the sim runner's trace: `kind`
+// is "line", "keys", "box", "window" or "clipboard".
+using TraceSink = void (*)(const char* kind, const std::string& text);
+void SetTraceSink(TraceSink sink);
+void Trace(const char* kind, const std::string& text);
+
 }  // namespace sim

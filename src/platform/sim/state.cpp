@@ -32,7 +32,9 @@ bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intp
 
 void Reset() {
     State& s = S();
+    TraceSink sink = s.traceSink;  // the watcher stays
     s = State();
+    s.traceSink = sink;
     SimWindow desktop;
     desktop.className = "#32769";
     desktop.visible = true;
@@ -118,5 +120,10 @@ void SetForeground(Window window) {
 
 const std::vector<MessageRecord>& ForeignMessages() { return S().foreign; }
 const std::vector<TitleRecord>& OwnTitles() { return S().ownTitles; }
+
+void SetTraceSink(TraceSink sink) { S().traceSink = sink; }
+void Trace(const char* kind, const std::string& text) {
+    if (S().traceSink != nullptr) S().traceSink(kind, text);
+}
 
 }  // namespace sim

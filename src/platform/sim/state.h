@@ -58,6 +58,7 @@ struct State {
     std::vector<TrayMenuRecord> trayMenus;
     std::deque<uint32_t> trayMenuChoices;
     int32_t fontHeight = 15;
+    TraceSink traceSink = nullptr;
     // Files: the Linux directory of each drive letter, 'a' first (empty:
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];

@@ -94,4 +94,6 @@ int RunMessageLoop() {
 
 void QuitMessageLoop(int code) { PostQuitMessage(code); }
 
+void NoteLineRun(int32_t, const char*) {}
+
 }  // namespace platform

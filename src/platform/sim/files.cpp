@@ -1,0 +1,124 @@
+// Files on the sim: the Linux file system through stdio, with the script's
+// Windows paths mapped onto it (docs/sim.md): backslashes become slashes,
+// "Z:" is the Linux root, other drive letters are directories of their own.
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "platform/files.h"
+#include "platform/sim/state.h"
+
+namespace {
+
+FILE* F(platform::File file) {
+    return reinterpret_cast<FILE*>(file);
+}
+
+// The directory that stands for drive `letter` (lower case).
+std::string DriveRoot(char letter) {
+    const std::string& set = sim::S().driveRoots[letter - 'a'];
+    if (!set.empty()) return set;
+    if (letter == 'z') return "/";
+    // The default roots are made on first use, as a drive's root always exists.
+    std::string root = std::string("/tmp/parvel-sim/") + letter;
+    mkdir("/tmp/parvel-sim", 0777);
+    mkdir(root.c_str(), 0777);
+    return root;
+}
+
+// Opens `path` with `mode`; refuses directories, which Windows cannot open as files.
+platform::File OpenMapped(const char* path, const char* mode) {
+    std::string linuxPath = sim::MapPath(path);
+    FILE* stream = fopen(linuxPath.c_str(), mode);
+    if (stream == nullptr) return nullptr;
+    struct stat info;
+    if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
+        fclose(stream);
+        return nullptr;
+    }
+    return reinterpret_cast<platform::File>(stream);
+}
+
+}  // namespace
+
+namespace sim {
+
+std::string MapPath(const char* path) {
+    std::string result(path);
+    for (char& c : result) {
+        if (c == '\\') c = '/';
+    }
+    if (result.size() < 2 || result[1] != ':' || !isalpha(static_cast<unsigned char>(result[0]))) {
+        return result;
+    }
+    std::string root = DriveRoot(char(tolower(static_cast<unsigned char>(result[0]))));
+    size_t rest = 2;
+    while (rest < result.size() && result[rest] == '/')
+        ++rest;
+    if (root.empty() || root.back() != '/') root += '/';
+    return root + result.substr(rest);
+}
+
+void SetDriveRoot(char letter, const char* linuxDir) {
+    if (!isalpha(static_cast<unsigned char>(letter))) return;
+    std::string dir(linuxDir == nullptr ? "" : linuxDir);
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    S().driveRoots[tolower(static_cast<unsigned char>(letter)) - 'a'] = dir;
+}
+
+void SetProgramPath(const char* path) {
+    S().programPath = path == nullptr ? "" : path;
+}
+
+}  // namespace sim
+
+namespace platform {
+
+File OpenFileForRead(const char* path) {
+    return OpenMapped(path, "rb");
+}
+
+File CreateFileForWrite(const char* path) {
+    return OpenMapped(path, "w+b");
+}
+
+int64_t FileLength(File file) {
+    if (file == nullptr || fflush(F(file)) != 0) return -1;
+    struct stat info;
+    if (fstat(fileno(F(file)), &info) != 0) return -1;
+    return int64_t(info.st_size);
+}
+
+bool FileSeek(File file, int64_t position) {
+    if (file == nullptr || position < 0) return false;
+    return fseeko(F(file), off_t(position), SEEK_SET) == 0;
+}
+
+int32_t FileRead(File file, void* buffer, int32_t size) {
+    if (file == nullptr || size <= 0) return 0;
+    return int32_t(fread(buffer, 1, size_t(size), F(file)));
+}
+
+bool FileWrite(File file, const void* data, int32_t size) {
+    if (file == nullptr || size < 0) return false;
+    return fwrite(data, 1, size_t(size), F(file)) == size_t(size);
+}
+
+bool FileClose(File file) {
+    return file != nullptr && fclose(F(file)) == 0;
+}
+
+int GetProgramPath(char* out, int size) {
+    if (size <= 0) return 0;
+    const std::string& path = sim::S().programPath;
+    if (path.empty() || path.size() >= size_t(size)) {
+        out[0] = '\0';
+        return 0;
+    }
+    memcpy(out, path.c_str(), path.size() + 1);
+    return int(path.size());
+}
+
+}  // namespace platform
