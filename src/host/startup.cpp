@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/system.h"
 #include "platform/timing.h"
+#include "resources/resource_ids.h"
 
 int32_t ExitCode = 0;
 OsVersionInfo osVersionInfo;
@@ -73,8 +74,12 @@ void RunHost(bool scriptLoaded) {
     if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) return;
     SetReservedVariables(hostWindow.ProgramPath);
     SeedRandom();
-    hostWindow.CreateWindows();
-    platform::RunMessageLoop();
+    // Without its main window the program would wait for messages for ever.
+    if (hostWindow.CreateWindows()) {
+        platform::RunMessageLoop();
+    } else {
+        ShowLoadError(IDS_ERROR_CAPTION, IDS_CREATE_FAILED, nullptr);
+    }
     scriptStore.ClearStore();
 }
 
