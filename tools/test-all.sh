@@ -65,6 +65,15 @@ for target in native win32 win64; do
 done
 
 # == fuzz: a short bounded run of the fuzz targets ==
+echo "== fuzzing the archive reader and the stream decoder"
+if tools/fuzz.sh 30 >build/fuzz.log 2>&1; then
+    passed=$((passed + 1))
+    grep -E 'passed$' build/fuzz.log
+else
+    failed=$((failed + 1))
+    tail -40 build/fuzz.log
+    echo "fuzzing FAILED (log: build/fuzz.log)"
+fi
 
 echo "all tiers: $passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -1,0 +1,76 @@
+// Files on Windows, through the kernel's own calls (no C run-time buffering;
+// the callers read and write in blocks). Only calls that every 32-bit
+// Windows has: GetFileSize and SetFilePointer rather than their Ex forms.
+#include <windows.h>
+
+#include "platform/files.h"
+
+namespace platform {
+
+static HANDLE H(File file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+static File FromHandle(HANDLE handle) {
+    return handle == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<File>(handle);
+}
+
+File OpenFileForRead(const char* path) {
+    return FromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+File CreateFileForWrite(const char* path) {
+    return FromHandle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+int64_t FileLength(File file) {
+    if (file == nullptr) return -1;
+    DWORD high = 0;
+    SetLastError(NO_ERROR);
+    DWORD low = GetFileSize(H(file), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return -1;
+    return int64_t((uint64_t(high) << 32) | low);
+}
+
+bool FileSeek(File file, int64_t position) {
+    if (file == nullptr || position < 0) return false;
+    LONG high = LONG(position >> 32);
+    SetLastError(NO_ERROR);
+    DWORD low = SetFilePointer(H(file), LONG(uint32_t(position)), &high, FILE_BEGIN);
+    return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
+}
+
+int32_t FileRead(File file, void* buffer, int32_t size) {
+    if (file == nullptr || size <= 0) return 0;
+    DWORD got = 0;
+    if (!ReadFile(H(file), buffer, DWORD(size), &got, nullptr)) return 0;
+    return int32_t(got);
+}
+
+bool FileWrite(File file, const void* data, int32_t size) {
+    if (file == nullptr || size < 0) return false;
+    if (size == 0) return true;
+    DWORD written = 0;
+    return WriteFile(H(file), data, DWORD(size), &written, nullptr) && written == DWORD(size);
+}
+
+bool FileClose(File file) {
+    return file != nullptr && CloseHandle(H(file)) != 0;
+}
+
+int GetProgramPath(char* out, int size) {
+    if (size <= 0) return 0;
+    DWORD length = GetModuleFileNameA(nullptr, out, DWORD(size));
+    // A path that did not fit comes back cut (and, on older systems, without
+    // a terminator): it cannot be used.
+    if (length == 0 || length >= DWORD(size)) {
+        out[0] = '\0';
+        return 0;
+    }
+    out[length] = '\0';
+    return int(length);
+}
+
+}  // namespace platform

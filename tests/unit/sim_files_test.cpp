@@ -1,0 +1,113 @@
+// The sim's files: how script paths map onto the Linux file system, the
+// program path, and the byte-stream calls the archive reader relies on.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/sim/sim.h"
+
+namespace {
+
+class SimFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim::Reset();
+        char pattern[] = "/tmp/parvel-files-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string dir_;
+};
+
+TEST_F(SimFilesTest, MapsDrivesAndSeparators) {
+    struct Case {
+        const char* path;
+        const char* linux;
+    };
+    const Case cases[] = {
+        {"Z:\\tmp\\a.txt", "/tmp/a.txt"},
+        {"z:/tmp/a.txt", "/tmp/a.txt"},
+        {"Z:\\", "/"},
+        {"Z:", "/"},
+        {"C:\\Program Files\\x.exe", "/tmp/parvel-sim/c/Program Files/x.exe"},
+        {"d:\\x", "/tmp/parvel-sim/d/x"},
+        {"C:x", "/tmp/parvel-sim/c/x"},
+        {"/already/linux", "/already/linux"},
+        {"relative\\name.txt", "relative/name.txt"},
+        {"1:\\not a drive", "1:/not a drive"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.linux, sim::MapPath(c.path)) << c.path;
+}
+
+TEST_F(SimFilesTest, DriveRootsCanBeSetAndResetRestoresThem) {
+    sim::SetDriveRoot('c', (dir_ + "/").c_str());
+    sim::SetDriveRoot('Z', "/srv");
+    EXPECT_EQ(dir_ + "/win/a.ini", sim::MapPath("C:\\win\\a.ini"));
+    EXPECT_EQ("/srv/x", sim::MapPath("Z:\\x"));
+    sim::Reset();
+    EXPECT_EQ("/tmp/parvel-sim/c/win", sim::MapPath("C:\\win"));
+    EXPECT_EQ("/x", sim::MapPath("Z:\\x"));
+}
+
+TEST_F(SimFilesTest, DefaultDriveRootsExistOnFirstUse) {
+    sim::MapPath("Q:\\file.txt");
+    EXPECT_TRUE(std::filesystem::is_directory("/tmp/parvel-sim/q"));
+}
+
+TEST_F(SimFilesTest, ProgramPathIsWhatTheTestSet) {
+    char out[32];
+    EXPECT_EQ(0, platform::GetProgramPath(out, sizeof out));
+    EXPECT_STREQ("", out);
+    sim::SetProgramPath("C:\\app\\script.exe");
+    EXPECT_EQ(17, platform::GetProgramPath(out, sizeof out));
+    EXPECT_STREQ("C:\\app\\script.exe", out);
+    // A path that does not fit cannot be had.
+    EXPECT_EQ(0, platform::GetProgramPath(out, 17));
+    EXPECT_EQ(17, platform::GetProgramPath(out, 18));
+}
+
+TEST_F(SimFilesTest, ReadsWritesAndSeeks) {
+    sim::SetDriveRoot('C', dir_.c_str());
+    platform::File out = platform::CreateFileForWrite("C:\\data.bin");
+    ASSERT_NE(nullptr, out);
+    EXPECT_TRUE(platform::FileWrite(out, "0123456789", 10));
+    EXPECT_EQ(10, platform::FileLength(out));
+    EXPECT_TRUE(platform::FileClose(out));
+
+    platform::File in = platform::OpenFileForRead((dir_ + "/data.bin").c_str());
+    ASSERT_NE(nullptr, in);
+    EXPECT_EQ(10, platform::FileLength(in));
+    char buffer[16] = {};
+    EXPECT_TRUE(platform::FileSeek(in, 6));
+    EXPECT_EQ(4, platform::FileRead(in, buffer, 16));
+    EXPECT_STREQ("6789", buffer);
+    EXPECT_EQ(0, platform::FileRead(in, buffer, 16));
+    EXPECT_FALSE(platform::FileSeek(in, -1));
+    EXPECT_TRUE(platform::FileSeek(in, 0));
+    EXPECT_EQ(2, platform::FileRead(in, buffer, 2));
+    EXPECT_TRUE(platform::FileClose(in));
+
+    // Creating truncates.
+    out = platform::CreateFileForWrite("c:/data.bin");
+    ASSERT_NE(nullptr, out);
+    EXPECT_EQ(0, platform::FileLength(out));
+    EXPECT_TRUE(platform::FileClose(out));
+}
+
+TEST_F(SimFilesTest, RefusesWhatIsNoFile) {
+    EXPECT_EQ(nullptr, platform::OpenFileForRead((dir_ + "/missing").c_str()));
+    EXPECT_EQ(nullptr, platform::OpenFileForRead(dir_.c_str()));
+    EXPECT_EQ(nullptr, platform::CreateFileForWrite(dir_.c_str()));
+    EXPECT_EQ(nullptr, platform::CreateFileForWrite((dir_ + "/no/such/dir.txt").c_str()));
+    EXPECT_EQ(-1, platform::FileLength(nullptr));
+    EXPECT_FALSE(platform::FileClose(nullptr));
+}
+
+}  // namespace
