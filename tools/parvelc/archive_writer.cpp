@@ -74,9 +74,10 @@ int32_t HeaderSum(const std::string& header) {
     return int32_t(sum);
 }
 
-bool AppendArchive(std::vector<uint8_t>& program, const std::string& header,
-                   const std::vector<ArchiveEntry>& entries, std::vector<EntryLayout>* layout,
-                   std::string& error) {
+bool BuildArchive(uint64_t start, const std::string& header,
+                  const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>& archiveBytes,
+                  std::vector<EntryLayout>* layout, std::string& error) {
+    archiveBytes.clear();
     if (header.size() > archive::kMaxHeaderLength) {
         error = "the header string is longer than " + std::to_string(archive::kMaxHeaderLength) +
                 " bytes";
@@ -94,8 +95,6 @@ bool AppendArchive(std::vector<uint8_t>& program, const std::string& header,
             return false;
         }
     }
-    const uint64_t start = program.size();
-    std::vector<uint8_t> archiveBytes;
     archiveBytes.insert(archiveBytes.end(), archive::kSignature, archive::kSignature + 16);
     archiveBytes.push_back(archive::kVersion);
     PutString(archiveBytes, header, archive::kHeaderLengthMask, archive::kHeaderConstant);
@@ -110,6 +109,7 @@ bool AppendArchive(std::vector<uint8_t>& program, const std::string& header,
         if (!EncodeEntryData(entry.data, stored, &compressed) ||
             start + archiveBytes.size() + entry.data.size() > 0xFFFFFFFFu) {
             error = "the program file would exceed 4 GiB with \"" + entry.name + "\"";
+            archiveBytes.clear();
             return false;
         }
         archiveBytes.insert(archiveBytes.end(), tag, tag + 4);
@@ -138,11 +138,20 @@ bool AppendArchive(std::vector<uint8_t>& program, const std::string& header,
     }
     if (start + archiveBytes.size() + 4 > 0xFFFFFFFFu) {
         error = "the program file would exceed 4 GiB";
+        archiveBytes.clear();
         return false;
     }
-    program.insert(program.end(), archiveBytes.begin(), archiveBytes.end());
-    program.insert(program.end(), trailer, trailer + 4);
+    archiveBytes.insert(archiveBytes.end(), trailer, trailer + 4);
     if (layout) layout->swap(records);
+    return true;
+}
+
+bool AppendArchive(std::vector<uint8_t>& program, const std::string& header,
+                   const std::vector<ArchiveEntry>& entries, std::vector<EntryLayout>* layout,
+                   std::string& error) {
+    std::vector<uint8_t> archiveBytes;
+    if (!BuildArchive(program.size(), header, entries, archiveBytes, layout, error)) return false;
+    program.insert(program.end(), archiveBytes.begin(), archiveBytes.end());
     return true;
 }
 

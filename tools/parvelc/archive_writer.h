@@ -38,6 +38,15 @@ bool EncodeEntryData(const std::vector<uint8_t>& data, std::vector<uint8_t>& out
 // The header sum: the header string's bytes taken as signed 8-bit values.
 int32_t HeaderSum(const std::string& header);
 
+// The archive of `entries` (in this order) with `header`, for a program
+// file whose runtime image is `start` bytes long: everything that follows
+// the image, the trailer included. On failure `archiveBytes` is empty and
+// `error` says why (a string over the reader's limits, or a program file
+// over 4 GiB). `layout`, when given, receives one record per entry.
+bool BuildArchive(uint64_t start, const std::string& header,
+                  const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>& archiveBytes,
+                  std::vector<EntryLayout>* layout, std::string& error);
+
 // Appends the archive of `entries` (in this order) with `header` to
 // `program`, which holds the runtime's image. On failure `program` is left
 // as it was and `error` says why (a string over the reader's limits, or a

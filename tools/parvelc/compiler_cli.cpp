@@ -142,7 +142,7 @@ std::string EntryRow(const EntryLayout& entry) {
            "\n";
 }
 
-const char kTableHead[] = "  method          stored        full  name\n";
+const char kTableHead[] = "  method        stored        full  name\n";
 
 struct Options {
     std::string script;

@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
     std::string out;
     std::string err;
     int code = parvelc::RunParvelc(args, OwnPath(argv[0]), out, err);
-    fputs(out.c_str(), stdout);
-    fflush(stdout);
+    // Warnings first, so that they stand above the summary of the result.
     fputs(err.c_str(), stderr);
+    fflush(stderr);
+    fputs(out.c_str(), stdout);
     return code;
 }
