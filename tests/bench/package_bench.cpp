@@ -1,0 +1,272 @@
+// The script package's speed: expanding compressed entries (beside zlib's
+// inflate and a plain memcpy of the same text), the compiler's optimal
+// compressor (beside zlib at level 9), and fetching lines and finding
+// labels in scripts of 10 to 100,000 lines.
+//
+// The corpus is 10 MiB of script-like text made here from a fixed seed:
+// command lines whose arguments are English-like sentences drawn from a
+// word list with Zipf-like frequencies, labels, comments and numbers.
+#include <benchmark/benchmark.h>
+#include <string.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/text.h"
+#include "package/script_store.h"
+#include "package/stream_decoder.h"
+#include "tools/parvelc/compressor.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kCorpusSize = 10u << 20;
+
+// A small generator of our own, so the corpus is the same everywhere.
+class Generator {
+  public:
+    explicit Generator(uint32_t seed) : state_(seed) {}
+    uint32_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    uint32_t Below(uint32_t bound) { return Next() % bound; }
+    // Index into a list of `count` items, the first ones far more likely.
+    uint32_t Skewed(uint32_t count) {
+        uint32_t a = Below(count);
+        uint32_t b = Below(count);
+        uint32_t c = Below(count);
+        return a < b ? (a < c ? a : c) : (b < c ? b : c);
+    }
+
+  private:
+    uint32_t state_;
+};
+
+const char* const kWords[] = {
+    "the",      "of",      "and",      "to",      "a",        "in",        "is",       "that",
+    "for",      "it",      "as",       "was",     "with",     "be",        "by",       "on",
+    "not",      "this",    "are",      "or",      "from",     "at",        "which",    "but",
+    "have",     "an",      "they",     "you",     "were",     "their",     "one",      "all",
+    "we",       "can",     "has",      "there",   "been",     "if",        "more",     "when",
+    "will",     "would",   "who",      "so",      "no",       "window",    "file",     "open",
+    "save",     "changes", "before",   "closing", "please",   "wait",      "until",    "setup",
+    "finished", "copying", "settings", "program", "continue", "cancel",    "select",   "folder",
+    "install",  "update",  "report",   "values",  "each",     "line",      "text",     "user",
+    "press",    "enter",   "again",    "later",   "message",  "error",     "found",    "missing",
+    "document", "printer", "network",  "drive",   "option",   "restart",   "computer", "system",
+    "today",    "morning", "evening",  "weekly",  "monthly",  "number",    "account",  "balance",
+    "customer", "order",   "invoice",  "payment", "address",  "street",    "city",     "country",
+    "question", "answer",  "simple",   "quickly", "slowly",   "carefully", "together", "between",
+    "through",  "against", "without",  "another", "however",  "because",   "although", "whether",
+};
+constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
+
+const char* const kTitles[] = {"Untitled - Notepad", "Calculator", "Save As", "Setup",
+                               "Microsoft Word",     "Open",       "Print",   "Options"};
+
+std::string Sentence(Generator& random) {
+    std::string text;
+    uint32_t words = 3 + random.Below(10);
+    for (uint32_t i = 0; i < words; ++i) {
+        if (i > 0) text += ' ';
+        text += kWords[random.Skewed(kWordCount)];
+    }
+    if (random.Below(3) == 0) text += ',';
+    return text;
+}
+
+std::string ScriptLine(Generator& random, uint32_t index) {
+    const char* title = kTitles[random.Skewed(8)];
+    switch (random.Below(12)) {
+        case 0:
+            return std::string("WinWait, ") + title + ", , " + std::to_string(1 + random.Below(30));
+        case 1:
+            return std::string("WinActivate, ") + title;
+        case 2:
+            return "Send, " + Sentence(random) + "{ENTER}";
+        case 3:
+            return "MsgBox, 4, " + std::string(title) + ", " + Sentence(random) + "?";
+        case 4:
+            return "Sleep, " + std::to_string(100 * (1 + random.Below(20)));
+        case 5:
+            return "Label" + std::to_string(index) + ":";
+        case 6:
+            return "; " + Sentence(random);
+        case 7:
+            return "IfWinExist, " + std::string(title) + ", , Gosub, Label" +
+                   std::to_string(random.Below(index + 1));
+        case 8:
+            return "SetEnv, var" + std::to_string(random.Below(50)) + ", " + Sentence(random);
+        case 9:
+            return "FileAppend, %var" + std::to_string(random.Below(50)) +
+                   "%\\n, C:\\\\logs\\\\report" + std::to_string(random.Below(10)) + ".txt";
+        case 10:
+            return "Send, !f" + std::string(1, char('a' + random.Below(26)));
+        default:
+            return "    " + Sentence(random);  // indented continuation of prose
+    }
+}
+
+const Bytes& Corpus() {
+    static const Bytes corpus = [] {
+        Generator random(20240601);
+        std::string text;
+        text.reserve(kCorpusSize + 256);
+        for (uint32_t index = 0; text.size() < kCorpusSize; ++index) {
+            text += ScriptLine(random, index);
+            text += "\r\n";
+        }
+        text.resize(kCorpusSize);
+        return Bytes(text.begin(), text.end());
+    }();
+    return corpus;
+}
+
+const Bytes& CompressedCorpus() {
+    static const Bytes stream = [] {
+        Bytes out;
+        parvelc::CompressStream(Corpus().data(), Corpus().size(), out);
+        return out;
+    }();
+    return stream;
+}
+
+const Bytes& ZlibCorpus() {
+    static const Bytes stream = [] {
+        Bytes out(compressBound(uLong(Corpus().size())));
+        uLongf size = uLongf(out.size());
+        compress2(out.data(), &size, Corpus().data(), uLong(Corpus().size()), 9);
+        out.resize(size);
+        return out;
+    }();
+    return stream;
+}
+
+void SizeCounters(benchmark::State& state, size_t compressed) {
+    state.counters["compressed_bytes"] = double(compressed);
+    state.counters["ratio_percent"] = 100.0 * double(compressed) / double(Corpus().size());
+}
+
+void DecodeStream(benchmark::State& state) {
+    const Bytes& stream = CompressedCorpus();
+    Bytes output(Corpus().size());
+    for (auto _ : state) {
+        int result = StreamDecoder(stream.data(), uint32_t(stream.size()), output.data(),
+                                   uint32_t(output.size()));
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    if (output != Corpus()) state.SkipWithError("the decoder did not restore the corpus");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(output.size()));
+    SizeCounters(state, stream.size());
+}
+BENCHMARK(DecodeStream)->Unit(benchmark::kMillisecond);
+
+void ZlibInflate(benchmark::State& state) {
+    const Bytes& stream = ZlibCorpus();
+    Bytes output(Corpus().size());
+    for (auto _ : state) {
+        uLongf size = uLongf(output.size());
+        int result = uncompress(output.data(), &size, stream.data(), uLong(stream.size()));
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    if (output != Corpus()) state.SkipWithError("inflate did not restore the corpus");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(output.size()));
+    SizeCounters(state, stream.size());
+}
+BENCHMARK(ZlibInflate)->Unit(benchmark::kMillisecond);
+
+void Memcpy(benchmark::State& state) {
+    const Bytes& corpus = Corpus();
+    Bytes output(corpus.size());
+    for (auto _ : state) {
+        memcpy(output.data(), corpus.data(), corpus.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.size()));
+}
+BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
+
+void Compress(benchmark::State& state) {
+    const Bytes& corpus = Corpus();
+    Bytes stream;
+    for (auto _ : state) {
+        parvelc::CompressStream(corpus.data(), corpus.size(), stream);
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.size()));
+    SizeCounters(state, stream.size());
+}
+BENCHMARK(Compress)->Unit(benchmark::kMillisecond);
+
+void ZlibCompress9(benchmark::State& state) {
+    const Bytes& corpus = Corpus();
+    Bytes stream(compressBound(uLong(corpus.size())));
+    uLongf size = 0;
+    for (auto _ : state) {
+        size = uLongf(stream.size());
+        compress2(stream.data(), &size, corpus.data(), uLong(corpus.size()), 9);
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(corpus.size()));
+    SizeCounters(state, size);
+}
+BENCHMARK(ZlibCompress9)->Unit(benchmark::kMillisecond);
+
+// A script of `lines` lines taken from the corpus' generator, every tenth
+// line a label; the store holds it filed as LoadScript would.
+struct ScriptFixture {
+    explicit ScriptFixture(int lines) {
+        Generator random(7);
+        std::string text;
+        for (int i = 0; i < lines; ++i) {
+            if (i % 10 == 0) {
+                text += "Label" + std::to_string(i) + ":\r\n";
+            } else {
+                std::string line = ScriptLine(random, uint32_t(i));
+                if (line[0] == ';' || line.back() == ':') line = "Sleep, 10";
+                text += line + "\r\n";
+            }
+        }
+        store.FileLines(text.data(), uint32_t(text.size()));
+        lastLabel = "label" + std::to_string((lines - 1) / 10 * 10);
+    }
+    ~ScriptFixture() { store.ClearStore(); }
+    ScriptStore store;
+    std::string lastLabel;
+};
+
+void FetchLine(benchmark::State& state) {
+    ScriptFixture script(int(state.range(0)));
+    static char text[kTextSize];
+    int32_t number = 0;
+    int32_t count = script.store.MainCount();
+    int32_t index = 0;
+    for (auto _ : state) {
+        // Walks the whole script, as the step engine does.
+        index = index % count + 1;
+        benchmark::DoNotOptimize(script.store.GetLine(index, text, &number));
+    }
+    state.counters["lines"] = double(count);
+}
+BENCHMARK(FetchLine)->RangeMultiplier(10)->Range(10, 100000);
+
+void FindLabel(benchmark::State& state) {
+    ScriptFixture script(int(state.range(0)));
+    static char name[16388];
+    for (auto _ : state) {
+        CopyText(name, script.lastLabel.c_str());
+        benchmark::DoNotOptimize(script.store.FindLabel(name));
+    }
+    CopyText(name, script.lastLabel.c_str());
+    if (script.store.FindLabel(name) == 0) state.SkipWithError("the last label was not found");
+}
+BENCHMARK(FindLabel)->RangeMultiplier(10)->Range(10, 100000);
+
+}  // namespace
