@@ -111,6 +111,7 @@ bool ScriptArchive::SeekTo(int64_t position) {
 
 int ScriptArchive::Open(const char* path) {
     Close();
+    if (path == nullptr) return kArchiveCannotOpen;
     file_ = platform::OpenFileForRead(path);
     if (file_ == nullptr) return kArchiveCannotOpen;
     fileLength_ = platform::FileLength(file_);
@@ -157,6 +158,7 @@ int ScriptArchive::FindEntry(const char* name, char* aux) {
     char auxDiscarded[archive::kMaxAuxLength + 1];
     if (aux == nullptr) aux = auxDiscarded;
     aux[0] = '\0';
+    if (name == nullptr) return kArchiveNoEntry;
     size_t nameLength = strlen(name);
     for (;;) {
         // The end of the entries: anything but the tag, or the end of the file.
@@ -265,7 +267,8 @@ int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
     if (result != kArchiveOk) return result;
     // The destination is created only once the entry has been extracted, so
     // a damaged entry leaves an existing file as it was.
-    platform::File out = platform::CreateFileForWrite(destination);
+    platform::File out =
+        destination == nullptr ? nullptr : platform::CreateFileForWrite(destination);
     if (out == nullptr) {
         free(block);
         return kArchiveCannotCreate;

@@ -169,6 +169,7 @@ TEST_F(ScriptArchiveTest, MissingNameLeavesTheArchiveUsable) {
     std::string text;
     EXPECT_EQ(kArchiveNoEntry, Extract(archive, "three", &text));
     EXPECT_EQ(kArchiveNoEntry, archive.ExtractToFile("three", PathOf("three").c_str()));
+    EXPECT_EQ(kArchiveNoEntry, Extract(archive, nullptr, &text));
     EXPECT_FALSE(std::filesystem::exists(PathOf("three")));
     EXPECT_EQ(kArchiveOk, Extract(archive, "two", &text));
     EXPECT_EQ("2", text);
@@ -286,6 +287,7 @@ TEST_F(ScriptArchiveTest, OpenRefusesWhatIsNotAnArchive) {
     ScriptArchive archive;
     EXPECT_EQ(kArchiveCannotOpen, archive.Open(PathOf("no such file").c_str()));
     EXPECT_EQ(kArchiveCannotOpen, archive.Open(dir_.c_str()));  // a directory
+    EXPECT_EQ(kArchiveCannotOpen, archive.Open(nullptr));
 }
 
 TEST_F(ScriptArchiveTest, RefusesDamagedEntriesWithoutTouchingTheDestination) {
@@ -437,6 +439,7 @@ TEST_F(ScriptArchiveTest, ExtractToFileReportsDestinationFailures) {
     EXPECT_EQ(kArchiveCannotCreate,
               archive.ExtractToFile("a", PathOf("missing dir/out.txt").c_str()));
     EXPECT_EQ(kArchiveCannotCreate, archive.ExtractToFile("a", dir_.c_str()));
+    EXPECT_EQ(kArchiveCannotCreate, archive.ExtractToFile("a", nullptr));
     // The full device takes the file but none of its bytes.
     EXPECT_EQ(kArchiveWriteFailed, archive.ExtractToFile("a", "/dev/full"));
     std::string destination = Write(fixtures::ToBytes("a much longer old content"), "d.txt");
