@@ -16,13 +16,23 @@
 
 namespace {
 
+std::string tempDir;
+
+void RemoveTempDir() {
+    unlink((tempDir + "/program.exe").c_str());
+    unlink((tempDir + "/installed.bin").c_str());
+    rmdir(tempDir.c_str());
+}
+
+// A directory of this process's own, removed when the run ends.
 const std::string& TempDir() {
-    static std::string dir = [] {
+    if (tempDir.empty()) {
         char pattern[] = "/tmp/parvel-fuzz-XXXXXX";
         if (mkdtemp(pattern) == nullptr) abort();
-        return std::string(pattern);
-    }();
-    return dir;
+        tempDir = pattern;
+        atexit(RemoveTempDir);
+    }
+    return tempDir;
 }
 
 std::string ReadBack(const std::string& path) {
