@@ -73,10 +73,9 @@ std::string Sentence(Generator& random) {
     std::string text;
     uint32_t words = 3 + random.Below(10);
     for (uint32_t i = 0; i < words; ++i) {
-        if (i > 0) text += ' ';
+        if (i > 0) text += random.Below(8) == 0 ? ", " : " ";
         text += kWords[random.Skewed(kWordCount)];
     }
-    if (random.Below(3) == 0) text += ',';
     return text;
 }
 

@@ -1,17 +1,17 @@
 // The optimal-parse compressor.
 //
-// Match finding: one binary search tree per 2-byte prefix holds the window's
-// positions, ordered by their next 18 bytes (fewer at the end of the input).
-// New positions are inserted at the root, so every node is newer than the
-// nodes below it: a node that has left the window ends the walk, since all
-// below it are older still. A search for the bytes at position i passes both
-// neighbours of i in sorted order, one of which shares the longest prefix
-// with i. Positions enter the tree three steps late, so every node in the
-// tree is at least the minimum distance of 3 away from the search.
+// Match finding: one binary search tree per 3-byte prefix (hashed) holds the
+// window's positions, ordered by their next 18 bytes (fewer at the end of
+// the input). New positions go in at the root, so every node is newer than
+// the nodes below it: a node that has left the window ends the walk, since
+// all below it are older still. A walk for the bytes at position i passes
+// both neighbours of i in sorted order, one of which shares the longest
+// prefix with i. A position must not be found by the next two positions
+// (distances 1 and 2 do not exist); see FindLongestMatches for how.
 //
 // Parsing: cost[i] is the fewest bits that encode the input from i to its
-// end; cost[i] = min(9 + cost[i + 1], 18 + cost[i + L] for L from 3 to the
-// longest match at i). Only the next 18 costs are needed, so they live in a
+// end, the cheaper of a literal (9 + cost[i + 1]) and the longest match at i
+// (18 + cost[i + L]). Only the next 18 costs are needed, so they live in a
 // small ring, and the choice at i overwrites the match length at i.
 #include "tools/parvelc/compressor.h"
 
@@ -72,12 +72,12 @@ class MatchTree {
     // tree, dropping nodes below `oldest` on the way. The walk passes p's
     // neighbours in sorted order, so it also yields the longest prefix that
     // p shares with a node of the tree, and the distance back to that node.
-    uint32_t Insert(uint32_t p, uint32_t oldest, uint32_t* distance) {
+    uint32_t Insert(uint32_t p, uint32_t bucket, uint32_t oldest, uint32_t* distance) {
         const uint8_t* key = data_ + p;
         const uint32_t limit = KeyLength(p);
         const bool wide = size_ - p >= 25;
         const uint32_t span = p - oldest;  // a node is in the window when node - oldest <= span
-        uint32_t& root = roots_[Bucket(p)];
+        uint32_t& root = roots_[bucket];
         uint32_t node = root;
         root = p;
         // [0]: where the next node smaller than the key goes, [1]: greater.
@@ -116,12 +116,12 @@ class MatchTree {
     // The longest prefix that position q (at least 3 bytes before the end)
     // shares with a position in the tree not below `oldest`, and the
     // distance back to that position.
-    uint32_t Search(uint32_t q, uint32_t oldest, uint32_t* distance) const {
+    uint32_t Search(uint32_t q, uint32_t bucket, uint32_t oldest, uint32_t* distance) const {
         const uint8_t* key = data_ + q;
         const uint32_t limit = KeyLength(q);
         const bool wide = size_ - q >= 25;
         const uint32_t span = q - oldest;
-        uint32_t node = roots_[Bucket(q)];
+        uint32_t node = roots_[bucket];
         uint32_t commons[2] = {0, 0};
         uint32_t best = 0;
         while (node - oldest <= span) {
@@ -200,22 +200,26 @@ void FindLongestMatches(const uint8_t* data, uint32_t size, uint8_t* lengths, ui
     // neighbours on either side waits 3 steps and is searched on its own;
     // so within one tree positions still go in in order.
     const uint32_t last = size - kMinLength;  // the last position with a tree
-    bool waiting[4] = {false, false, false, false};
+    bool waiting[8] = {};
+    uint32_t buckets[8] = {};  // the buckets of positions q - 3 to q + 2
+    for (uint32_t p = 0; p < 2 && p <= last; ++p)
+        buckets[p] = tree.Bucket(p);
     for (uint32_t q = 0; q <= last; ++q) {
         uint32_t oldest = q > kMaxDistance ? q - kMaxDistance : 0;
-        if (q >= 3 && waiting[(q - 3) % 4]) {
+        if (q >= 3 && waiting[(q - 3) % 8]) {
             uint32_t unused;
-            tree.Insert(q - 3, oldest, &unused);
+            tree.Insert(q - 3, buckets[(q - 3) % 8], oldest, &unused);
         }
-        uint32_t bucket = tree.Bucket(q);
-        bool shared = (q >= 1 && tree.Bucket(q - 1) == bucket) ||
-                      (q >= 2 && tree.Bucket(q - 2) == bucket) ||
-                      (q + 1 <= last && tree.Bucket(q + 1) == bucket) ||
-                      (q + 2 <= last && tree.Bucket(q + 2) == bucket);
-        waiting[q % 4] = shared;
+        if (q + 2 <= last) buckets[(q + 2) % 8] = tree.Bucket(q + 2);
+        uint32_t bucket = buckets[q % 8];
+        bool shared = (q >= 1 && buckets[(q - 1) % 8] == bucket) ||
+                      (q >= 2 && buckets[(q - 2) % 8] == bucket) ||
+                      (q + 1 <= last && buckets[(q + 1) % 8] == bucket) ||
+                      (q + 2 <= last && buckets[(q + 2) % 8] == bucket);
+        waiting[q % 8] = shared;
         uint32_t distance = 0;
-        uint32_t length =
-            shared ? tree.Search(q, oldest, &distance) : tree.Insert(q, oldest, &distance);
+        uint32_t length = shared ? tree.Search(q, bucket, oldest, &distance)
+                                 : tree.Insert(q, bucket, oldest, &distance);
         if (length >= kMinLength) {
             lengths[q] = uint8_t(length);
             distances[q] = uint16_t(distance);
@@ -232,21 +236,24 @@ bool CompressStream(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
     std::vector<uint16_t> distances(n);
     FindLongestMatches(data, n, choice.data(), distances.data());
 
+    // cost[i] never grows with i: a parse of the input from i gives one
+    // from i + 1 that is no longer (drop a leading literal, shorten a
+    // leading match by one at the same distance, or turn a match of 3 into
+    // two literals of 18 bits together). So of all the matches at i the
+    // longest is the cheapest, and only it competes with the literal; on a
+    // tie the match wins, since fewer tokens decode faster.
     constexpr uint32_t kRing = 32;  // more than the longest step of 18
     uint64_t cost[kRing] = {};
     for (uint32_t i = n; i-- > 0;) {
-        uint64_t best = kLiteralBits + cost[(i + 1) % kRing];
-        uint8_t chosen = 0;
-        // Longest first, and a match wins a tie: fewer tokens decode faster.
-        for (uint32_t length = choice[i]; length >= kMinLength; --length) {
-            uint64_t viaMatch = kMatchBits + cost[(i + length) % kRing];
-            if (viaMatch <= best && (chosen == 0 || viaMatch < best)) {
-                best = viaMatch;
-                chosen = uint8_t(length);
-            }
+        uint64_t viaLiteral = kLiteralBits + cost[(i + 1) % kRing];
+        uint32_t length = choice[i];
+        uint64_t viaMatch = length ? kMatchBits + cost[(i + length) % kRing] : viaLiteral + 1;
+        if (viaMatch <= viaLiteral) {
+            cost[i % kRing] = viaMatch;
+        } else {
+            cost[i % kRing] = viaLiteral;
+            choice[i] = 0;
         }
-        choice[i] = chosen;
-        cost[i % kRing] = best;
     }
     uint64_t bits = cost[0];
     if (tokenBits) *tokenBits = bits;
