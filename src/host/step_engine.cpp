@@ -84,12 +84,16 @@ void RunLine() {
     if (in.DebugHidden) {
         CopyText(in.DebugText, "Executing script...");
     } else {
-        char number[12];
-        FormatDecimal(in.LineNumber, number);
-        CopyText(in.DebugText, "Line: ");
-        AppendText(in.DebugText, sizeof in.DebugText, number);
-        AppendText(in.DebugText, sizeof in.DebugText, "\r\n\r\n");
-        AppendText(in.DebugText, sizeof in.DebugText, in.LineText);
+        // "Line: ", the number, "\r\n\r\n" and the line, cut at 16,384 characters.
+        char head[32] = "Line: ";
+        size_t used = 6 + size_t(FormatDecimal(in.LineNumber, head + 6));
+        memcpy(head + used, "\r\n\r\n", 5);
+        used += 4;
+        memcpy(in.DebugText, head, used);
+        size_t lineLength = strnlen(in.LineText, kMaxText);
+        if (lineLength > size_t(kMaxText) - used) lineLength = size_t(kMaxText) - used;
+        memcpy(in.DebugText + used, in.LineText, lineLength);
+        in.DebugText[used + lineLength] = '\0';
     }
     platform::NoteLineRun(in.LineNumber, in.LineText);
     in.Dispatch(in.LineText, pos);

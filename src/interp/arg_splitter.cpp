@@ -15,36 +15,38 @@ void TrimBlanks(char* text) {
 }
 
 bool ArgSplitter(char delimiter, const char* line, char* out, size_t outSize, int32_t& pos) {
+    int32_t at = pos < 0 ? 0 : pos;  // a caller's negative position reads from 0
     size_t length = 0;
-    bool escaped = false;
+    size_t room = outSize > 0 ? outSize - 1 : 0;
     bool notFound = true;
-    // The position never moves before the start; a caller's negative one reads from 0.
-    if (pos < 0) pos = 0;
-    while (line[pos] != '\0' && notFound) {
-        char c = line[pos];
-        bool append = true;
-        if (c == '\\') {
-            append = escaped;
-            escaped = !escaped;
-        } else if (delimiter != kRestOfLine && c == delimiter) {
-            if (escaped) {
-                escaped = false;
-            } else {
-                notFound = false;
-                append = false;
-            }
-        } else if (escaped) {
-            if (c == 'n') c = '\n';
-            else if (c == 'r') c = '\r';
-            else if (c == 't') c = '\t';
-            escaped = false;
+    // Blanks at the start would be trimmed, whether typed or made by an
+    // escape, so they are never copied; those at the end are cut off below.
+    for (;;) {
+        char c;
+        while ((c = line[at]) != '\0' && c != '\\' && c != delimiter) {
+            if (length < room && (length > 0 || !IsBlank(c))) out[length++] = c;
+            ++at;
         }
-        if (append && length + 1 < outSize) out[length++] = c;
-        ++pos;
+        if (c == '\0') break;
+        ++at;
+        if (c != '\\') {  // the delimiter
+            notFound = false;
+            break;
+        }
+        // A backslash escapes the one character after it; one that ends
+        // the line is dropped.
+        c = line[at];
+        if (c == '\0') break;
+        ++at;
+        if (c == 'n') c = '\n';
+        else if (c == 'r') c = '\r';
+        else if (c == 't') c = '\t';
+        if (length < room && (length > 0 || !IsBlank(c))) out[length++] = c;
     }
+    pos = at;
     if (outSize > 0) {
+        while (length > 0 && IsBlank(out[length - 1])) --length;
         out[length] = '\0';
-        TrimBlanks(out);
     }
     return delimiter != kRestOfLine && notFound;
 }

@@ -18,17 +18,34 @@
 
 // Whether at least `minimum` parameters follow `start`.
 bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
-    static char scratch[kScratchSize];  // contents unused; one level at a time
-    int32_t pos = start;
     if (minimum <= 0) return true;
     if (minimum == 1) {
-        ArgSplitter(kRestOfLine, line, scratch, pos);
-        return scratch[0] != '\0';
+        // A non-empty rest: something other than blanks once escapes are
+        // resolved. An escaped blank (or \t) is still a blank and trimmed; a
+        // backslash that ends the line resolves to nothing.
+        for (const char* p = line + (start < 0 ? 0 : start); *p; ++p) {
+            if (*p == ' ' || *p == '\t') continue;
+            if (*p != '\\') return true;
+            char next = p[1];
+            if (next == '\0') return false;
+            if (next != ' ' && next != '\t' && next != 't') return true;
+            ++p;
+        }
+        return false;
     }
-    for (int32_t i = 0; i < minimum - 1; ++i) {
-        if (ArgSplitter(',', line, scratch, pos)) return false;
+    // n - 1 unescaped commas must follow.
+    int32_t needed = minimum - 1;
+    bool escaped = false;
+    for (const char* p = line + (start < 0 ? 0 : start); *p; ++p) {
+        if (escaped) {
+            escaped = false;
+        } else if (*p == '\\') {
+            escaped = true;
+        } else if (*p == ',' && --needed == 0) {
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 static bool IsLabelWord(const char* word) {
@@ -48,8 +65,15 @@ void Interpreter::Dispatch(char* line, int32_t& pos) {
         ReportError(IDS_WRONG_PARAM_COUNT);
         return;
     }
-    int32_t restPos = pos;
-    ArgSplitter(kRestOfLine, line, rest, restPos);
+    // The remainder of the line is what the commands of at most one
+    // parameter read; the handlers of the others take every argument from
+    // `pos` themselves and use `rest` only as scratch space.
+    if (kCommandTable[id].minParams <= 1) {
+        int32_t restPos = pos;
+        ArgSplitter(kRestOfLine, line, rest, restPos);
+    } else {
+        rest[0] = '\0';
+    }
 
     // If-commands come back here for the command on their line; each level
     // costs two scratch buffers of stack, so the depth is bounded.

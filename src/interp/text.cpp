@@ -19,8 +19,12 @@ size_t AppendText(char* dst, size_t dstSize, const char* src) {
 
 bool EqualsNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
-        if (FoldCase(*a) != FoldCase(*b)) return false;
-        if (*a == '\0') return true;
+        char x = *a, y = *b;
+        if (x == y) {
+            if (x == '\0') return true;
+        } else if (FoldCase(x) != FoldCase(y)) {
+            return false;
+        }
     }
 }
 
@@ -44,7 +48,8 @@ int32_t DecimalValue(const char* text) {
 
 bool IsOn(const char* text) { return EqualsNoCase(text, "on"); }
 
-void FormatDecimal(int32_t value, char* out) {
+int FormatDecimal(int32_t value, char* out) {
+    char* start = out;
     char digits[12];
     int n = 0;
     uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
@@ -55,4 +60,5 @@ void FormatDecimal(int32_t value, char* out) {
     if (value < 0) *out++ = '-';
     while (n > 0) *out++ = digits[--n];
     *out = '\0';
+    return int(out - start);
 }

@@ -31,5 +31,6 @@ bool StartsWithNoCase(const char* text, const char* prefix);
 int32_t DecimalValue(const char* text);
 // "On" in any case means on; every other text, the empty one too, is off.
 bool IsOn(const char* text);
-// Writes `value` as signed decimal; `out` must hold 12 bytes.
-void FormatDecimal(int32_t value, char* out);
+// Writes `value` as signed decimal; `out` must hold 12 bytes. Returns the
+// number of characters written.
+int FormatDecimal(int32_t value, char* out);

@@ -38,6 +38,9 @@ const char* const kBuiltinNames[kBuiltinCount] = {
 const char kClipboardOverflow[] = "Parvel Clipboard overflow";
 
 int FindBuiltin(const char* name) {
+    // Every built-in name begins with A_ or is CLIPBOARD.
+    char first = FoldCase(name[0]);
+    if (first != 'a' && first != 'c') return -1;
     for (int row = 0; row < kBuiltinCount; ++row) {
         if (EqualsNoCase(name, kBuiltinNames[row])) return row;
     }
@@ -76,7 +79,7 @@ bool NeedsEscape(char c) {
 }  // namespace
 
 void SetVariable(const char* name, const char* value) {
-    if (EqualsNoCase(name, "clipboard")) {
+    if (FoldCase(name[0]) == 'c' && EqualsNoCase(name, "clipboard")) {
         platform::WriteClipboardText(hostWindow.mainWindow, value);
         return;
     }
@@ -85,10 +88,13 @@ void SetVariable(const char* name, const char* value) {
 
 void GetVariable(const char* name, char* out, int32_t limit) {
     if (limit < 0) limit = 0;
-    // One reading of the clock serves every time name of this call.
-    const platform::LocalTime now = platform::ReadLocalTime();
     out[0] = '\0';
-    switch (FindBuiltin(name)) {
+    int row = FindBuiltin(name);
+    // One reading of the clock serves the time name of this call (only the
+    // time names need it).
+    platform::LocalTime now = {};
+    if (row >= kRowSec && row <= kRowYearDay) now = platform::ReadLocalTime();
+    switch (row) {
         case kRowClipboard:
             if (platform::ReadClipboardText(hostWindow.mainWindow, out, uint32_t(limit)) ==
                 platform::ClipboardRead::Unreadable) {
@@ -131,6 +137,8 @@ void GetVariable(const char* name, char* out, int32_t limit) {
 }
 
 bool ExpandVariables(char* line) {
+    // A line without a percent sign comes out as it went in.
+    if (strchr(line, '%') == nullptr) return true;
     // The reference name, the looked-up value and the output.
     static char name[kScratchSize];
     static char value[kScratchSize];

@@ -40,7 +40,9 @@ TEST(CheckParamCount, CountsCommasAfterTheCommandWord) {
         bool passes;
     } cases[] = {
         {"WinWait", 1, false},         {"WinWait,", 1, false},          {"WinWait,  \t", 1, false},
-        {"WinWait, x", 1, true},       {"MsgBox, 0, Title", 3, false},  {"MsgBox, 0, Title,", 3, true},
+        {"WinWait, x", 1, true},       {"WinWait, \\t \\ ", 1, false},
+        {"WinWait, \\", 1, false},     {"WinWait, \\n", 1, true},     {"WinWait, \\\\", 1, true},
+        {"WinWait, \\,", 1, true},       {"MsgBox, 0, Title", 3, false},  {"MsgBox, 0, Title,", 3, true},
         {"MsgBox, 0\\, Title,", 3, false},  // an escaped comma does not count
         {"Return, anything", 0, true}, {"Exit", 0, true},               {"SetEnv, x", 2, false},
         {"SetEnv, x,", 2, true},       {"WinMove, a, b, c, d, e", 6, false},

@@ -7,15 +7,22 @@
 namespace {
 
 bool SameName(const std::string& a, const char* b) {
-    size_t n = strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
         char x = a[i], y = b[i];
+        if (y == '\0') return false;
         if (x >= 'a' && x <= 'z') x = char(x - 32);
         if (y >= 'a' && y <= 'z') y = char(y - 32);
         if (x != y) return false;
     }
-    return true;
+    return b[i] == '\0';
+}
+
+bool HasEqualsSign(const char* text) {
+    for (; *text; ++text) {
+        if (*text == '=') return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -24,7 +31,7 @@ namespace platform {
 
 bool SetEnvVar(const char* name, const char* value) {
     // Windows refuses an empty name and one holding '=' after its first character.
-    if (name[0] == '\0' || strchr(name + 1, '=') != nullptr) return false;
+    if (name[0] == '\0' || HasEqualsSign(name + 1)) return false;
     for (auto& entry : sim::S().environment) {
         if (SameName(entry.first, name)) {
             entry.second = value;

@@ -143,6 +143,7 @@ void QuitMessageLoop(int code) {
 }
 
 void NoteLineRun(int32_t lineNumber, const char* text) {
+    if (S().traceSink == nullptr) return;  // nobody watching: nothing to build
     sim::Trace("line", std::to_string(lineNumber) + ": " + text);
 }
 
