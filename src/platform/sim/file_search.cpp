@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_search.h"
+#include "platform/sim/sim.h"
 
 namespace {
 
@@ -38,18 +39,10 @@ bool WildMatch(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
-// The script's path on the Linux file system: backslashes become slashes,
-// Z: is the root (as under Wine), relative paths start at the current
-// directory.
+// The script's path on the Linux file system, as the sim's files see it
+// (docs/sim.md); relative paths start at the current directory.
 std::string LinuxPath(const char* path) {
-    std::string p(path);
-    for (char& c : p) {
-        if (c == '\\') c = '/';
-    }
-    if (p.size() >= 2 && p[1] == ':') {
-        char drive = Fold(p[0]);
-        p = (drive == 'z' ? std::string() : std::string("/tmp/parvel-sim/") + drive) + p.substr(2);
-    }
+    std::string p = sim::MapPath(path);
     if (p.empty() || p[0] != '/') {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd) == nullptr) return std::string();
