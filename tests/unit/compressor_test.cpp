@@ -204,25 +204,34 @@ TEST(CompressorTest, MatchFinderAgreesWithNaiveSearchAcrossTheWindow) {
 
 TEST(CompressorTest, WindowEndsAtDistance8194) {
     std::mt19937 random(5);
-    for (size_t distance : {8193u, 8194u, 8195u, 9000u}) {
-        // A block of 18 letters, filler bytes that share nothing with it,
-        // then the block again `distance` bytes after its first copy.
-        Bytes block = RandomBytes(random, 18, 26);
-        Bytes data = block;
-        while (data.size() < distance)
-            data.push_back(uint8_t(0x80 + random() % 100));
-        data.insert(data.end(), block.begin(), block.end());
-        std::vector<uint8_t> lengths(data.size());
-        std::vector<uint16_t> distances(data.size());
-        parvelc::FindLongestMatches(data.data(), uint32_t(data.size()), lengths.data(),
-                                    distances.data());
-        if (distance <= 8194) {
-            EXPECT_EQ(lengths[distance], 18u) << distance;
-            EXPECT_EQ(distances[distance], distance);
-        } else {
-            EXPECT_EQ(lengths[distance], 0u) << distance;
+    for (size_t start : {0u, 100u, 20000u}) {
+        for (size_t distance : {8193u, 8194u, 8195u, 9000u}) {
+            // Filler bytes that share nothing with the block of 18 letters,
+            // the block, more filler, and the block again `distance` bytes
+            // after its first copy.
+            auto filler = [&](Bytes& data, size_t until) {
+                while (data.size() < until)
+                    data.push_back(uint8_t(0x80 + random() % 100));
+            };
+            Bytes block = RandomBytes(random, 18, 26);
+            Bytes data;
+            filler(data, start);
+            data.insert(data.end(), block.begin(), block.end());
+            filler(data, start + distance);
+            data.insert(data.end(), block.begin(), block.end());
+            std::vector<uint8_t> lengths(data.size());
+            std::vector<uint16_t> distances(data.size());
+            parvelc::FindLongestMatches(data.data(), uint32_t(data.size()), lengths.data(),
+                                        distances.data());
+            size_t second = start + distance;
+            if (distance <= 8194) {
+                EXPECT_EQ(lengths[second], 18u) << start << " " << distance;
+                EXPECT_EQ(distances[second], distance);
+            } else {
+                EXPECT_EQ(lengths[second], 0u) << start << " " << distance;
+            }
+            CompressAndCheck(data);
         }
-        CompressAndCheck(data);
     }
 }
 

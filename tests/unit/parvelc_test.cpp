@@ -473,6 +473,14 @@ TEST_F(ParvelcTest, MissingRuntimeIsAClearError) {
     EXPECT_FALSE(fs::exists(PathOf("a.exe")));
 }
 
+TEST_F(ParvelcTest, UnwritableOutputIsAClearError) {
+    std::string scriptPath = Write("prog.txt", "Exit\n");
+    std::string output = PathOf("no/such/dir/prog.exe");
+    EXPECT_EQ(Run({scriptPath, "-o", output, "--runtime", runtime_}), parvelc::kExitFailed);
+    EXPECT_NE(err_.find("cannot write " + output), std::string::npos) << err_;
+    EXPECT_NE(err_.find("No program written"), std::string::npos) << err_;
+}
+
 TEST_F(ParvelcTest, CommandLineErrorsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
         {},

@@ -107,7 +107,7 @@ bool BuildArchive(uint64_t start, const std::string& header,
     for (const ArchiveEntry& entry : entries) {
         bool compressed = false;
         if (!EncodeEntryData(entry.data, stored, &compressed) ||
-            start + archiveBytes.size() + entry.data.size() > 0xFFFFFFFFu) {
+            start + archiveBytes.size() + stored.size() > 0xFFFFFFFFu) {
             error = "the program file would exceed 4 GiB with \"" + entry.name + "\"";
             archiveBytes.clear();
             return false;
@@ -164,7 +164,8 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
 #endif
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file) {
-        error = "cannot create " + temporary + ": " + strerror(errno);
+        error = "cannot write " + path + " (creating " + temporary + " failed: " + strerror(errno) +
+                ")";
         return false;
     }
     bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
