@@ -22,9 +22,12 @@ bool ArgSplitter(char delimiter, const char* line, char* out, size_t outSize, in
     // Blanks at the start would be trimmed, whether typed or made by an
     // escape, so they are never copied; those at the end are cut off below.
     for (;;) {
+        if (length == 0) {
+            while (IsBlank(line[at])) ++at;
+        }
         char c;
         while ((c = line[at]) != '\0' && c != '\\' && c != delimiter) {
-            if (length < room && (length > 0 || !IsBlank(c))) out[length++] = c;
+            if (length < room) out[length++] = c;
             ++at;
         }
         if (c == '\0') break;
