@@ -10,6 +10,9 @@
 #include <string.h>
 #include <zlib.h>
 
+#include <stdio.h>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,56 @@ void Compress(benchmark::State& state) {
     SizeCounters(state, stream.size());
 }
 BENCHMARK(Compress)->Unit(benchmark::kMillisecond);
+
+// The compressor on inputs of other shapes, 4 MiB each: the match finder's
+// trees grow deepest where many positions share long prefixes.
+Bytes Shaped(int shape) {
+    constexpr size_t kSize = 4u << 20;
+    Generator random(99);
+    Bytes data(kSize);
+    std::string text;
+    switch (shape) {
+        case 0:
+            std::fill(data.begin(), data.end(), uint8_t(0));
+            break;
+        case 1:
+            for (uint8_t& byte : data)
+                byte = uint8_t(random.Next());
+            break;
+        case 2:
+            for (uint8_t& byte : data)
+                byte = uint8_t('a' + random.Below(2));
+            break;
+        case 3:
+            for (uint8_t& byte : data)
+                byte = uint8_t('a' + random.Below(4));
+            break;
+        default:
+            for (uint32_t i = 0; text.size() < kSize; ++i) {
+                char number[16];
+                snprintf(number, sizeof number, "%08x", i);
+                text += number;
+            }
+            data.assign(text.begin(), text.begin() + kSize);
+            break;
+    }
+    return data;
+}
+
+void CompressShapes(benchmark::State& state) {
+    static const char* const kNames[] = {"zeros", "random bytes", "2 letters", "4 letters",
+                                         "hex counter"};
+    Bytes data = Shaped(int(state.range(0)));
+    Bytes stream;
+    for (auto _ : state) {
+        parvelc::CompressStream(data.data(), data.size(), stream);
+        benchmark::DoNotOptimize(stream.data());
+    }
+    state.SetLabel(kNames[state.range(0)]);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+    state.counters["ratio_percent"] = 100.0 * double(stream.size()) / double(data.size());
+}
+BENCHMARK(CompressShapes)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void ZlibCompress9(benchmark::State& state) {
     const Bytes& corpus = Corpus();
