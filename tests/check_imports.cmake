@@ -1,4 +1,5 @@
-# Fails unless every DLL that PROGRAM imports is one of the system's own.
+# Fails unless every DLL that PROGRAM imports is one of the system's own,
+# and, when BUDGET is given, unless the program is at most BUDGET bytes.
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "objdump failed on ${PROGRAM}")
@@ -16,3 +17,6 @@ foreach(line ${lines})
 endforeach()
 file(SIZE ${PROGRAM} size)
 message(STATUS "${PROGRAM}: ${size} bytes")
+if(BUDGET AND size GREATER BUDGET)
+  message(FATAL_ERROR "${PROGRAM} is ${size} bytes, over its budget of ${BUDGET} bytes")
+endif()
