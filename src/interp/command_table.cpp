@@ -112,9 +112,9 @@ namespace {
 constexpr uint32_t kBuckets = 256;
 
 uint32_t FoldedHash(const char* text) {
-    uint32_t h = 2166136261u;
-    for (; *text; ++text) h = (h ^ uint8_t(FoldCase(*text))) * 16777619u;
-    return h % kBuckets;
+    uint32_t h = 0;
+    for (; *text; ++text) h = h * 31u + uint8_t(*text | 0x20);  // A..Z fold onto a..z
+    return (h ^ (h >> 8)) % kBuckets;
 }
 
 struct CommandIndex {
