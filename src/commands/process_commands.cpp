@@ -3,5 +3,7 @@
 #include "interp/interpreter.h"
 
 void Interpreter::CmdRun(char*, char*, int32_t&, int32_t) {}
-void Interpreter::RunWaitTick() { ExecState = Exec::Running; }
+void Interpreter::RunWaitTick() {
+    ExecState = Exec::Running;
+}
 void Interpreter::CmdShutdown(char*) {}

@@ -20,11 +20,10 @@ constexpr uintptr_t kSizeMaximized = 2;
 constexpr intptr_t kTrayDoubleClick = 0x0203;
 constexpr intptr_t kTrayRightButtonDown = 0x0204;
 
-constexpr uint32_t kEditStyle = platform::kStyleChild | platform::kStyleVisible |
-                                platform::kStyleBorder | platform::kStyleVScroll |
-                                platform::kStyleHScroll | 0x0004 /* multiline */ |
-                                0x0800 /* read-only */ | 0x0040 /* auto v-scroll */ |
-                                0x0080 /* auto h-scroll */;
+constexpr uint32_t kEditStyle =
+    platform::kStyleChild | platform::kStyleVisible | platform::kStyleBorder |
+    platform::kStyleVScroll | platform::kStyleHScroll | 0x0004 /* multiline */ |
+    0x0800 /* read-only */ | 0x0040 /* auto v-scroll */ | 0x0080 /* auto h-scroll */;
 
 void CreateChildWindows(platform::Window main) {
     platform::WindowSpec edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
@@ -107,8 +106,8 @@ int32_t SplashTextTop(int32_t clientHeight, int32_t textHeight) {
     return clientHeight / 2 - textHeight / 2 - textHeight;
 }
 
-bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
-                       intptr_t lparam, intptr_t* result) {
+bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                       intptr_t* result) {
     *result = 0;
     switch (message) {
         case platform::kMsgCreate:

@@ -18,7 +18,7 @@ constexpr uint32_t kSysResume = 2;
 constexpr uint32_t kTrayIconId = 1;
 
 class HostWindow {
-public:
+  public:
     HostWindow();
 
     char ProgramPath[261];
@@ -48,8 +48,8 @@ extern HostWindow hostWindow;
 // The message handling of the main window and of the splash window, shared
 // by both platforms: the win32 window procedure and the sim's message
 // delivery call these. True when the message was handled.
-bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,
-                       intptr_t lparam, intptr_t* result);
+bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                       intptr_t* result);
 // Where the splash text starts: one and a half lines above the middle.
 int32_t SplashTextTop(int32_t clientHeight, int32_t textHeight);
 bool SplashWindowMessage(platform::Window window, uint32_t message, uintptr_t wparam,

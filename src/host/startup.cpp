@@ -101,10 +101,13 @@ void OsVersionInfo::Fill() {
 }
 
 CommandLineWords::CommandLineWords() : count_(0), readPosition_(0) {
-    for (char*& slot : slots_) slot = nullptr;
+    for (char*& slot : slots_)
+        slot = nullptr;
 }
 
-CommandLineWords::~CommandLineWords() { Clear(); }
+CommandLineWords::~CommandLineWords() {
+    Clear();
+}
 
 void CommandLineWords::Clear() {
     for (char*& slot : slots_) {
@@ -127,7 +130,8 @@ void CommandLineWords::Add(const char* word, int32_t length) {
 void CommandLineWords::SplitCommandLine(const char* text) {
     Clear();
     const char* p = text;
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     if (*p == '\0') return;
     char buffer[kMaxWordLength + 1];
     int32_t length = 0;
@@ -139,7 +143,8 @@ void CommandLineWords::SplitCommandLine(const char* text) {
         if (c == ' ' && !inQuotes) {
             Add(buffer, length);
             length = 0;
-            while (p[1] == ' ') ++p;
+            while (p[1] == ' ')
+                ++p;
         } else if (c == '"') {
             if (inQuotes && previous == '"') buffer[length++] = '"';
             inQuotes = !inQuotes;
@@ -201,6 +206,10 @@ static int RunProgram(const char* commandLine, bool scriptLoaded) {
     return ExitCode;
 }
 
-int ProgramMain(const char* commandLine) { return RunProgram(commandLine, false); }
+int ProgramMain(const char* commandLine) {
+    return RunProgram(commandLine, false);
+}
 
-int ProgramMainWithLoadedScript(const char* commandLine) { return RunProgram(commandLine, true); }
+int ProgramMainWithLoadedScript(const char* commandLine) {
+    return RunProgram(commandLine, true);
+}

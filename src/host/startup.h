@@ -30,7 +30,7 @@ constexpr int kMaxCommandLineWords = 256;
 constexpr int kMaxWordLength = 1024;
 
 class CommandLineWords {
-public:
+  public:
     CommandLineWords();
     ~CommandLineWords();
     CommandLineWords(const CommandLineWords&) = delete;
@@ -43,7 +43,7 @@ public:
     void Clear();
     int32_t Count() const { return count_; }
 
-private:
+  private:
     void Add(const char* word, int32_t length);
     int32_t count_;
     int32_t readPosition_;

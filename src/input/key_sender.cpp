@@ -7,7 +7,9 @@
 
 KeySender keySender;
 
-KeySender::KeySender() { Reset(); }
+KeySender::KeySender() {
+    Reset();
+}
 
 void KeySender::Reset() {
     KeyDelay = 20;
@@ -20,7 +22,9 @@ bool IsExtendedKey(uint8_t vk) {
 }
 
 // A negative KeyDelay pauses as long as 0: no pause at all.
-void KeySender::Pause() { platform::SleepMs(KeyDelay); }
+void KeySender::Pause() {
+    platform::SleepMs(KeyDelay);
+}
 
 void KeySender::KeyDown(uint8_t vk, uint8_t scan) {
     platform::SendKeyEvent(vk, scan, IsExtendedKey(vk) ? platform::kKeyExtended : 0);
@@ -43,7 +47,8 @@ void KeySender::MergeModifiers(int32_t shiftState) {
     if (high & 0x02) ModifierFlags |= kOneShotCtrl;
     if (high & 0x04) ModifierFlags |= kOneShotAlt;
     if (high & 0x01) ModifierFlags |= kOneShotShift;
-    if ((ModifierFlags & kOneShotCtrl) && (ModifierFlags & kHeldCtrl)) ModifierFlags &= ~kOneShotCtrl;
+    if ((ModifierFlags & kOneShotCtrl) && (ModifierFlags & kHeldCtrl))
+        ModifierFlags &= ~kOneShotCtrl;
     if ((ModifierFlags & kOneShotAlt) && (ModifierFlags & kHeldAlt)) ModifierFlags &= ~kOneShotAlt;
     if ((ModifierFlags & kOneShotShift) && (ModifierFlags & kHeldShift)) {
         ModifierFlags &= ~kOneShotShift;
@@ -67,7 +72,8 @@ void KeySender::SendVirtualKey(uint8_t vk, int32_t count) {
     MergeModifiers(0);
     PressModifiers();
     uint8_t scan = platform::ScanCodeOfKey(vk);
-    for (int32_t i = 0; i < count; ++i) TapKey(vk, scan);
+    for (int32_t i = 0; i < count; ++i)
+        TapKey(vk, scan);
     ReleaseModifiers();
 }
 
@@ -79,11 +85,14 @@ void KeySender::SendCharacter(char c, int32_t count) {
     MergeModifiers(key);
     PressModifiers();
     uint8_t scan = CharScanCode(c);
-    for (int32_t i = 0; i < count; ++i) TapKey(uint8_t(key & 0xFF), scan);
+    for (int32_t i = 0; i < count; ++i)
+        TapKey(uint8_t(key & 0xFF), scan);
     ReleaseModifiers();
 }
 
-uint8_t KeySender::CharScanCode(char c) { return platform::OemScanCodeOfCharacter(c); }
+uint8_t KeySender::CharScanCode(char c) {
+    return platform::OemScanCodeOfCharacter(c);
+}
 
 void KeySender::SetCapsLockToggle(bool on) {
     if (platform::CapsLockOn() != on) TapKey(kVkCapital, platform::ScanCodeOfKey(kVkCapital));

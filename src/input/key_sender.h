@@ -24,7 +24,7 @@ constexpr uint8_t kVkLeftWin = 0x5B;
 constexpr uint8_t kVkRightWin = 0x5C;
 
 class KeySender {
-public:
+  public:
     KeySender();
 
     int32_t KeyDelay;
@@ -53,7 +53,7 @@ public:
     void SendKeys(const char* text);
     void SendBraced(const char* group);
 
-private:
+  private:
     void Pause();
     void PressModifiers();
     void ReleaseModifiers();

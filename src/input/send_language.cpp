@@ -31,29 +31,73 @@ struct KeyName {
 
 // Looked up in this order; the first equal name counts.
 const KeyName kKeyNameTable[] = {
-    {"ALT", false, 0x12},        {"BACKSPACE", false, 0x08}, {"BS", false, 0x08},
-    {"DEL", false, 0x2E},        {"DELETE", false, 0x2E},    {"DOWN", false, 0x28},
-    {"END", false, 0x23},        {"ENTER", false, 0x0D},     {"ESC", false, 0x1B},
-    {"ESCAPE", false, 0x1B},     {"F1", false, 0x70},        {"F2", false, 0x71},
-    {"F3", false, 0x72},         {"F4", false, 0x73},        {"F5", false, 0x74},
-    {"F6", false, 0x75},         {"F7", false, 0x76},        {"F8", false, 0x77},
-    {"F9", false, 0x78},         {"F10", false, 0x79},       {"F11", false, 0x7A},
-    {"F12", false, 0x7B},        {"HOME", false, 0x24},      {"INS", false, 0x2D},
-    {"INSERT", false, 0x2D},     {"LEFT", false, 0x25},      {"PGDN", false, 0x22},
-    {"PGUP", false, 0x21},       {"RIGHT", false, 0x27},     {"SPACE", false, 0x20},
-    {"TAB", false, 0x09},        {"UP", false, 0x26},        {"PRINTSCREEN", false, 0x2C},
-    {"LWIN", false, 0x5B},       {"RWIN", false, 0x5C},      {"SCROLLLOCK", false, 0x91},
-    {"NUMLOCK", false, 0x90},    {"CTRLBREAK", false, 0x03}, {"PAUSE", false, 0x13},
-    {"CAPSLOCK", false, 0x14},   {"NUMPAD0", false, 0x60},   {"NUMPAD1", false, 0x61},
-    {"NUMPAD2", false, 0x62},    {"NUMPAD3", false, 0x63},   {"NUMPAD4", false, 0x64},
-    {"NUMPAD5", false, 0x65},    {"NUMPAD6", false, 0x66},   {"NUMPAD7", false, 0x67},
-    {"NUMPAD8", false, 0x68},    {"NUMPAD9", false, 0x69},   {"NUMPADMULT", false, 0x6A},
-    {"NUMPADADD", false, 0x6B},  {"NUMPADSUB", false, 0x6D}, {"NUMPADDOT", false, 0x6E},
-    {"NUMPADDIV", false, 0x6F},  {"APPSKEY", false, 0x5D},   {"CTRLDOWN", true, CtrlDown},
-    {"CTRLUP", true, CtrlUp},    {"ALTDOWN", true, AltDown}, {"ALTUP", true, AltUp},
-    {"SHIFTDOWN", true, ShiftDown}, {"SHIFTUP", true, ShiftUp},
-    {"LWINDOWN", true, LeftWinDown}, {"LWINUP", true, LeftWinUp},
-    {"RWINDOWN", true, RightWinDown}, {"RWINUP", true, RightWinUp}, {"ASC", true, Asc},
+    {"ALT", false, 0x12},
+    {"BACKSPACE", false, 0x08},
+    {"BS", false, 0x08},
+    {"DEL", false, 0x2E},
+    {"DELETE", false, 0x2E},
+    {"DOWN", false, 0x28},
+    {"END", false, 0x23},
+    {"ENTER", false, 0x0D},
+    {"ESC", false, 0x1B},
+    {"ESCAPE", false, 0x1B},
+    {"F1", false, 0x70},
+    {"F2", false, 0x71},
+    {"F3", false, 0x72},
+    {"F4", false, 0x73},
+    {"F5", false, 0x74},
+    {"F6", false, 0x75},
+    {"F7", false, 0x76},
+    {"F8", false, 0x77},
+    {"F9", false, 0x78},
+    {"F10", false, 0x79},
+    {"F11", false, 0x7A},
+    {"F12", false, 0x7B},
+    {"HOME", false, 0x24},
+    {"INS", false, 0x2D},
+    {"INSERT", false, 0x2D},
+    {"LEFT", false, 0x25},
+    {"PGDN", false, 0x22},
+    {"PGUP", false, 0x21},
+    {"RIGHT", false, 0x27},
+    {"SPACE", false, 0x20},
+    {"TAB", false, 0x09},
+    {"UP", false, 0x26},
+    {"PRINTSCREEN", false, 0x2C},
+    {"LWIN", false, 0x5B},
+    {"RWIN", false, 0x5C},
+    {"SCROLLLOCK", false, 0x91},
+    {"NUMLOCK", false, 0x90},
+    {"CTRLBREAK", false, 0x03},
+    {"PAUSE", false, 0x13},
+    {"CAPSLOCK", false, 0x14},
+    {"NUMPAD0", false, 0x60},
+    {"NUMPAD1", false, 0x61},
+    {"NUMPAD2", false, 0x62},
+    {"NUMPAD3", false, 0x63},
+    {"NUMPAD4", false, 0x64},
+    {"NUMPAD5", false, 0x65},
+    {"NUMPAD6", false, 0x66},
+    {"NUMPAD7", false, 0x67},
+    {"NUMPAD8", false, 0x68},
+    {"NUMPAD9", false, 0x69},
+    {"NUMPADMULT", false, 0x6A},
+    {"NUMPADADD", false, 0x6B},
+    {"NUMPADSUB", false, 0x6D},
+    {"NUMPADDOT", false, 0x6E},
+    {"NUMPADDIV", false, 0x6F},
+    {"APPSKEY", false, 0x5D},
+    {"CTRLDOWN", true, CtrlDown},
+    {"CTRLUP", true, CtrlUp},
+    {"ALTDOWN", true, AltDown},
+    {"ALTUP", true, AltUp},
+    {"SHIFTDOWN", true, ShiftDown},
+    {"SHIFTUP", true, ShiftUp},
+    {"LWINDOWN", true, LeftWinDown},
+    {"LWINUP", true, LeftWinUp},
+    {"RWINDOWN", true, RightWinDown},
+    {"RWINUP", true, RightWinUp},
+    {"ASC", true, Asc},
 };
 static_assert(sizeof kKeyNameTable / sizeof kKeyNameTable[0] == 67, "67 key names");
 
@@ -72,7 +116,9 @@ bool TakeUntil(char delimiter, const char* text, char* out, size_t outSize, size
     return false;
 }
 
-uint8_t Scan(uint8_t vk) { return platform::ScanCodeOfKey(vk); }
+uint8_t Scan(uint8_t vk) {
+    return platform::ScanCodeOfKey(vk);
+}
 
 // Presses a held modifier if it is not held yet, or releases it if it is.
 void Hold(KeySender& k, uint32_t bit, uint8_t vk, bool down) {
@@ -130,7 +176,8 @@ void KeySender::SendBraced(const char* group) {
     int32_t count = 1;
     bool hasCount = false;
     if (!TakeUntil(' ', group, name, sizeof name, pos)) {
-        while (group[pos] == ' ') ++pos;
+        while (group[pos] == ' ')
+            ++pos;
         TakeUntil('\0', group, countText, sizeof countText, pos);
         count = DecimalValue(countText);
         if (count == 0) count = 1;

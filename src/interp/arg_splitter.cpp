@@ -4,14 +4,18 @@
 
 #include <string.h>
 
-static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+static bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 void TrimBlanks(char* text) {
     size_t start = 0;
-    while (IsBlank(text[start])) ++start;
+    while (IsBlank(text[start]))
+        ++start;
     size_t length = strlen(text + start);
     if (start > 0) memmove(text, text + start, length + 1);
-    while (length > 0 && IsBlank(text[length - 1])) text[--length] = '\0';
+    while (length > 0 && IsBlank(text[length - 1]))
+        text[--length] = '\0';
 }
 
 bool ArgSplitter(char delimiter, const char* line, char* out, size_t outSize, int32_t& pos) {
@@ -23,7 +27,8 @@ bool ArgSplitter(char delimiter, const char* line, char* out, size_t outSize, in
     // escape, so they are never copied; those at the end are cut off below.
     for (;;) {
         if (length == 0) {
-            while (IsBlank(line[at])) ++at;
+            while (IsBlank(line[at]))
+                ++at;
         }
         char c;
         while ((c = line[at]) != '\0' && c != '\\' && c != delimiter) {
@@ -41,14 +46,18 @@ bool ArgSplitter(char delimiter, const char* line, char* out, size_t outSize, in
         c = line[at];
         if (c == '\0') break;
         ++at;
-        if (c == 'n') c = '\n';
-        else if (c == 'r') c = '\r';
-        else if (c == 't') c = '\t';
+        if (c == 'n')
+            c = '\n';
+        else if (c == 'r')
+            c = '\r';
+        else if (c == 't')
+            c = '\t';
         if (length < room && (length > 0 || !IsBlank(c))) out[length++] = c;
     }
     pos = at;
     if (outSize > 0) {
-        while (length > 0 && IsBlank(out[length - 1])) --length;
+        while (length > 0 && IsBlank(out[length - 1]))
+            --length;
         out[length] = '\0';
     }
     return delimiter != kRestOfLine && notFound;

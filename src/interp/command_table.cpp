@@ -113,7 +113,8 @@ constexpr uint32_t kBuckets = 256;
 
 uint32_t FoldedHash(const char* text) {
     uint32_t h = 0;
-    for (; *text; ++text) h = h * 31u + uint8_t(*text | 0x20);  // A..Z fold onto a..z
+    for (; *text; ++text)
+        h = h * 31u + uint8_t(*text | 0x20);  // A..Z fold onto a..z
     return (h ^ (h >> 8)) % kBuckets;
 }
 
@@ -122,7 +123,8 @@ struct CommandIndex {
     int8_t next[kCommandCount];
 
     CommandIndex() {
-        for (int8_t& f : first) f = -1;
+        for (int8_t& f : first)
+            f = -1;
         for (int32_t id = kCommandCount - 1; id >= 0; --id) {
             uint32_t bucket = FoldedHash(kCommandTable[id].name);
             next[id] = first[bucket];

@@ -90,8 +90,7 @@ void Interpreter::RunCommand(int32_t id, char* line, char* rest, int32_t& pos) {
     using namespace Cmd;
     switch (id) {
         case EXESCRIPT:
-        case QUIT:
-            break;
+        case QUIT: break;
 
         case WinWait:
         case WinWaitActive:
@@ -224,7 +223,8 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
         case WinMinimizeAllUndo: {
             platform::Window taskbar = platform::FindTopWindow("Shell_TrayWnd", nullptr);
             uintptr_t code = id == WINMINIMIZEALL ? 419 : 416;
-            if (taskbar != nullptr) platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
+            if (taskbar != nullptr)
+                platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
             NextInterval += WinDelay;
             break;
         }

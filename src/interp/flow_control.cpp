@@ -13,7 +13,9 @@
 #include "platform/file_search.h"
 #include "resources/resource_ids.h"
 
-bool PathExists(const char* path) { return platform::AnyFileMatches(path); }
+bool PathExists(const char* path) {
+    return platform::AnyFileMatches(path);
+}
 
 namespace {
 

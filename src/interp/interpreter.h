@@ -33,7 +33,7 @@ enum : int32_t {
 constexpr int kMaxDispatchDepth = 64;
 
 class Interpreter {
-public:
+  public:
     Interpreter();
     // Puts every field back to its start value.
     void SetInitialValues();
@@ -160,7 +160,7 @@ public:
     void RunWaitTick();
     void CmdShutdown(char* rest);
 
-private:
+  private:
     void RunCommand(int32_t id, char* line, char* rest, int32_t& pos);
     void RunInline(int32_t id, char* line, char* rest, int32_t& pos);
     int dispatchDepth_;

@@ -37,16 +37,20 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 
 int32_t DecimalValue(const char* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = (*p++ == '-');
     uint32_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + uint32_t(*p - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10u + uint32_t(*p - '0');
     if (negative) value = 0u - value;
     return int32_t(value);
 }
 
-bool IsOn(const char* text) { return EqualsNoCase(text, "on"); }
+bool IsOn(const char* text) {
+    return EqualsNoCase(text, "on");
+}
 
 int FormatDecimal(int32_t value, char* out) {
     char* start = out;
@@ -58,7 +62,8 @@ int FormatDecimal(int32_t value, char* out) {
         magnitude /= 10u;
     } while (magnitude != 0);
     if (value < 0) *out++ = '-';
-    while (n > 0) *out++ = digits[--n];
+    while (n > 0)
+        *out++ = digits[--n];
     *out = '\0';
     return int(out - start);
 }

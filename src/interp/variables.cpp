@@ -101,35 +101,16 @@ void GetVariable(const char* name, char* out, int32_t limit) {
                 CopyText(out, size_t(limit) + 1, kClipboardOverflow);
             }
             return;
-        case kRowSec:
-            FormatNumber(now.second, 2, out, limit);
-            return;
-        case kRowMin:
-            FormatNumber(now.minute, 2, out, limit);
-            return;
-        case kRowHour:
-            FormatNumber(now.hour, 2, out, limit);
-            return;
-        case kRowMonthDay:
-            FormatNumber(now.monthDay, 2, out, limit);
-            return;
-        case kRowMonth:
-            FormatNumber(now.month, 2, out, limit);
-            return;
-        case kRowYear:
-            FormatNumber(now.year, 1, out, limit);
-            return;
-        case kRowWeekDay:
-            FormatNumber(now.weekDay + 1, 1, out, limit);
-            return;  // 1 = Sunday
-        case kRowYearDay:
-            FormatNumber(now.yearDay + 1, 1, out, limit);
-            return;  // 1-based
-        case kRowBatchLines:
-            FormatNumber(interpreter.BatchLines, 1, out, limit);
-            return;
-        default:
-            break;
+        case kRowSec: FormatNumber(now.second, 2, out, limit); return;
+        case kRowMin: FormatNumber(now.minute, 2, out, limit); return;
+        case kRowHour: FormatNumber(now.hour, 2, out, limit); return;
+        case kRowMonthDay: FormatNumber(now.monthDay, 2, out, limit); return;
+        case kRowMonth: FormatNumber(now.month, 2, out, limit); return;
+        case kRowYear: FormatNumber(now.year, 1, out, limit); return;
+        case kRowWeekDay: FormatNumber(now.weekDay + 1, 1, out, limit); return;  // 1 = Sunday
+        case kRowYearDay: FormatNumber(now.yearDay + 1, 1, out, limit); return;  // 1-based
+        case kRowBatchLines: FormatNumber(interpreter.BatchLines, 1, out, limit); return;
+        default: break;
     }
     uint32_t length = platform::GetEnvVar(name, out, uint32_t(limit) + 1);
     if (length > uint32_t(limit)) GetLongEnvValue(name, length, out, limit);

@@ -30,7 +30,7 @@ int32_t NextRandom();
 void ByteScrambler(uint8_t* data, uint32_t size, uint32_t seed);
 
 class ScriptArchive {
-public:
+  public:
     ScriptArchive();
     ~ScriptArchive();
     ScriptArchive(const ScriptArchive&) = delete;
@@ -56,7 +56,7 @@ public:
     const char* HeaderString() const { return header_; }
     int32_t HeaderSum() const { return headerSum_; }
 
-private:
+  private:
     bool ReadBytes(void* buffer, uint32_t size);
     bool ReadMasked(uint32_t mask, uint32_t* value);
     bool SeekTo(int64_t position);

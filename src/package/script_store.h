@@ -6,7 +6,7 @@
 #include <stdint.h>
 
 class ScriptStore {
-public:
+  public:
     ScriptStore();
     ~ScriptStore();
     ScriptStore(const ScriptStore&) = delete;
@@ -41,7 +41,7 @@ public:
     // Frees every line of both lists.
     void ClearStore();
 
-private:
+  private:
     struct Impl;
     // Makes the lists on first use; false when memory ran out.
     bool Prepare();

@@ -10,8 +10,8 @@ namespace platform {
 // when the message was handled (`*result` is then the message's result);
 // false passes it to the platform's default handling (which, for close,
 // destroys the window).
-using MessageHandler = bool (*)(Window window, uint32_t message, uintptr_t wparam,
-                                intptr_t lparam, intptr_t* result);
+using MessageHandler = bool (*)(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam,
+                                intptr_t* result);
 
 // Registers a class with icon resource 101, the arrow cursor and a white
 // background. Returns false on failure.

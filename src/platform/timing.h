@@ -12,14 +12,14 @@ void SleepMs(int32_t ms);
 uint32_t TickCount();
 
 struct LocalTime {
-    int year;       // full year, four digits
-    int month;      // 1..12
-    int monthDay;   // 1..31
-    int hour;       // 0..23
-    int minute;     // 0..59
-    int second;     // 0..61
-    int weekDay;    // 0 = Sunday .. 6 = Saturday
-    int yearDay;    // 0..365
+    int year;      // full year, four digits
+    int month;     // 1..12
+    int monthDay;  // 1..31
+    int hour;      // 0..23
+    int minute;    // 0..59
+    int second;    // 0..61
+    int weekDay;   // 0 = Sunday .. 6 = Saturday
+    int yearDay;   // 0..365
     int millisecond;
     int64_t unixSeconds;  // seconds since 1970
 };

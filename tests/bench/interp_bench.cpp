@@ -23,7 +23,9 @@ constexpr double kLinesPerIteration = 4.0;
 
 std::string Script(int iterations) {
     return "SetBatchLines, 32767\n"
-           "Repeat, " + std::to_string(iterations) + "\n"
+           "Repeat, " +
+           std::to_string(iterations) +
+           "\n"
            "SetEnv, x, abc\n"
            "IfEqual, x, ABC, SetEnv, y, 1\n"
            "IfNotEqual, x, abc, SetEnv, y, 2\n"
@@ -44,7 +46,8 @@ void RunScript(const std::string& text) {
 void BM_InterpreterLoop(benchmark::State& state) {
     const int iterations = int(state.range(0));
     std::string text = Script(iterations);
-    for (auto _ : state) RunScript(text);
+    for (auto _ : state)
+        RunScript(text);
     double lines = kLinesPerIteration * iterations * double(state.iterations());
     state.counters["ns_per_line"] =
         benchmark::Counter(lines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -58,7 +61,9 @@ void BM_PythonLoop(benchmark::State& state) {
     std::string command =
         "python3 -c \"import os, time\n"
         "t = time.perf_counter()\n"
-        "for i in range(" + std::to_string(iterations) + "):\n"
+        "for i in range(" +
+        std::to_string(iterations) +
+        "):\n"
         "    os.environ['x'] = 'abc'\n"
         "    if os.environ['x'].lower() == 'abc'.lower(): os.environ['y'] = '1'\n"
         "    if os.environ['x'].lower() != 'abc'.lower(): os.environ['y'] = '2'\n"
@@ -79,6 +84,10 @@ void BM_PythonLoop(benchmark::State& state) {
     state.counters["ns_per_line"] =
         seconds * 1e9 / (kLinesPerIteration * iterations * double(state.iterations()));
 }
-BENCHMARK(BM_PythonLoop)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PythonLoop)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -16,7 +16,7 @@
 using namespace platform;
 
 class PlatformContract : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { contract::Setup(); }
     void TearDown() override { contract::FinishAnswers(); }
 };
@@ -58,8 +58,9 @@ TEST_F(PlatformContract, StringTableHoldsTheProgramTexts) {
         {3, "Unable to open the script file."},
         {5, "Unknown command."},
         {7, "Unable to run program.  (Ensure that backslashes \\ have been used properly)."},
-        {9, "Stack underflow error (Return with no matching Gosub, or, EndRepeat with no "
-            "matching Repeat)."},
+        {9,
+         "Stack underflow error (Return with no matching Gosub, or, EndRepeat with no "
+         "matching Repeat)."},
         {11, "Parvel Error"},
     };
     for (const Case& c : cases) {
@@ -112,8 +113,16 @@ bool RecordingHandler(Window window, uint32_t message, uintptr_t wparam, intptr_
 Window MakeWindow() {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelContract", RecordingHandler);
-    WindowSpec spec = {"ParvelContract", "Parvel contract window", kStyleOverlappedWindow, 0,
-                       kDefaultPosition, kDefaultPosition, 300, 200, nullptr, 0};
+    WindowSpec spec = {"ParvelContract",
+                       "Parvel contract window",
+                       kStyleOverlappedWindow,
+                       0,
+                       kDefaultPosition,
+                       kDefaultPosition,
+                       300,
+                       200,
+                       nullptr,
+                       0};
     return CreateWindowFrom(spec);
 }
 
@@ -182,8 +191,9 @@ TEST_F(PlatformContract, WindowsHaveTitlesVisibilityAndChildren) {
     EXPECT_EQ(7, GetWindowTitle(window, title, 8));  // cut to the buffer
     EXPECT_STREQ("Parvel ", title);
 
-    WindowSpec spec = {"edit", "child text", kStyleChild | kStyleVisible | kStyleBorder, 0,
-                       0, 0, 100, 20, window, 1};
+    WindowSpec spec = {
+        "edit", "child text", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 100, 20, window,
+        1};
     Window edit = CreateWindowFrom(spec);
     ASSERT_NE(nullptr, edit);
     Window found = nullptr;

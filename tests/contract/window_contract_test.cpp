@@ -15,20 +15,29 @@ using namespace platform;
 
 namespace {
 
-bool PlainHandler(Window, uint32_t, uintptr_t, intptr_t, intptr_t*) { return false; }
+bool PlainHandler(Window, uint32_t, uintptr_t, intptr_t, intptr_t*) {
+    return false;
+}
 
 Window MakeTop(const char* title, bool visible) {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelFinderContract", PlainHandler);
-    WindowSpec spec = {"ParvelFinderContract", title,
-                       kStyleOverlappedWindow | (visible ? kStyleVisible : 0), 0, 10, 10, 300, 200,
-                       nullptr, 0};
+    WindowSpec spec = {"ParvelFinderContract",
+                       title,
+                       kStyleOverlappedWindow | (visible ? kStyleVisible : 0),
+                       0,
+                       10,
+                       10,
+                       300,
+                       200,
+                       nullptr,
+                       0};
     return CreateWindowFrom(spec);
 }
 
 Window MakeChild(Window parent, const char* className, const char* text, bool visible) {
-    WindowSpec spec = {className, text, kStyleChild | (visible ? kStyleVisible : 0), 0, 0, 0, 100,
-                       20, parent, 1};
+    WindowSpec spec = {
+        className, text, kStyleChild | (visible ? kStyleVisible : 0), 0, 0, 0, 100, 20, parent, 1};
     return CreateWindowFrom(spec);
 }
 
@@ -47,13 +56,14 @@ bool NoteOrder(Window w, void* context) {
 }
 
 class WindowContract : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         contract::Setup();
         interpreter.SetInitialValues();
     }
     void TearDown() override {
-        for (Window w : made) DestroyWindowNow(w);
+        for (Window w : made)
+            DestroyWindowNow(w);
     }
     Window Top(const char* title, bool visible) {
         Window w = MakeTop(title, visible);

@@ -42,7 +42,7 @@ inline void Append(Bytes& out, const Bytes& more) {
 
 // Writes bits most significant first; Finish pads to a whole 16-bit word.
 class BitWriter {
-public:
+  public:
     void Put(uint32_t value, int count) {
         for (int i = count - 1; i >= 0; --i) {
             if (bits_ % 8 == 0) bytes_.push_back(0);
@@ -58,7 +58,7 @@ public:
     }
     uint64_t BitCount() const { return bits_; }
 
-private:
+  private:
     Bytes bytes_;
     uint64_t bits_ = 0;
 };
@@ -173,7 +173,7 @@ inline Bytes Compress(const Bytes& data) {
 // product decoder refuses; a bit beyond the input (the missing half of a
 // last word included) is an overrun.
 class ReferenceDecoder {
-public:
+  public:
     static int Decode(const uint8_t* input, uint32_t size, uint8_t* output, uint32_t outputSize) {
         ReferenceDecoder d(input, size);
         if (size < 4) return kDecodeBadMagic;
@@ -203,7 +203,7 @@ public:
         return kDecodeOk;
     }
 
-private:
+  private:
     ReferenceDecoder(const uint8_t* input, uint32_t size) : input_(input), size_(size) {}
 
     uint32_t Read(int count) {

@@ -29,16 +29,21 @@ TEST(ArgSplitter, WorkedExamples) {
         {"Run, notepad.exe",
          {{',', "Run", 4, false}, {',', "notepad.exe", 16, true}, {',', "", 16, true}}},
         {"FileAppend, a\\,b,c.txt",
-         {{',', "FileAppend", 11, false}, {',', "a,b", 17, false}, {kRestOfLine, "c.txt", 22, false}}},
+         {{',', "FileAppend", 11, false},
+          {',', "a,b", 17, false},
+          {kRestOfLine, "c.txt", 22, false}}},
         {"SetEnv, p, D:\\\\temp\\, old\\tx",
-         {{',', "SetEnv", 7, false}, {',', "p", 10, false}, {kRestOfLine, "D:\\temp, old\tx", 28, false}}},
+         {{',', "SetEnv", 7, false},
+          {',', "p", 10, false},
+          {kRestOfLine, "D:\\temp, old\tx", 28, false}}},
         {"Send, \\tHello\\t", {{',', "Send", 5, false}, {kRestOfLine, "Hello", 15, false}}},
         {"Return", {{',', "Return", 6, true}}},
         {"", {{',', "", 0, true}, {kRestOfLine, "", 0, false}}},
         {" \t ", {{kRestOfLine, "", 3, false}}},
         {"\\\\,x", {{',', "\\", 3, false}, {',', "x", 4, true}}},
         {"a\\\\\\,b", {{',', "a\\,b", 6, true}}},
-        {"a,,,b", {{',', "a", 2, false}, {',', "", 3, false}, {',', "", 4, false}, {',', "b", 5, true}}},
+        {"a,,,b",
+         {{',', "a", 2, false}, {',', "", 3, false}, {',', "", 4, false}, {',', "b", 5, true}}},
         {"x\\", {{kRestOfLine, "x", 2, false}}},
         {"\\q\\%\\n", {{kRestOfLine, "q%\n", 6, false}}},  // a line feed is no blank
         {"a, b \\, c , d", {{kRestOfLine, "a, b , c , d", 13, false}}},
@@ -69,8 +74,8 @@ TEST(ArgSplitter, NeverWritesPastASmallBuffer) {
 
 TEST(TrimBlanks, RemovesSpacesAndTabsAtBothEndsOnly) {
     const char* cases[][2] = {
-        {"  a b\t", "a b"}, {"\t\t", ""}, {"", ""}, {"x", "x"}, {" \tx \t y\t ", "x \t y"},
-        {"\na\n", "\na\n"},  // line feeds are not blanks
+        {"  a b\t", "a b"},         {"\t\t", ""},       {"", ""}, {"x", "x"},
+        {" \tx \t y\t ", "x \t y"}, {"\na\n", "\na\n"},  // line feeds are not blanks
     };
     for (const auto& c : cases) {
         char text[32];

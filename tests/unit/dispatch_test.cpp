@@ -2,8 +2,8 @@
 // inline settings commands.
 #include <string.h>
 
-#include "interp/command_table.h"
 #include "interp/arg_splitter.h"
+#include "interp/command_table.h"
 #include "interp/dispatch.h"
 #include "platform/environment.h"
 #include "platform/ui.h"
@@ -39,13 +39,23 @@ TEST(CheckParamCount, CountsCommasAfterTheCommandWord) {
         int32_t minimum;
         bool passes;
     } cases[] = {
-        {"WinWait", 1, false},         {"WinWait,", 1, false},          {"WinWait,  \t", 1, false},
-        {"WinWait, x", 1, true},       {"WinWait, \\t \\ ", 1, false},
-        {"WinWait, \\", 1, false},     {"WinWait, \\n", 1, true},     {"WinWait, \\\\", 1, true},
-        {"WinWait, \\,", 1, true},       {"MsgBox, 0, Title", 3, false},  {"MsgBox, 0, Title,", 3, true},
+        {"WinWait", 1, false},
+        {"WinWait,", 1, false},
+        {"WinWait,  \t", 1, false},
+        {"WinWait, x", 1, true},
+        {"WinWait, \\t \\ ", 1, false},
+        {"WinWait, \\", 1, false},
+        {"WinWait, \\n", 1, true},
+        {"WinWait, \\\\", 1, true},
+        {"WinWait, \\,", 1, true},
+        {"MsgBox, 0, Title", 3, false},
+        {"MsgBox, 0, Title,", 3, true},
         {"MsgBox, 0\\, Title,", 3, false},  // an escaped comma does not count
-        {"Return, anything", 0, true}, {"Exit", 0, true},               {"SetEnv, x", 2, false},
-        {"SetEnv, x,", 2, true},       {"WinMove, a, b, c, d, e", 6, false},
+        {"Return, anything", 0, true},
+        {"Exit", 0, true},
+        {"SetEnv, x", 2, false},
+        {"SetEnv, x,", 2, true},
+        {"WinMove, a, b, c, d, e", 6, false},
         {"WinMove, a, b, c, d, e,", 6, true},
     };
     for (const auto& c : cases) {
@@ -106,9 +116,8 @@ TEST_F(DispatchTest, SetBatchLinesIsBoundedAndEndsTheBatch) {
         const char* line;
         int32_t batchLines;
     } cases[] = {
-        {"SetBatchLines, 0", 1},         {"SetBatchLines, 100000", 32767},
-        {"SetBatchLines, -5", 1},        {"SetBatchLines, 1000", 1000},
-        {"SetBatchLines, 32767", 32767}, {"SetBatchLines, abc", 1},
+        {"SetBatchLines, 0", 1},       {"SetBatchLines, 100000", 32767}, {"SetBatchLines, -5", 1},
+        {"SetBatchLines, 1000", 1000}, {"SetBatchLines, 32767", 32767},  {"SetBatchLines, abc", 1},
     };
     for (const auto& c : cases) {
         interpreter.NextInterval = 20;
@@ -204,7 +213,9 @@ TEST_F(DispatchTest, WaitCommandsEnterTheirState) {
     struct {
         const char* line;
         int32_t state;
-    } cases[] = {{"WinWait, a", 1}, {"WinWaitActive, a", 2}, {"WinWaitClose, a", 3},
+    } cases[] = {{"WinWait, a", 1},
+                 {"WinWaitActive, a", 2},
+                 {"WinWaitClose, a", 3},
                  {"WinWaitNotActive, a", 43}};
     for (const auto& c : cases) {
         ResetProgramState();

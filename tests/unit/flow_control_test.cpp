@@ -39,7 +39,8 @@ TEST_F(FlowControlTest, RepeatCountsAndNests) {
         scriptStore.ClearStore();
         Run(c.script);
         size_t body = 0;
-        for (int32_t line : Lines()) body += line == c.bodyLine;
+        for (int32_t line : Lines())
+            body += line == c.bodyLine;
         EXPECT_EQ(c.bodyRuns, body) << c.script;
         EXPECT_TRUE(sim::Boxes().empty()) << c.script;
     }
@@ -97,7 +98,7 @@ TEST_F(FlowControlTest, StacksKeepEntriesLeftByJumpingOut) {
 }
 
 class IfCommandTest : public ScriptTest {
-protected:
+  protected:
     // Dispatches `line` directly and says whether its command (SetEnv,
     // hit, yes) ran.
     bool Holds(const std::string& condition) {
@@ -116,10 +117,10 @@ TEST_F(IfCommandTest, EqualityTrimsTheValueAndFollowsStringCaseSense) {
         bool caseSense;
         bool holds;
     } cases[] = {
-        {"IfEqual, count, 5", false, true},       {"IfEqual, count,  5  ", false, true},
-        {"IfEqual, spaced, 5", false, false},     {"IfNotEqual, spaced, 5", false, true},
-        {"IfEqual, name, ABC", false, true},      {"IfEqual, name, ABC", true, false},
-        {"IfNotEqual, name, ABC", true, true},    {"IfEqual, unset, ", false, true},
+        {"IfEqual, count, 5", false, true},    {"IfEqual, count,  5  ", false, true},
+        {"IfEqual, spaced, 5", false, false},  {"IfNotEqual, spaced, 5", false, true},
+        {"IfEqual, name, ABC", false, true},   {"IfEqual, name, ABC", true, false},
+        {"IfNotEqual, name, ABC", true, true}, {"IfEqual, unset, ", false, true},
         {"IfEqual, COUNT, 5", true, true},  // the variable name never depends on case
     };
     for (const auto& c : cases) {
@@ -134,11 +135,11 @@ TEST_F(IfCommandTest, NumericComparisonsReadDecimalValues) {
         const char* condition;
         bool holds;
     } cases[] = {
-        {"11", "IfGreater, n, 10", true},      {"10", "IfGreater, n, 10", false},
-        {"abc", "IfGreater, n, 10", false},    {"abc", "IfLess, n, 1", true},
+        {"11", "IfGreater, n, 10", true},        {"10", "IfGreater, n, 10", false},
+        {"abc", "IfGreater, n, 10", false},      {"abc", "IfLess, n, 1", true},
         {"10", "IfGreaterOrEqual, n, 10", true}, {"9", "IfGreaterOrEqual, n, 10", false},
-        {"-5", "IfLessOrEqual, n, -5", true},  {"2147483648", "IfLess, n, 0", true},
-        {"7x", "IfEqual, n, 7", false},        {"7x", "IfGreaterOrEqual, n, 7", true},
+        {"-5", "IfLessOrEqual, n, -5", true},    {"2147483648", "IfLess, n, 0", true},
+        {"7x", "IfEqual, n, 7", false},          {"7x", "IfGreaterOrEqual, n, 7", true},
     };
     for (const auto& c : cases) {
         platform::SetEnvVar("n", c.n);
@@ -162,7 +163,8 @@ TEST_F(IfCommandTest, IfChainsNestAndAnEmptyCommandIsAnErrorOnlyWhenItHolds) {
 TEST_F(IfCommandTest, NestingIsBoundedWithAClearError) {
     platform::SetEnvVar("a", "1");
     std::string line;
-    for (int i = 0; i < 200; ++i) line += "IfEqual, a, 1, ";
+    for (int i = 0; i < 200; ++i)
+        line += "IfEqual, a, 1, ";
     line += "SetEnv, hit, yes";
     RunLine(line);
     EXPECT_EQ("Too many If-commands nested on one line.", LastError());
@@ -171,7 +173,8 @@ TEST_F(IfCommandTest, NestingIsBoundedWithAClearError) {
     ResetProgramState();
     platform::SetEnvVar("a", "1");
     line.clear();
-    for (int i = 0; i < 60; ++i) line += "IfEqual, a, 1, ";
+    for (int i = 0; i < 60; ++i)
+        line += "IfEqual, a, 1, ";
     RunLine(line + "SetEnv, hit, yes");
     EXPECT_TRUE(sim::Boxes().empty());
     EXPECT_EQ("yes", Var("hit"));
@@ -185,7 +188,7 @@ TEST_F(IfCommandTest, IfMsgBoxComparesTheButtonWordWithoutCase) {
 }
 
 class PathExistsTest : public IfCommandTest {
-protected:
+  protected:
     void SetUp() override {
         IfCommandTest::SetUp();
         char pattern[] = "/tmp/parvel-exists-XXXXXX";
@@ -212,19 +215,21 @@ TEST_F(PathExistsTest, WildcardsCaseAndTrailingBackslash) {
         std::string path;
         bool exists;
     } cases[] = {
-        {base + "\\Report1.txt", true},  {base + "\\report1.TXT", true},
-        {base + "\\report?.txt", true},  {base + "\\*.txt", true},
-        {base + "\\*", true},            {base + "\\report2.txt", false},
-        {base + "\\Sub Dir", true},      {base + "\\sub dir", true},
-        {base + "\\Sub Dir\\", false},   {base + "\\nothing\\*", false},
-        {dir_ + "/Report1.txt", true},   {"", false},
+        {base + "\\Report1.txt", true}, {base + "\\report1.TXT", true},
+        {base + "\\report?.txt", true}, {base + "\\*.txt", true},
+        {base + "\\*", true},           {base + "\\report2.txt", false},
+        {base + "\\Sub Dir", true},     {base + "\\sub dir", true},
+        {base + "\\Sub Dir\\", false},  {base + "\\nothing\\*", false},
+        {dir_ + "/Report1.txt", true},  {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.exists, PathExists(c.path.c_str())) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.exists, PathExists(c.path.c_str())) << c.path;
 }
 
 TEST_F(PathExistsTest, IfExistRunsItsCommandOnlyWhenTheFileIsThere) {
     std::string escaped = "Z:";
-    for (char c : dir_) escaped += c == '/' ? std::string("\\\\") : std::string(1, c);
+    for (char c : dir_)
+        escaped += c == '/' ? std::string("\\\\") : std::string(1, c);
     EXPECT_TRUE(Holds("IfExist, " + escaped + "\\\\report?.txt"));
     EXPECT_FALSE(Holds("IfNotExist, " + escaped + "\\\\report?.txt"));
     EXPECT_FALSE(Holds("IfExist, " + escaped + "\\\\missing.txt"));

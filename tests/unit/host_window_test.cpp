@@ -13,7 +13,7 @@ constexpr uintptr_t kDoubleClick = 0x0203;
 constexpr uintptr_t kRightButtonDown = 0x0204;
 
 class HostWindowTest : public ScriptTest {
-protected:
+  protected:
     // A script that runs for a while: the user acts meanwhile.
     static constexpr const char* kLongScript = "Sleep, 100000\n";
     void Send(uint32_t message, uintptr_t wparam, intptr_t lparam = 0) {
@@ -22,7 +22,8 @@ protected:
 };
 
 TEST_F(HostWindowTest, StartsHiddenWithTheTrayIconAndThePauseItem) {
-    CopyText(hostWindow.ProgramName, "a-program-name-that-is-longer-than-sixty-three-characters-in-all.exe");
+    CopyText(hostWindow.ProgramName,
+             "a-program-name-that-is-longer-than-sixty-three-characters-in-all.exe");
     scriptStore.FileLines(kLongScript, 14);
     ASSERT_TRUE(hostWindow.CreateWindows());
     EXPECT_FALSE(platform::IsWindowShown(hostWindow.mainWindow));

@@ -7,7 +7,7 @@
 namespace {
 
 class KeySenderTest : public ProgramTest {
-protected:
+  protected:
     void SetUp() override {
         ProgramTest::SetUp();
         keySender.KeyDelay = 0;
@@ -67,9 +67,9 @@ TEST_F(KeySenderTest, ExtendedKeysCarryTheFlagOnPressAndRelease) {
     struct {
         const char* name;
         bool extended;
-    } cases[] = {{"LEFT", true},    {"RIGHT", true},     {"UP", true},    {"DOWN", true},
-                 {"HOME", true},    {"END", true},       {"PGUP", true},  {"PGDN", true},
-                 {"INSERT", true},  {"DELETE", true},    {"LWIN", false}, {"NUMPADDIV", false},
+    } cases[] = {{"LEFT", true},     {"RIGHT", true},        {"UP", true},    {"DOWN", true},
+                 {"HOME", true},     {"END", true},          {"PGUP", true},  {"PGDN", true},
+                 {"INSERT", true},   {"DELETE", true},       {"LWIN", false}, {"NUMPADDIV", false},
                  {"APPSKEY", false}, {"PRINTSCREEN", false}, {"ENTER", false}};
     for (const auto& c : cases) {
         ResetProgramState();
@@ -89,7 +89,8 @@ TEST_F(KeySenderTest, EveryEventWaitsTheKeyDelay) {
     keySender.SendKeys("aB");
     const auto& events = sim::KeyEvents();
     ASSERT_EQ(6u, events.size());
-    for (size_t i = 0; i < events.size(); ++i) EXPECT_EQ(start + 20 * i, events[i].time);
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(start + 20 * i, events[i].time);
     EXPECT_EQ(start + 120, sim::Now());
     keySender.KeyDelay = -50;  // no pause at all
     keySender.SendKeys("c");
@@ -149,7 +150,8 @@ TEST_F(KeySenderTest, AltGrCharactersOnAGermanLayout) {
 }
 
 TEST_F(KeySenderTest, CharactersWithoutAKeyAreNotTyped) {
-    EXPECT_EQ("a+ a- b+ b-", Send("a\xA7" "b"));  // the section sign has no US key
+    EXPECT_EQ("a+ a- b+ b-", Send("a\xA7"
+                                  "b"));  // the section sign has no US key
     EXPECT_EQ("ab", Typed());
 }
 

@@ -27,7 +27,7 @@ using fixtures::Entry;
 using fixtures::Stored;
 
 class ScriptArchiveTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::Reset();
         char pattern[] = "/tmp/parvel-archive-XXXXXX";

@@ -10,12 +10,12 @@
 #include "test_support.h"
 
 struct LineRun {
-    int32_t line;      // the script line number shown in the edit field
-    uint64_t time;     // the virtual time at the end of its tick
+    int32_t line;   // the script line number shown in the edit field
+    uint64_t time;  // the virtual time at the end of its tick
 };
 
 class ScriptTest : public ProgramTest {
-protected:
+  protected:
     void TearDown() override { scriptStore.ClearStore(); }
 
     // Files `text` as the script and runs the host until the main window is
@@ -40,7 +40,8 @@ protected:
     // The line numbers shown, one per tick (with SetBatchLines 1, every line run).
     std::vector<int32_t> Lines() {
         std::vector<int32_t> lines;
-        for (const LineRun& r : LinesShown()) lines.push_back(r.line);
+        for (const LineRun& r : LinesShown())
+            lines.push_back(r.line);
         return lines;
     }
 

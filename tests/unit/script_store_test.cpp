@@ -279,7 +279,7 @@ std::string ProgramFile(const std::vector<FixtureEntry>& entries,
 }
 
 class LoadScriptTest : public ProgramTest {
-protected:
+  protected:
     std::string WriteProgram(const std::string& content) {
         std::string path = ::testing::TempDir() + "parvel_store_fixture.exe";
         FILE* f = fopen(path.c_str(), "wb");

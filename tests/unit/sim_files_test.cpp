@@ -13,7 +13,7 @@
 namespace {
 
 class SimFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sim::Reset();
         char pattern[] = "/tmp/parvel-files-XXXXXX";

@@ -10,7 +10,8 @@ std::vector<std::string> Split(const std::string& line) {
     commandLineWords.SplitCommandLine(line.c_str());
     std::vector<std::string> words;
     char word[kMaxWordLength + 1];
-    while (commandLineWords.NextWord(word)) words.push_back(word);
+    while (commandLineWords.NextWord(word))
+        words.push_back(word);
     return words;
 }
 
@@ -33,7 +34,8 @@ TEST(SplitCommandLine, QuotingTable) {
         {"\ttab\t x", {"\ttab\t", "x"}},  // tabs belong to words
         {"  lead trail  ", {"lead", "trail"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.words, Split(c.line)) << "[" << c.line << "]";
+    for (const auto& c : cases)
+        EXPECT_EQ(c.words, Split(c.line)) << "[" << c.line << "]";
     commandLineWords.Clear();
 }
 
@@ -47,7 +49,8 @@ TEST(SplitCommandLine, AWordLongerThan1024IsCutAndEndsTheLine) {
 
 TEST(SplitCommandLine, OnlyTheFirst256WordsAreTaken) {
     std::string line;
-    for (int i = 1; i <= 300; ++i) line += std::to_string(i) + " ";
+    for (int i = 1; i <= 300; ++i)
+        line += std::to_string(i) + " ";
     Words words = Split(line);
     ASSERT_EQ(256u, words.size());
     EXPECT_EQ("256", words.back());
@@ -75,10 +78,10 @@ TEST_F(StartupTest, OsVersionTable) {
         const char* type;
         const char* version;
     } cases[] = {
-        {2, 5, 1, "WIN32_NT", "WIN_XP"},      {2, 5, 2, "WIN32_NT", "WIN_XP"},
-        {2, 5, 0, "WIN32_NT", "WIN_2000"},    {2, 4, 0, "WIN32_NT", "WIN_NT4"},
-        {2, 6, 1, "WIN32_NT", "WIN_NT4"},     {2, 10, 0, "WIN32_NT", "WIN_NT4"},
-        {1, 4, 0, "WIN32_WINDOWS", "WIN_95"}, {1, 4, 10, "WIN32_WINDOWS", "WIN_98"},
+        {2, 5, 1, "WIN32_NT", "WIN_XP"},       {2, 5, 2, "WIN32_NT", "WIN_XP"},
+        {2, 5, 0, "WIN32_NT", "WIN_2000"},     {2, 4, 0, "WIN32_NT", "WIN_NT4"},
+        {2, 6, 1, "WIN32_NT", "WIN_NT4"},      {2, 10, 0, "WIN32_NT", "WIN_NT4"},
+        {1, 4, 0, "WIN32_WINDOWS", "WIN_95"},  {1, 4, 10, "WIN32_WINDOWS", "WIN_98"},
         {1, 4, 90, "WIN32_WINDOWS", "WIN_ME"}, {0, 4, 3, "WIN32_WINDOWS", "WIN_ME"},
     };
     for (const auto& c : cases) {
@@ -86,7 +89,8 @@ TEST_F(StartupTest, OsVersionTable) {
         osVersionInfo.Fill();
         SetReservedVariables("C:\\p.exe");
         EXPECT_EQ(c.type, Var("A_OSTYPE")) << c.platformId << " " << c.major << "." << c.minor;
-        EXPECT_EQ(c.version, Var("A_OSVERSION")) << c.platformId << " " << c.major << "." << c.minor;
+        EXPECT_EQ(c.version, Var("A_OSVERSION"))
+            << c.platformId << " " << c.major << "." << c.minor;
     }
 }
 
@@ -106,8 +110,8 @@ TEST_F(StartupTest, ForegroundLockIsRelaxedForTheRunAndRestored) {
     struct {
         uint32_t platformId, major, minor;
         bool changes;
-    } cases[] = {{2, 5, 1, true}, {2, 6, 0, true}, {2, 4, 0, false}, {1, 4, 10, true},
-                 {1, 4, 0, false}};
+    } cases[] = {
+        {2, 5, 1, true}, {2, 6, 0, true}, {2, 4, 0, false}, {1, 4, 10, true}, {1, 4, 0, false}};
     for (const auto& c : cases) {
         ResetProgramState();
         sim::SetOsVersion(c.platformId, c.major, c.minor, 1);

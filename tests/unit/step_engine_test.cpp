@@ -89,9 +89,10 @@ TEST_F(StepEngineTest, ExitEndsWithItsCode) {
 TEST_F(StepEngineTest, BadVariableReferenceShowsTheLineAsWritten) {
     Run("SetEnv, z, 50%\n");
     ASSERT_EQ(1u, sim::Boxes().size());
-    EXPECT_EQ("Line 1:\nSetEnv, z, 50%\n\nError: Unable to expand the variables in this line. "
-              "(Badly formatted).",
-              sim::Boxes()[0].text);
+    EXPECT_EQ(
+        "Line 1:\nSetEnv, z, 50%\n\nError: Unable to expand the variables in this line. "
+        "(Badly formatted).",
+        sim::Boxes()[0].text);
 }
 
 TEST_F(StepEngineTest, DebugTextShowsTheLineOrAFixedText) {
@@ -114,7 +115,8 @@ TEST_F(StepEngineTest, AdlibFiresRestoresAndWaitsTwoSeconds) {
     sim::SetTimeLimit(5000);
     Run("Sleep, 10000\n[ADLIB]\nUntitled, , WinMinimizeAll\n");
     std::vector<uint64_t> fired;
-    for (const auto& m : sim::ForeignMessages()) fired.push_back(m.time);
+    for (const auto& m : sim::ForeignMessages())
+        fired.push_back(m.time);
     // Fires at 10 after WinDelay (500); the restore tick at 1030 (20 + the
     // command's WinDelay); the next scan 2020 ms later fires again.
     ASSERT_GE(fired.size(), 2u);

@@ -24,7 +24,7 @@ using fixtures::Token;
 // them is inaccessible, so a single byte read or written past the block
 // crashes the test. Memory before the block is filled with a guard pattern.
 class GuardedBlock {
-public:
+  public:
     explicit GuardedBlock(size_t size) : size_(size) {
         page_ = size_t(sysconf(_SC_PAGESIZE));
         usable_ = (size / page_ + 2) * page_;
@@ -56,7 +56,7 @@ public:
 
     static constexpr uint8_t kGuard = 0xEE;
 
-private:
+  private:
     size_t size_, page_, usable_;
     uint8_t* base_;
 };

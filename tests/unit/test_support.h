@@ -25,7 +25,7 @@ inline void ResetProgramState() {
 }
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetProgramState(); }
 
     // Dispatches one line as line `number` of a script.

@@ -8,20 +8,30 @@ TEST(DecimalValue, ReadsSignAndDigitsUpToTheFirstOtherCharacter) {
         const char* text;
         int32_t value;
     } cases[] = {
-        {"100", 100},       {"  -42x", -42},      {"+7", 7},       {"abc", 0},
-        {"", 0},            {"2.9", 2},           {"2abc", 2},     {"\t\n 5", 5},
-        {"- 5", 0},         {"4294967297", 1},    {"-2147483648", INT32_MIN},
+        {"100", 100},
+        {"  -42x", -42},
+        {"+7", 7},
+        {"abc", 0},
+        {"", 0},
+        {"2.9", 2},
+        {"2abc", 2},
+        {"\t\n 5", 5},
+        {"- 5", 0},
+        {"4294967297", 1},
+        {"-2147483648", INT32_MIN},
         {"2147483648", INT32_MIN},  // wraps around
         {"0005", 5},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.value, DecimalValue(c.text)) << "[" << c.text << "]";
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, DecimalValue(c.text)) << "[" << c.text << "]";
 }
 
 TEST(IsOn, OnlyTheWordOnInAnyCase) {
     EXPECT_TRUE(IsOn("On"));
     EXPECT_TRUE(IsOn("on"));
     EXPECT_TRUE(IsOn("ON"));
-    for (const char* off : {"Off", "yes", "1", "", "On ", "o"}) EXPECT_FALSE(IsOn(off)) << off;
+    for (const char* off : {"Off", "yes", "1", "", "On ", "o"})
+        EXPECT_FALSE(IsOn(off)) << off;
 }
 
 TEST(FormatDecimal, WritesSignedDecimalWithoutLeadingZeros) {

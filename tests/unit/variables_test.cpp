@@ -15,7 +15,7 @@ namespace {
 const char* kParamCount = "The number of parameters is incorrect.";
 
 class VariablesTest : public ProgramTest {
-protected:
+  protected:
     std::string Get(const char* name) {
         static char out[kTextSize];
         memset(out, 'X', sizeof out);

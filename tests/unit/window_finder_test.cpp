@@ -6,12 +6,12 @@
 
 namespace {
 
+using platform::Window;
 using sim::AddChild;
 using sim::AddWindow;
-using platform::Window;
 
 class WindowFinderTest : public ProgramTest {
-protected:
+  protected:
     // Searches with the given patterns; returns the window found or null.
     Window Find(const std::string& title, const std::string& text = "") {
         CopyText(interpreter.TitlePattern, title.c_str());
@@ -30,12 +30,18 @@ TEST_F(WindowFinderTest, TitleMatchModes) {
         const char* pattern;
         bool found;
     } cases[] = {
-        {1, "Untitled", true},          {1, "untitled", false},
-        {1, "Notepad", false},          {1, "Untitled - Notepad!", false},
-        {1, "Untitled - Notepad", true}, {2, "Notepad", true},
-        {2, "notepad", false},          {2, "d - N", true},
-        {0, "Untitled", false},         {3, "Untitled", false},
-        {0, "", true},                  {3, "", true},
+        {1, "Untitled", true},
+        {1, "untitled", false},
+        {1, "Notepad", false},
+        {1, "Untitled - Notepad!", false},
+        {1, "Untitled - Notepad", true},
+        {2, "Notepad", true},
+        {2, "notepad", false},
+        {2, "d - N", true},
+        {0, "Untitled", false},
+        {3, "Untitled", false},
+        {0, "", true},
+        {3, "", true},
         {-7, "", true},
     };
     for (const auto& c : cases) {
@@ -102,7 +108,8 @@ TEST_F(WindowFinderTest, OnlyTheFirst16383CharactersTakePart) {
 
 TEST_F(WindowFinderTest, TheProgramsOwnMainWindowIsPassedOver) {
     Window other = AddWindow("Other", "Compiled script viewer");
-    hostWindow.mainWindow = AddWindow("Parvel", "Compiled Parvel v2.64 Script.", true, sim::kOwnThread);
+    hostWindow.mainWindow =
+        AddWindow("Parvel", "Compiled Parvel v2.64 Script.", true, sim::kOwnThread);
     EXPECT_EQ(other, Find("Compiled"));
     EXPECT_EQ(nullptr, Find("Compiled Parvel"));
 }

@@ -45,7 +45,8 @@ void OnTrace(const char* kind, const std::string& text) {
 }
 
 int ReplyCode(const std::string& word) {
-    static const char* const kWords[] = {"", "ok", "cancel", "abort", "retry", "ignore", "yes", "no"};
+    static const char* const kWords[] = {"",      "ok",     "cancel", "abort",
+                                         "retry", "ignore", "yes",    "no"};
     for (int i = 1; i <= 7; ++i) {
         if (strcasecmp(word.c_str(), kWords[i]) == 0) return i;
     }
@@ -53,21 +54,22 @@ int ReplyCode(const std::string& word) {
 }
 
 int Usage(FILE* out) {
-    fputs("Usage: parvel-sim SCRIPT [options] [-- ARGUMENTS...]\n"
-          "\n"
-          "Runs SCRIPT on a simulated desktop with a virtual clock and prints each\n"
-          "line run (with its virtual time), the keys typed, the windows touched and\n"
-          "the boxes shown. Exits with the script's exit code.\n"
-          "\n"
-          "  --reply WORD        answer the next message box with ok, cancel, abort,\n"
-          "                      retry, ignore, yes or no (repeatable, in order)\n"
-          "  --window TITLE      a visible window of another program exists from the start\n"
-          "  --window-at MS:TITLE  such a window appears at MS milliseconds\n"
-          "  --active TITLE      like --window, and the window is the active one\n"
-          "  --time-limit MS     stop after MS milliseconds of virtual time (default 3600000)\n"
-          "  --quiet             print only the summary\n"
-          "  -- ARGUMENTS        the script's command-line words (%1%, %2%, ...)\n",
-          out);
+    fputs(
+        "Usage: parvel-sim SCRIPT [options] [-- ARGUMENTS...]\n"
+        "\n"
+        "Runs SCRIPT on a simulated desktop with a virtual clock and prints each\n"
+        "line run (with its virtual time), the keys typed, the windows touched and\n"
+        "the boxes shown. Exits with the script's exit code.\n"
+        "\n"
+        "  --reply WORD        answer the next message box with ok, cancel, abort,\n"
+        "                      retry, ignore, yes or no (repeatable, in order)\n"
+        "  --window TITLE      a visible window of another program exists from the start\n"
+        "  --window-at MS:TITLE  such a window appears at MS milliseconds\n"
+        "  --active TITLE      like --window, and the window is the active one\n"
+        "  --time-limit MS     stop after MS milliseconds of virtual time (default 3600000)\n"
+        "  --quiet             print only the summary\n"
+        "  -- ARGUMENTS        the script's command-line words (%1%, %2%, ...)\n",
+        out);
     return out == stderr ? 2 : 0;
 }
 
@@ -93,8 +95,10 @@ int main(int argc, char** argv) {
         } else if (option == "--reply" && hasValue) {
             int code = ReplyCode(argv[++i]);
             if (code == 0) {
-                fprintf(stderr, "parvel-sim: unknown reply '%s'; use ok, cancel, abort, retry, "
-                                "ignore, yes or no\n", argv[i]);
+                fprintf(stderr,
+                        "parvel-sim: unknown reply '%s'; use ok, cancel, abort, retry, "
+                        "ignore, yes or no\n",
+                        argv[i]);
                 return 2;
             }
             sim::QueueBoxReply(code);

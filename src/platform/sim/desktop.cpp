@@ -62,8 +62,12 @@ bool IsWindowShown(Window window) {
     return true;
 }
 
-bool IsWindowMinimized(Window window) { return Valid(window) && sim::Info(window).minimized; }
-bool IsWindowAlive(Window window) { return Valid(window); }
+bool IsWindowMinimized(Window window) {
+    return Valid(window) && sim::Info(window).minimized;
+}
+bool IsWindowAlive(Window window) {
+    return Valid(window);
+}
 
 // The size kinds of the size message.
 constexpr uintptr_t kSizeRestored = 0;
@@ -76,7 +80,7 @@ bool ShowWindowAs(Window window, int showCode) {
     bool wasVisible = w.visible;
     if (w.thread != sim::kOwnThread) {
         static const char* const kShows[] = {"hidden", "shown normal", "", "maximized", "",
-                                             "shown", "minimized", "", "", "restored"};
+                                             "shown",  "minimized",    "", "",          "restored"};
         const char* how = showCode >= 0 && showCode <= 9 ? kShows[showCode] : "";
         sim::Trace("window", "\"" + w.title + "\" " + (how[0] ? how : "shown"));
     }
@@ -141,7 +145,9 @@ bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t he
     return true;
 }
 
-Window GetForegroundWin() { return Valid(S().foreground) ? S().foreground : nullptr; }
+Window GetForegroundWin() {
+    return Valid(S().foreground) ? S().foreground : nullptr;
+}
 
 bool SetForegroundWin(Window window) {
     if (!Valid(window) || sim::Info(window).parent != nullptr) return false;
@@ -160,7 +166,9 @@ bool BringWindowToFront(Window window) {
     return true;
 }
 
-Window GetDesktopWin() { return S().desktop; }
+Window GetDesktopWin() {
+    return S().desktop;
+}
 
 Window FindTopWindow(const char* className, const char* title) {
     for (Window w : S().zOrder) {
@@ -184,6 +192,5 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
     }
     return true;
 }
-
 
 }  // namespace platform

@@ -13,7 +13,9 @@
 
 namespace {
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+}
 
 // Windows-style wildcard match without regard to case; "*.*" also matches
 // names without a dot.
@@ -35,7 +37,8 @@ bool WildMatch(const char* pattern, const char* name) {
             return false;
         }
     }
-    while (*pattern == '*') ++pattern;
+    while (*pattern == '*')
+        ++pattern;
     return *pattern == '\0';
 }
 
@@ -55,7 +58,8 @@ std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
     if (d == nullptr) return names;
-    while (struct dirent* e = readdir(d)) names.push_back(e->d_name);
+    while (struct dirent* e = readdir(d))
+        names.push_back(e->d_name);
     closedir(d);
     return names;
 }

@@ -80,22 +80,20 @@ void DestroyWindowNow(Window window) {
 void ArmTimer(Window window, uint32_t id, int32_t ms) {
     if (!sim::Valid(window)) return;
     auto& timers = S().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const sim::Timer& t) {
-                                    return t.window == window && t.id == id;
-                                }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(),
+                       [&](const sim::Timer& t) { return t.window == window && t.id == id; }),
+        timers.end());
     uint64_t interval = ms > 0 ? uint64_t(ms) : 0;
     timers.push_back({window, id, S().now + interval, interval});
 }
 
 void StopTimer(Window window, uint32_t id) {
     auto& timers = S().timers;
-    timers.erase(std::remove_if(timers.begin(), timers.end(),
-                                [&](const sim::Timer& t) {
-                                    return t.window == window && t.id == id;
-                                }),
-                 timers.end());
+    timers.erase(
+        std::remove_if(timers.begin(), timers.end(),
+                       [&](const sim::Timer& t) { return t.window == window && t.id == id; }),
+        timers.end());
 }
 
 int RunMessageLoop() {
@@ -119,8 +117,7 @@ int RunMessageLoop() {
         auto action = std::min_element(
             s.scheduled.begin(), s.scheduled.end(),
             [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
-        if (action != s.scheduled.end() &&
-            (next == s.timers.end() || action->time <= next->due) &&
+        if (action != s.scheduled.end() && (next == s.timers.end() || action->time <= next->due) &&
             action->time <= s.timeLimit) {
             if (action->time > s.now) s.now = action->time;
             std::function<void()> run = std::move(action->action);

@@ -15,8 +15,9 @@ constexpr uint8_t kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kSpace = 0x20;
 
 // Scan codes of the virtual keys (the first set, as the system maps them).
 uint8_t ScanOf(uint8_t vk) {
-    static const char kLetters[] = "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18"
-                                   "\x19\x10\x13\x1f\x14\x16\x2f\x11\x2d\x15\x2c";
+    static const char kLetters[] =
+        "\x1e\x30\x2e\x20\x12\x21\x22\x23\x17\x24\x25\x26\x32\x31\x18"
+        "\x19\x10\x13\x1f\x14\x16\x2f\x11\x2d\x15\x2c";
     if (vk >= 'A' && vk <= 'Z') return uint8_t(kLetters[vk - 'A']);
     if (vk >= '1' && vk <= '9') return uint8_t(vk - '1' + 2);
     if (vk >= 0x70 && vk <= 0x79) return uint8_t(0x3B + vk - 0x70);  // F1..F10
@@ -83,18 +84,18 @@ struct KeyChar {
 
 // The character keys of each layout besides the letters and the space.
 const KeyChar kUsKeys[] = {
-    {'1', '1', '!', 0},  {'2', '2', '@', 0},  {'3', '3', '#', 0},   {'4', '4', '$', 0},
-    {'5', '5', '%', 0},  {'6', '6', '^', 0},  {'7', '7', '&', 0},   {'8', '8', '*', 0},
-    {'9', '9', '(', 0},  {'0', '0', ')', 0},  {0xBD, '-', '_', 0},  {0xBB, '=', '+', 0},
-    {0xDB, '[', '{', 0}, {0xDD, ']', '}', 0}, {0xDC, '\\', '|', 0}, {0xBA, ';', ':', 0},
-    {0xDE, '\'', '"', 0}, {0xBC, ',', '<', 0}, {0xBE, '.', '>', 0}, {0xBF, '/', '?', 0},
+    {'1', '1', '!', 0},   {'2', '2', '@', 0},  {'3', '3', '#', 0},   {'4', '4', '$', 0},
+    {'5', '5', '%', 0},   {'6', '6', '^', 0},  {'7', '7', '&', 0},   {'8', '8', '*', 0},
+    {'9', '9', '(', 0},   {'0', '0', ')', 0},  {0xBD, '-', '_', 0},  {0xBB, '=', '+', 0},
+    {0xDB, '[', '{', 0},  {0xDD, ']', '}', 0}, {0xDC, '\\', '|', 0}, {0xBA, ';', ':', 0},
+    {0xDE, '\'', '"', 0}, {0xBC, ',', '<', 0}, {0xBE, '.', '>', 0},  {0xBF, '/', '?', 0},
     {0xC0, '`', '~', 0},
 };
 const KeyChar kGermanKeys[] = {
-    {'1', '1', '!', 0},   {'2', '2', '"', 0},   {'3', '3', 0, 0},     {'4', '4', '$', 0},
-    {'5', '5', '%', 0},   {'6', '6', '&', 0},   {'7', '7', '/', '{'}, {'8', '8', '(', '['},
-    {'9', '9', ')', ']'}, {'0', '0', '=', '}'}, {0xDB, 0, '?', '\\'}, {0xBB, '+', '*', '~'},
-    {0xBF, '#', '\'', 0}, {0xBC, ',', ';', 0},  {0xBE, '.', ':', 0},  {0xBD, '-', '_', 0},
+    {'1', '1', '!', 0},    {'2', '2', '"', 0},   {'3', '3', 0, 0},     {'4', '4', '$', 0},
+    {'5', '5', '%', 0},    {'6', '6', '&', 0},   {'7', '7', '/', '{'}, {'8', '8', '(', '['},
+    {'9', '9', ')', ']'},  {'0', '0', '=', '}'}, {0xDB, 0, '?', '\\'}, {0xBB, '+', '*', '~'},
+    {0xBF, '#', '\'', 0},  {0xBC, ',', ';', 0},  {0xBE, '.', ':', 0},  {0xBD, '-', '_', 0},
     {0xE2, '<', '>', '|'}, {'Q', 0, 0, '@'},
 };
 
@@ -170,7 +171,9 @@ void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     s.keyDown[virtualKey] = !release;
 }
 
-uint8_t ScanCodeOfKey(uint8_t virtualKey) { return ScanOf(virtualKey); }
+uint8_t ScanCodeOfKey(uint8_t virtualKey) {
+    return ScanOf(virtualKey);
+}
 
 int16_t KeyOfCharacter(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -202,17 +205,29 @@ uint8_t OemScanCodeOfCharacter(char c) {
     return key == -1 ? 0 : ScanOf(uint8_t(key & 0xFF));
 }
 
-bool CapsLockOn() { return S().capsLock; }
+bool CapsLockOn() {
+    return S().capsLock;
+}
 
 }  // namespace platform
 
 namespace sim {
 
-const std::vector<KeyEvent>& KeyEvents() { return S().keyEvents; }
-bool KeyIsDown(uint8_t virtualKey) { return S().keyDown[virtualKey]; }
-void SetCapsLock(bool on) { S().capsLock = on; }
-void SetFocus(Window window) { S().focus = window; }
-void SetLayout(Layout layout) { S().layout = layout; }
+const std::vector<KeyEvent>& KeyEvents() {
+    return S().keyEvents;
+}
+bool KeyIsDown(uint8_t virtualKey) {
+    return S().keyDown[virtualKey];
+}
+void SetCapsLock(bool on) {
+    S().capsLock = on;
+}
+void SetFocus(Window window) {
+    S().focus = window;
+}
+void SetLayout(Layout layout) {
+    S().layout = layout;
+}
 
 std::string KeyEventsAsText(size_t first) {
     std::string out;

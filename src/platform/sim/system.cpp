@@ -32,7 +32,8 @@ int GetFullPath(const char* path, char* out, int size, char** fileName) {
     // A path with a drive or a leading separator is full already; others
     // are taken relative to the current directory.
     std::string full = path;
-    bool absolute = (full.size() >= 2 && full[1] == ':') || (!full.empty() && (full[0] == '\\' || full[0] == '/'));
+    bool absolute = (full.size() >= 2 && full[1] == ':') ||
+                    (!full.empty() && (full[0] == '\\' || full[0] == '/'));
     if (!absolute) {
         std::string dir = sim::S().currentDir;
         if (!dir.empty() && dir.back() != '\\') dir += '\\';
@@ -73,8 +74,14 @@ void SetOsVersion(uint32_t platformId, uint32_t major, uint32_t minor, uint32_t 
     S().osBuild = build;
 }
 
-void SetCurrentDir(const char* dir) { S().currentDir = dir; }
-uint32_t ForegroundLockTimeout() { return S().foregroundLockTimeout; }
-int ForegroundLockChanges() { return S().foregroundLockChanges; }
+void SetCurrentDir(const char* dir) {
+    S().currentDir = dir;
+}
+uint32_t ForegroundLockTimeout() {
+    return S().foregroundLockTimeout;
+}
+int ForegroundLockChanges() {
+    return S().foregroundLockChanges;
+}
 
 }  // namespace sim

@@ -41,8 +41,8 @@ int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t
         s.boxReplies.pop_front();
     }
     s.boxes.push_back({owner, text, caption, flags, s.now, reply});
-    static const char* const kReplies[] = {"none", "OK", "Cancel", "Abort", "Retry", "Ignore",
-                                           "Yes", "No"};
+    static const char* const kReplies[] = {"none",  "OK",     "Cancel", "Abort",
+                                           "Retry", "Ignore", "Yes",    "No"};
     sim::Trace("box", std::string("\"") + caption + "\": \"" + text + "\" -> " +
                           (reply >= 0 && reply <= 7 ? kReplies[reply] : "?"));
     return reply;

@@ -1,5 +1,6 @@
 // The tray icon, the menus, the focus and the splash painting on Windows.
 #include <windows.h>
+// The shell's declarations need the ones above.
 #include <shellapi.h>
 #include <string.h>
 
@@ -8,7 +9,9 @@
 
 namespace platform {
 
-static HWND H(Window w) { return reinterpret_cast<HWND>(w); }
+static HWND H(Window w) {
+    return reinterpret_cast<HWND>(w);
+}
 
 // The first layout of the notification record: 88 bytes, a 64-byte tip.
 struct TrayRecordV1 {
@@ -44,7 +47,9 @@ bool DeleteTrayIcon(Window window, uint32_t id) {
     return Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<NOTIFYICONDATAA*>(&record)) != 0;
 }
 
-void ResetSystemMenu(Window window) { GetSystemMenu(H(window), TRUE); }
+void ResetSystemMenu(Window window) {
+    GetSystemMenu(H(window), TRUE);
+}
 
 void AppendSystemMenuItem(Window window, uint32_t id, const char* text) {
     HMENU menu = GetSystemMenu(H(window), FALSE);
@@ -70,7 +75,9 @@ void ShowTrayMenu(Window owner, bool enabled, bool pauseChecked) {
     PostMessageA(H(owner), WM_NULL, 0, 0);
 }
 
-void SetKeyboardFocus(Window window) { SetFocus(H(window)); }
+void SetKeyboardFocus(Window window) {
+    SetFocus(H(window));
+}
 
 void PaintCenteredText(Window window, const char* text, TextTop top) {
     PAINTSTRUCT paint;

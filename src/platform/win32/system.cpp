@@ -1,6 +1,6 @@
 // System information and settings on Windows.
-#include <windows.h>
 #include <string.h>
+#include <windows.h>
 
 #include "platform/system.h"
 

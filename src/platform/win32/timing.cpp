@@ -1,6 +1,6 @@
 // Sleeps, the millisecond clock and local time on Windows.
-#include <windows.h>
 #include <time.h>
+#include <windows.h>
 
 #include "platform/timing.h"
 
@@ -10,7 +10,9 @@ void SleepMs(int32_t ms) {
     if (ms > 0) Sleep(DWORD(ms));
 }
 
-uint32_t TickCount() { return GetTickCount(); }
+uint32_t TickCount() {
+    return GetTickCount();
+}
 
 LocalTime ReadLocalTime() {
     LocalTime t = {};
