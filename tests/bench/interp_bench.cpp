@@ -46,14 +46,16 @@ void RunScript(const std::string& text) {
 void BM_InterpreterLoop(benchmark::State& state) {
     const int iterations = int(state.range(0));
     std::string text = Script(iterations);
-    for (auto _ : state)
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         RunScript(text);
-    double lines = kLinesPerIteration * iterations * double(state.iterations());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     state.counters["ns_per_line"] =
-        benchmark::Counter(lines, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["ns_per_line"] = state.counters["ns_per_line"].value * 1e9;
+        seconds * 1e9 / (kLinesPerIteration * iterations * double(state.iterations()));
 }
-BENCHMARK(BM_InterpreterLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InterpreterLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same loop in Python 3, as a user might write it instead.
 void BM_PythonLoop(benchmark::State& state) {
@@ -88,6 +90,6 @@ BENCHMARK(BM_PythonLoop)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
