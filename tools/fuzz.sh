@@ -1,14 +1,15 @@
 #!/bin/bash
-# Builds the libFuzzer targets of the archive reader and the stream decoder
-# with clang (AddressSanitizer and UndefinedBehaviorSanitizer on), writes
-# their seed corpora, and runs each target for SECONDS seconds (default 30).
+# Builds the libFuzzer targets of the archive reader, the stream decoder and
+# the interpreter (any text run as a script on the sim) with clang
+# (AddressSanitizer and UndefinedBehaviorSanitizer on), writes their seed
+# corpora, and runs each target for SECONDS seconds (default 30).
 # Usage: tools/fuzz.sh [SECONDS]
 # The corpora grow in build/fuzz/corpus-*; crashes land in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 out=build/fuzz
-mkdir -p "$out/crashes" "$out/corpus-stream" "$out/corpus-archive"
+mkdir -p "$out/crashes" "$out/corpus-stream" "$out/corpus-archive" "$out/corpus-script"
 
 cxx=${CXX_FUZZ:-clang++}
 common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I .)
@@ -21,6 +22,11 @@ echo "== building the fuzz targets"
     -o "$out/fuzz_stream_decoder"
 "$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_script_archive.cpp "${reader_sources[@]}" \
     -o "$out/fuzz_script_archive"
+# The interpreter target runs the whole core on the sim.
+core_sources=($(ls src/host/*.cpp src/package/*.cpp src/interp/*.cpp src/window/*.cpp \
+                   src/input/*.cpp src/commands/*.cpp src/platform/sim/*.cpp))
+"$cxx" "${common[@]}" "${sanitize[@]}" -fno-exceptions tests/fuzz/fuzz_script_run.cpp \
+    "${core_sources[@]}" -o "$out/fuzz_script_run"
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds"
 rm -rf "$out/seeds-stream" "$out/seeds-archive"
 "$out/make_seeds" "$out/seeds-stream" "$out/seeds-archive"
@@ -40,4 +46,5 @@ run() {  # target, corpus, seeds
 }
 run fuzz_stream_decoder "$out/corpus-stream" "$out/seeds-stream"
 run fuzz_script_archive "$out/corpus-archive" "$out/seeds-archive"
+run fuzz_script_run "$out/corpus-script" tests/fuzz/scripts
 exit $status

@@ -65,8 +65,8 @@ for target in native win32 win64; do
 done
 
 # == fuzz: a short bounded run of the fuzz targets ==
-echo "== fuzzing the archive reader and the stream decoder"
-if tools/fuzz.sh 30 >build/fuzz.log 2>&1; then
+echo "== fuzzing the archive reader, the stream decoder and the interpreter"
+if tools/fuzz.sh 20 >build/fuzz.log 2>&1; then
     passed=$((passed + 1))
     grep -E 'passed$' build/fuzz.log
 else
