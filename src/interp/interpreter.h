@@ -172,5 +172,10 @@ extern Interpreter interpreter;
 // before any window exists; used only by script loading.
 void ShowLoadError(int titleId, int messageId, platform::Window owner);
 
+// Brings a window to the foreground against the system's foreground lock.
+void ForceForeground(platform::Window target);
+// Makes a window go away even when it does not answer a close request.
+void ForceCloseWindow(platform::Window window);
+
 // Frees every node of a stack.
 void FreeStack(StackNode*& top);

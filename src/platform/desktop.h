@@ -33,6 +33,18 @@ Window GetForegroundWin();
 bool SetForegroundWin(Window window);
 bool BringWindowToFront(Window window);
 Window GetDesktopWin();
+
+// The thread that owns a window (0 when it is gone), the program's own
+// thread, and joining or parting the input states of two threads.
+uint32_t WindowThread(Window window);
+uint32_t CurrentThread();
+bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach);
+
+// Makes a window go away even when it does not answer a close request: it
+// is asked to close with a time-out of `ms`, and when it is still there
+// afterwards, the program that owns it is ended (never the running program
+// itself).
+void CloseWindowForcibly(Window window, uint32_t ms);
 // The first top-level window of class `className` (and `title`, when not
 // null); null when there is none.
 Window FindTopWindow(const char* className, const char* title);

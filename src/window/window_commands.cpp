@@ -1,13 +1,16 @@
-// Window commands, the If-window commands and the window waits.
-// The waits are built; the other handlers pass their parameter check and do
-// nothing yet.
+// Window commands, the If-window commands and the window waits. Every
+// command but the waits names its window by title and text, does nothing
+// when no window matches, and pauses WinDelay after acting on one.
 #include "host/host_window.h"
 #include "host/step_engine.h"
 #include "interp/arg_splitter.h"
+#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/timing.h"
 
 void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     WaitTimedOut = false;
@@ -45,12 +48,159 @@ void Interpreter::WaitTick(int32_t kind) {
     NextInterval += WinDelay;
     if (hostWindow.mainWindow != nullptr) platform::StopTimer(hostWindow.mainWindow, kWaitTimer);
 }
-void Interpreter::CmdWinActivate(char*, char*, int32_t&) {}
-void Interpreter::CmdShowState(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdWinClose(char*, char*, int32_t&) {}
-void Interpreter::CmdWinKill(char*, char*, int32_t&) {}
-void Interpreter::CmdWinMove(char*, char*, int32_t&) {}
-void Interpreter::CmdWinSetTitle(char*, char*, int32_t&) {}
-void Interpreter::CmdIfWinExist(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdIfWinActive(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdWinGetActiveStats(char*, char*, int32_t&) {}
+namespace {
+
+constexpr uint8_t kVkMenu = 0x12;
+// How long WinActivate waits for its window to become the foreground one.
+constexpr int32_t kActivateWaitMs = 2000;
+constexpr int32_t kActivatePollMs = 50;
+// How long a forced close waits for the window to answer.
+constexpr uint32_t kForcedCloseWaitMs = 2000;
+
+}  // namespace
+
+// Brings `target` to the foreground against the system's foreground lock:
+// directly when allowed, else with the input states of the threads joined,
+// and as a last resort after two Alt taps.
+void ForceForeground(platform::Window target) {
+    platform::Window foreground = platform::GetForegroundWin();
+    if (foreground == nullptr) foreground = platform::FindTopWindow("Shell_TrayWnd", nullptr);
+    if (target == foreground) return;
+    if (platform::IsWindowMinimized(target)) platform::ShowWindowAs(target, platform::kShowRestore);
+    platform::BringWindowToFront(target);
+    if (platform::SetForegroundWin(target)) return;
+
+    uint32_t foregroundThread = platform::WindowThread(foreground);
+    uint32_t own = platform::CurrentThread();
+    uint32_t targetThread = platform::WindowThread(target);
+    platform::AttachThreadInputs(own, targetThread, true);
+    platform::AttachThreadInputs(own, foregroundThread, true);
+    platform::AttachThreadInputs(foregroundThread, targetThread, true);
+    if (!platform::SetForegroundWin(target)) {
+        uint8_t scan = platform::ScanCodeOfKey(kVkMenu);
+        platform::SendKeyEvent(kVkMenu, scan, 0);
+        platform::SendKeyEvent(kVkMenu, scan, platform::kKeyRelease);
+        platform::SendKeyEvent(kVkMenu, scan, 0);
+        platform::SendKeyEvent(kVkMenu, scan, platform::kKeyRelease);
+        platform::SetForegroundWin(target);
+    }
+    platform::AttachThreadInputs(own, targetThread, false);
+    platform::AttachThreadInputs(own, foregroundThread, false);
+    platform::AttachThreadInputs(foregroundThread, targetThread, false);
+}
+
+void ForceCloseWindow(platform::Window window) {
+    platform::CloseWindowForcibly(window, kForcedCloseWaitMs);
+}
+
+void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
+    TakeWindowArgs(line, rest, pos);
+    if (FindTargetWindow() != 0) return;
+    platform::ShowWindowAs(FoundWindow, platform::kShowShow);
+    ForceForeground(FoundWindow);
+    // A window that never becomes the foreground one (it closed, or the
+    // system refused) does not hold the script for ever.
+    for (int32_t waited = 0;
+         platform::GetForegroundWin() != FoundWindow && waited < kActivateWaitMs &&
+         platform::IsWindowAlive(FoundWindow);
+         waited += kActivatePollMs) {
+        platform::SleepMs(kActivatePollMs);
+    }
+    NextInterval += WinDelay;
+}
+
+void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id) {
+    int showCode = platform::kShowShow;
+    switch (id) {
+        case Cmd::WinMinimize: showCode = platform::kShowMinimize; break;
+        case Cmd::WinRestore: showCode = platform::kShowRestore; break;
+        case Cmd::WinHide: showCode = platform::kShowHide; break;
+        case Cmd::WinMaximize: showCode = platform::kShowMaximized; break;
+        default: break;
+    }
+    TakeWindowArgs(line, rest, pos);
+    // WinShow also finds hidden windows, for its own search only.
+    bool detectHidden = DetectHiddenText;
+    if (id == Cmd::WINSHOW) DetectHiddenText = true;
+    bool found = FindTargetWindow() == 0;
+    DetectHiddenText = detectHidden;
+    if (!found) return;
+    platform::ShowWindowAs(FoundWindow, showCode);
+    NextInterval += WinDelay;
+}
+
+void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos) {
+    TakeWindowArgs(line, rest, pos);
+    if (FindTargetWindow() != 0) return;
+    platform::PostWindowMessage(FoundWindow, platform::kMsgClose, 0, 0);
+    NextInterval += WinDelay;
+}
+
+void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos) {
+    TakeWindowArgs(line, rest, pos);
+    if (FindTargetWindow() != 0) return;
+    ForceCloseWindow(FoundWindow);
+    NextInterval += WinDelay;
+}
+
+void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
+    static char x[kScratchSize], y[kScratchSize], width[kScratchSize];
+    TakeWindowArgs(line, rest, pos);
+    ArgSplitter(',', line, x, pos);
+    ArgSplitter(',', line, y, pos);
+    ArgSplitter(',', line, width, pos);
+    ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    if (FindTargetWindow() != 0) return;
+    platform::Rect r = {0, 0, 0, 0};
+    platform::GetWindowRectangle(FoundWindow, &r);
+    int32_t w = EqualsNoCase(width, "default") ? r.right - r.left : DecimalValue(width);
+    int32_t h = EqualsNoCase(rest, "default") ? r.bottom - r.top : DecimalValue(rest);
+    platform::MoveWindowTo(FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
+    NextInterval += WinDelay;
+}
+
+void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
+    TakeWindowArgs(line, rest, pos);
+    ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    if (FindTargetWindow() != 0) return;
+    platform::SetWindowTitle(FoundWindow, rest);
+    NextInterval += WinDelay;
+}
+
+void Interpreter::CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id) {
+    TakeWindowArgs(line, rest, pos);
+    bool found = FindTargetWindow() == 0;
+    if (found == (id == Cmd::IFWINEXIST)) Dispatch(line, pos);
+}
+
+void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t id) {
+    TakeWindowArgs(line, rest, pos);
+    bool active = FindTargetWindow() == 0 && FoundWindow == platform::GetForegroundWin();
+    if (active == (id == Cmd::IFWINACTIVE)) Dispatch(line, pos);
+}
+
+// WinGetActiveStats, title, width, height, x, y: the active window's title,
+// size and position in the five variables.
+void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
+    static char names[4][kScratchSize];
+    static char title[kTextSize];
+    for (char* name : names) ArgSplitter(',', line, name, kScratchSize, pos);
+    ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    platform::Window active = platform::GetForegroundWin();
+    platform::Rect r = {0, 0, 0, 0};
+    title[0] = '\0';
+    if (active != nullptr) {
+        platform::GetWindowTitle(active, title, kMaxText);
+        platform::GetWindowRectangle(active, &r);
+    }
+    char number[12];
+    SetVariable(names[0], title);
+    FormatDecimal(r.right - r.left, number);
+    SetVariable(names[1], number);
+    FormatDecimal(r.bottom - r.top, number);
+    SetVariable(names[2], number);
+    FormatDecimal(r.left, number);
+    SetVariable(names[3], number);
+    FormatDecimal(r.top, number);
+    SetVariable(rest, number);
+}

@@ -13,7 +13,20 @@
 #include "package/script_store.h"
 #include "platform/sim/sim.h"
 
+// A script may rightly ask for a billion keystrokes ({a 999999999}); that is
+// no fault but would keep one run busy for minutes. Inputs with numbers of
+// more than four digits are passed over, so every run ends quickly.
+static bool HasLongNumber(const uint8_t* data, size_t size) {
+    size_t run = 0;
+    for (size_t i = 0; i < size; ++i) {
+        run = (data[i] >= '0' && data[i] <= '9') ? run + 1 : 0;
+        if (run > 4) return true;
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (HasLongNumber(data, size)) return 0;
     interpreter.SetInitialValues();
     hostWindow.~HostWindow();
     new (&hostWindow) HostWindow();

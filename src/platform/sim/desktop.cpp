@@ -151,6 +151,10 @@ Window GetForegroundWin() {
 
 bool SetForegroundWin(Window window) {
     if (!Valid(window) || sim::Info(window).parent != nullptr) return false;
+    if (S().foregroundRefusals != 0) {
+        if (S().foregroundRefusals > 0) S().foregroundRefusals -= 1;
+        return false;
+    }
     sim::SetForeground(window);
     sim::Trace("window", "\"" + sim::Info(window).title + "\" activated");
     return true;
@@ -186,11 +190,41 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
         S().queue.push_back({window, message, wparam, lparam});
     } else {
         S().foreign.push_back({window, message, wparam, lparam, S().now});
+        if (message == kMsgClose && !sim::Info(window).stubborn) {
+            sim::Trace("window", "\"" + sim::Info(window).title + "\" closes");
+            sim::RemoveWindow(window);
+            return true;
+        }
         sim::Trace("window", "\"" + sim::Info(window).title + "\" (" + sim::Info(window).className +
                                  ") gets message " + std::to_string(message) + " " +
                                  std::to_string(wparam));
     }
     return true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+uint32_t WindowThread(Window window) { return Valid(window) ? sim::Info(window).thread : 0; }
+
+uint32_t CurrentThread() { return sim::kOwnThread; }
+
+bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
+    S().attachments.push_back({from, to, attach});
+    return from != to;
+}
+
+void CloseWindowForcibly(Window window, uint32_t) {
+    if (!Valid(window)) return;
+    sim::SimWindow& w = sim::Info(window);
+    if (w.handler != nullptr) {
+        SendWindowMessage(window, kMsgClose, 0, 0);
+        return;
+    }
+    sim::Trace("window", "\"" + w.title + "\" closed by force");
+    S().forceClosed.push_back(w.title);
+    sim::RemoveWindow(window);
 }
 
 }  // namespace platform

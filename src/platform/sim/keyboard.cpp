@@ -155,14 +155,42 @@ void TypeInto(sim::Window w, uint8_t vk) {
     if (c != 0) text += c;
 }
 
+// One event as text: the key's name and + for a press, - for a release.
+std::string EventText(const sim::KeyEvent& e) {
+    std::string out;
+    uint8_t vk = e.virtualKey;
+    switch (vk) {
+        case kShift: out += "Shift"; break;
+        case kControl: out += "Ctrl"; break;
+        case kMenu: out += "Alt"; break;
+        case kCapital: out += "CapsLock"; break;
+        case kReturn: out += "Enter"; break;
+        case kSpace: out += "Space"; break;
+        default:
+            if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+                out += char(vk >= 'A' ? vk + 32 : vk);
+            } else {
+                char hex[8];
+                snprintf(hex, sizeof hex, "vk%02X", vk);
+                out += hex;
+            }
+    }
+    out += (e.flags & platform::kKeyRelease) ? '-' : '+';
+    return out;
+}
+
 }  // namespace
 
 namespace platform {
 
 void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     sim::State& s = S();
-    s.keyEvents.push_back({virtualKey, scanCode, flags, s.now});
-    if (s.traceSink != nullptr) sim::Trace("keys", sim::KeyEventsAsText(s.keyEvents.size() - 1));
+    // The log keeps the first events only, so that a script that types for
+    // ever cannot exhaust the test's memory.
+    if (s.keyEvents.size() < sim::kMaxLoggedKeyEvents) {
+        s.keyEvents.push_back({virtualKey, scanCode, flags, s.now});
+    }
+    if (s.traceSink != nullptr) sim::Trace("keys", EventText({virtualKey, scanCode, flags, s.now}));
     bool release = (flags & kKeyRelease) != 0;
     if (!release) {
         if (virtualKey == kCapital && !s.keyDown[kCapital]) s.capsLock = !s.capsLock;
@@ -232,26 +260,8 @@ void SetLayout(Layout layout) {
 std::string KeyEventsAsText(size_t first) {
     std::string out;
     for (size_t i = first; i < S().keyEvents.size(); ++i) {
-        const KeyEvent& e = S().keyEvents[i];
         if (!out.empty()) out += ' ';
-        uint8_t vk = e.virtualKey;
-        switch (vk) {
-            case kShift: out += "Shift"; break;
-            case kControl: out += "Ctrl"; break;
-            case kMenu: out += "Alt"; break;
-            case kCapital: out += "CapsLock"; break;
-            case kReturn: out += "Enter"; break;
-            case kSpace: out += "Space"; break;
-            default:
-                if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
-                    out += char(vk >= 'A' ? vk + 32 : vk);
-                } else {
-                    char hex[8];
-                    snprintf(hex, sizeof hex, "vk%02X", vk);
-                    out += hex;
-                }
-        }
-        out += (e.flags & platform::kKeyRelease) ? '-' : '+';
+        out += EventText(S().keyEvents[i]);
     }
     return out;
 }

@@ -38,6 +38,7 @@ struct SimWindow {
     intptr_t childId = 0;
     platform::MessageHandler handler = nullptr;  // set for the program's own classes
     std::vector<MenuItem> systemMenu;            // the items appended to the standard menu
+    bool stubborn = false;                       // ignores close requests
     std::string paintedText;                     // what the last paint drew, and where
     int32_t paintedTop = 0;
 };
@@ -92,6 +93,23 @@ Window Taskbar();
 // Makes `window` the foreground window (and the top of the z-order).
 void SetForeground(Window window);
 
+// Joined and parted thread inputs, in order, and the titles of windows
+// closed by force.
+struct Attachment {
+    uint32_t from;
+    uint32_t to;
+    bool attach;
+};
+const std::vector<Attachment>& Attachments();
+const std::vector<std::string>& ForceClosed();
+// While refused, SetForegroundWin fails for the program's requests, as the
+// system's foreground lock may make it; `times` counts the refusals left
+// (-1: always).
+void RefuseForeground(int times);
+// Other programs' windows: a close message posted to one of them closes it
+// (unless `stubborn`: then only a forced close removes it).
+void SetStubborn(Window window, bool stubborn);
+
 // Messages posted or sent to windows that are not the program's own.
 const std::vector<MessageRecord>& ForeignMessages();
 
@@ -134,7 +152,8 @@ struct KeyEvent {
     uint32_t flags;
     uint64_t time;
 };
-const std::vector<KeyEvent>& KeyEvents();
+const std::vector<KeyEvent>& KeyEvents();  // the first kMaxLoggedKeyEvents of them
+constexpr size_t kMaxLoggedKeyEvents = 1000000;
 bool KeyIsDown(uint8_t virtualKey);
 void SetCapsLock(bool on);
 // Key events type into this window's text (null: nowhere).

@@ -137,6 +137,13 @@ const std::vector<TitleRecord>& OwnTitles() {
     return S().ownTitles;
 }
 
+const std::vector<Attachment>& Attachments() { return S().attachments; }
+const std::vector<std::string>& ForceClosed() { return S().forceClosed; }
+void RefuseForeground(int times) { S().foregroundRefusals = times; }
+void SetStubborn(Window window, bool stubborn) {
+    if (Valid(window)) S().windows[IndexOf(window)].stubborn = stubborn;
+}
+
 void SetTraceSink(TraceSink sink) {
     S().traceSink = sink;
 }

@@ -59,6 +59,9 @@ struct State {
     std::deque<uint32_t> trayMenuChoices;
     int32_t fontHeight = 15;
     TraceSink traceSink = nullptr;
+    std::vector<Attachment> attachments;
+    std::vector<std::string> forceClosed;
+    int foregroundRefusals = 0;
     // Files: the Linux directory of each drive letter, 'a' first (empty:
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];

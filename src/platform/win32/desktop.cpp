@@ -98,3 +98,29 @@ intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, in
 }
 
 }  // namespace platform
+
+namespace platform {
+
+uint32_t WindowThread(Window window) { return GetWindowThreadProcessId(H(window), nullptr); }
+
+uint32_t CurrentThread() { return GetCurrentThreadId(); }
+
+bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
+    return AttachThreadInput(from, to, attach ? TRUE : FALSE) != 0;
+}
+
+void CloseWindowForcibly(Window window, uint32_t ms) {
+    HWND hwnd = H(window);
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(hwnd, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, ms, &result);
+    if (!IsWindow(hwnd)) return;
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process == 0 || process == GetCurrentProcessId()) return;
+    HANDLE handle = OpenProcess(PROCESS_TERMINATE, FALSE, process);
+    if (handle == nullptr) return;
+    TerminateProcess(handle, 1);
+    CloseHandle(handle);
+}
+
+}  // namespace platform
