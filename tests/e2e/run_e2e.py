@@ -2,11 +2,16 @@
 """End-to-end cases: real Windows programs of this build run under Wine on
 a virtual X display and are inspected from outside with wintool.
 
-Usage: run_e2e.py --build-dir BUILD [--only NAME] [--keep-display]
+Usage: run_e2e.py --build-dir BUILD [--only NAME]
 
 Starts Xvfb on a free display (or uses PARVEL_E2E_DISPLAY), makes a Wine
 prefix in BUILD/wineprefix once and reuses it, runs every case with a time
 limit, and ends with a line 'N passed, N failed'.
+
+Scripts are compiled into programs with parvelc: the one named by PARVELC,
+else the native one of the build tree beside BUILD
+(BUILD/../native/tools/parvelc), else parvelc on PATH, else the Windows parvelc.exe of BUILD under Wine. Work
+files, programs and the screenshot of the main window go to BUILD/e2e-work.
 """
 import argparse
 import os
@@ -77,6 +82,15 @@ class Desktop:
             print(f"making the Wine prefix {self.prefix} (once)", flush=True)
             subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL, timeout=300)
+        # There is no window manager on the virtual display. Windows that Wine
+        # leaves to one wait up to two seconds for it whenever they are hidden
+        # (the main window at start, the tray window at the end), so every
+        # program would take four seconds longer; unmanaged windows do not wait
+        # and Wine draws their frames itself. The setting is read when Wine's
+        # desktop process starts, so that process is ended once after it.
+        self.reg_add(r"HKCU\Software\Wine\X11 Driver", "Managed", "N")
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL, timeout=60)
         # One persistent server for the whole run. Wine's own background
         # processes outlive the program that started them and would hold any
         # pipe they inherit open, so nothing here reads a Wine program's
@@ -114,6 +128,128 @@ class Desktop:
         if self.xvfb is not None:
             self.xvfb.terminate()
             self.xvfb.wait()
+
+    def reg_add(self, key, name, value):
+        result = subprocess.run(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value,
+                                 "/f"], env=self.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, timeout=60)
+        check(result.returncode == 0, f"wine reg add {key} {name} failed")
+
+    def reg_delete(self, key):
+        subprocess.run(["wine", "reg", "delete", key, "/f"], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+    @property
+    def work_dir(self):
+        path = os.path.join(self.build_dir, "e2e-work")
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def parvelc(self):
+        """The compiler command, found once: see the module's text."""
+        if getattr(self, "_parvelc", None) is None:
+            candidates = [os.environ.get("PARVELC") or "",
+                          os.path.join(os.path.dirname(self.build_dir), "native", "tools", "parvelc"),
+                          shutil.which("parvelc") or ""]
+            native = next((c for c in candidates if c and os.access(c, os.X_OK)), None)
+            if native:
+                self._parvelc = [native]
+            else:
+                self._parvelc = ["wine", self.program(os.path.join("tools", "parvelc.exe"))]
+        return self._parvelc
+
+    def compile(self, script_text, name, folder=None):
+        """Writes the script (CR LF line ends) under BUILD/e2e-work, compiles
+        it with this build's runtime and returns the program's path."""
+        folder = folder or self.work_dir
+        os.makedirs(folder, exist_ok=True)
+        script = os.path.join(folder, name + ".aut")
+        program = os.path.join(folder, name + ".exe")
+        with open(script, "wb") as f:
+            f.write(script_text.replace("\r\n", "\n").replace("\n", "\r\n").encode("latin-1"))
+        command = self.parvelc()
+        runtime = self.program("parvel.exe")
+        if command[0] == "wine":
+            args = [windows_path(script), "-o", windows_path(program), "--runtime",
+                    windows_path(runtime)]
+        else:
+            args = [script, "-o", program, "--runtime", runtime]
+        if os.path.exists(program):
+            os.remove(program)
+        with tempfile.TemporaryFile() as out:
+            result = subprocess.run(command + args, env=self.env, stdout=out, stderr=out,
+                                    timeout=120)
+            out.seek(0)
+            log = out.read().decode("latin-1")
+        check(result.returncode == 0 and os.path.exists(program),
+              f"parvelc failed on {name}: {log.strip()}")
+        return program
+
+    def run(self, program, raw_args="", cwd=None, timeout_ms=20000):
+        """Runs a program through 'wintool run' with exactly the command line
+        '"PROGRAM" RAW_ARGS' and returns its exit code."""
+        args = ["run", "--timeout", str(timeout_ms)]
+        if cwd is not None:
+            args += ["--cwd", windows_path(cwd)]
+        args += ["--hex", windows_path(program), raw_args.encode("latin-1").hex() or "-"]
+        rc, out = self.wintool(*args, timeout=timeout_ms / 1000 + 30)
+        check(rc != 1, f"{os.path.basename(program)} did not end within {timeout_ms} ms")
+        check(rc == 0 and out.strip(), f"wintool run failed ({rc}): {out!r}")
+        return int(out.split()[0])
+
+    def clipboard(self):
+        """The clipboard's text, or None when it holds none."""
+        rc, out = self.wintool("clipboard-get")
+        return unescape(out.rstrip("\r\n")) if rc == 0 else None
+
+    def set_clipboard(self, text):
+        rc, _ = self.wintool("clipboard-set", text)
+        check(rc == 0, "wintool could not set the clipboard")
+
+    def edit_text(self, main):
+        """The text of the main window's edit field."""
+        edits = [c for c in self.children(main) if c.class_name.lower() == "edit"]
+        check(edits, f"no edit field in {main}")
+        return edits[0].text
+
+    def find(self, title=None, class_name=None):
+        """The first top-level window with that title and class, or None."""
+        for window in self.windows():
+            if (title is None or window.text == title) and (
+                    class_name is None or window.class_name == class_name):
+                return window
+        return None
+
+    def post(self, window, message, wparam=0, lparam=0):
+        rc, _ = self.wintool("post", window.handle, str(message), str(wparam), str(lparam))
+        check(rc == 0, f"could not post message {message} to {window}")
+
+    def send(self, window, message, wparam=0, lparam=0):
+        rc, out = self.wintool("send", window.handle, str(message), str(wparam), str(lparam))
+        check(rc == 0, f"could not send message {message} to {window}")
+        return out.strip()
+
+    def screenshot(self, path, window=None):
+        """Saves the virtual display as PNG, cut to the window when one is
+        given; False when the tools for it are missing."""
+        if not shutil.which("xwd") or not shutil.which("convert"):
+            return False
+        crop = []
+        if window is not None:
+            rc, out = self.wintool("rect", window.handle)
+            if rc == 0 and len(out.split()) == 4:
+                left, top, right, bottom = (int(v) for v in out.split())
+                left, top = max(left, 0), max(top, 0)
+                crop = ["-crop", f"{right - left}x{bottom - top}+{left}+{top}", "+repage"]
+        xwd = subprocess.run(["xwd", "-root", "-silent", "-display", self.env["DISPLAY"]],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30)
+        if xwd.returncode != 0:
+            return False
+        if os.path.exists(path):
+            os.remove(path)
+        subprocess.run(["convert", "xwd:-", *crop, "png:" + path], input=xwd.stdout,
+                       stderr=subprocess.DEVNULL, timeout=60)
+        return os.path.exists(path)
 
     def program(self, name):
         for folder in (self.build_dir, self.tests_dir):
@@ -262,6 +398,274 @@ def case_clipboard_variable_reads_text_set_outside(desktop):
     got = run_and_dump(desktop, "SetEnv, got, [%clipboard%]", "got")
     check(got == f"[{outside}]", f"got was {got!r}")
 
+
+# Cases on programs compiled from scripts by parvelc.
+
+def case_compiled_script_ends_with_the_exit_code(desktop):
+    program = desktop.compile("SetEnv, a, 1\nSleep, 10\nExit, 3\n", "exit3")
+    code = desktop.run(program)
+    check(code == 3, f"exit code {code}, expected 3")
+    check(desktop.find(class_name="Parvel") is None, "the main window is still there")
+
+
+def case_compiled_error_in_line_two_stops_the_script(desktop):
+    program = desktop.compile(
+        "SetEnv, Clipboard, line1ran\nFrobnicate, now\nSetEnv, Clipboard, line3ran\n", "error2")
+    desktop.set_clipboard("before")
+    process = desktop.start_program(program)
+    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+    text = box_text(desktop, box)
+    check(text == "Line 2:\nFrobnicate, now\n\nError: Unknown command.", f"box text was {text!r}")
+    desktop.press(box, "OK")
+    code = wait_exit(process)
+    check(code == 0, f"exit code {code}, expected 0")
+    clip = desktop.clipboard()
+    check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
+
+
+# Raw command line after the program name -> the words the script sees.
+COMMAND_LINES = [
+    ("one two  three", ["one", "two", "three"]),
+    ('"D:\\My Files\\a.txt" x', ["D:\\My Files\\a.txt", "x"]),
+    ('say "hi there"', ["say", "hi there"]),
+    ('a""b', ['a"b']),
+    ('"a""b"', ["ab"]),
+    ('"" y', ['"', "y"]),
+    ('" "', [" "]),
+    ("", []),
+    ("   ", []),
+    ("tab\there", ["tab\there"]),
+]
+
+
+def case_command_line_words_become_variables(desktop):
+    program = desktop.compile("SetEnv, Clipboard, [%0%|%1%|%2%|%3%]\n", "words")
+    faults = []
+    for raw, words in COMMAND_LINES:
+        desktop.set_clipboard("not run")
+        code = desktop.run(program, raw)
+        padded = (words + ["", "", ""])[:3]
+        expected = f"[{len(words)}|{'|'.join(padded)}]"
+        got = desktop.clipboard()
+        if code != 0 or got != expected:
+            faults.append(f"{raw!r}: got {got!r} (exit {code}), expected {expected!r}")
+    check(not faults, "; ".join(faults))
+
+
+def case_script_paths_follow_the_program_and_the_working_directory(desktop):
+    tools = os.path.join(desktop.work_dir, "my tools")
+    elsewhere = os.path.join(desktop.work_dir, "elsewhere")
+    os.makedirs(elsewhere, exist_ok=True)
+    program = desktop.compile(
+        "SetEnv, Clipboard, %A_SCRIPTFULLPATH%|%A_SCRIPTNAME%|%A_SCRIPTDIR%|%A_WORKINGDIR%\n",
+        "paths", folder=tools)
+    desktop.set_clipboard("not run")
+    code = desktop.run(program, cwd=elsewhere)
+    check(code == 0, f"exit code {code}")
+    expected = "|".join([windows_path(program), "paths.exe", windows_path(tools) + "\\",
+                         windows_path(elsewhere)])
+    got = desktop.clipboard()
+    check(got == expected, f"got {got!r}, expected {expected!r}")
+
+
+# Wine's version setting for one program -> A_OSTYPE, A_OSVERSION.
+OS_VERSIONS = [
+    ("winxp", "WIN32_NT", "WIN_XP"),
+    ("win2k", "WIN32_NT", "WIN_2000"),
+    ("nt40", "WIN32_NT", "WIN_NT4"),
+    ("win98", "WIN32_WINDOWS", "WIN_98"),
+    ("win95", "WIN32_WINDOWS", "WIN_95"),
+    ("winme", "WIN32_WINDOWS", "WIN_ME"),
+]
+
+
+def case_os_variables_follow_the_reported_version(desktop):
+    program = desktop.compile("SetEnv, Clipboard, %A_OSTYPE%|%A_OSVERSION%\n", "osversion")
+    key = r"HKCU\Software\Wine\AppDefaults\osversion.exe"
+    faults = []
+    try:
+        for version, os_type, os_version in OS_VERSIONS:
+            desktop.reg_add(key, "Version", version)
+            desktop.set_clipboard("not run")
+            code = desktop.run(program)
+            got = desktop.clipboard()
+            if code != 0 or got != f"{os_type}|{os_version}":
+                faults.append(f"{version}: got {got!r} (exit {code})")
+    finally:
+        desktop.reg_delete(key)
+    check(not faults, "; ".join(faults))
+
+
+# Messages that a user's actions send to the main window.
+WM_CLOSE = 0x0010
+WM_COMMAND = 0x0111
+WM_SYSCOMMAND = 0x0112
+SC_MINIMIZE = 0xF020
+TRAY_CALLBACK = 1025
+WM_LBUTTONDBLCLK = 515
+TRAY_PAUSE = 40001
+TRAY_EXIT = 40002
+SYS_PAUSE = 1
+SYS_RESUME = 2
+
+# A script that never ends by itself and shows a different line every tick
+# or two, so that its progress can be seen in the edit field.
+BUSY_LOOP = "loop:\nSleep, 30\nSetEnv, a, 1\nGoto, loop\n"
+
+
+def start_compiled(desktop, script, name):
+    """Starts a compiled script and returns (process, main window)."""
+    process = desktop.start_program(desktop.compile(script, name))
+    main = desktop.wait_window(class_name="Parvel")
+    check(main.text == "Compiled Parvel v2.64 Script.", f"main window title {main.text!r}")
+    return process, main
+
+
+def edit_samples(desktop, main, count=8, interval=0.1):
+    texts = []
+    for _ in range(count):
+        texts.append(desktop.edit_text(main))
+        time.sleep(interval)
+    return texts
+
+
+def check_running(desktop, main, what):
+    texts = edit_samples(desktop, main)
+    check(len(set(texts)) >= 2, f"{what}: the script makes no progress (edit: {texts[-1]!r})")
+
+
+def check_paused(desktop, main, what):
+    texts = edit_samples(desktop, main)
+    check(len(set(texts)) == 1, f"{what}: the script still runs ({sorted(set(texts))})")
+
+
+def end_by_tray_exit(desktop, process, main):
+    desktop.post(main, WM_COMMAND, TRAY_EXIT)
+    code = wait_exit(process)
+    check(code == 0, f"exit code {code} after Exit from the tray menu, expected 0")
+
+
+def case_tray_menu_pauses_resumes_and_ends_the_script(desktop):
+    process, main = start_compiled(desktop, BUSY_LOOP, "traymenu")
+    check_running(desktop, main, "at start")
+    # 'send' returns once the command is handled; no tick can run meanwhile.
+    desktop.send(main, WM_COMMAND, TRAY_PAUSE)
+    check_paused(desktop, main, "after Pause Script")
+    desktop.send(main, WM_COMMAND, TRAY_PAUSE)
+    check_running(desktop, main, "after the second Pause Script")
+    end_by_tray_exit(desktop, process, main)
+    check(desktop.find(class_name="Parvel") is None, "the main window is still there")
+
+
+def case_system_menu_pauses_and_resumes_the_script(desktop):
+    process, main = start_compiled(desktop, BUSY_LOOP, "sysmenu")
+    desktop.send(main, WM_SYSCOMMAND, SYS_PAUSE)
+    check_paused(desktop, main, "after Pause Script Execution")
+    desktop.send(main, WM_SYSCOMMAND, SYS_RESUME)
+    check_running(desktop, main, "after Resume Script Execution")
+    end_by_tray_exit(desktop, process, main)
+
+
+def case_close_button_ends_a_script_with_break_on(desktop):
+    process, main = start_compiled(desktop, BUSY_LOOP, "closeon")
+    check_running(desktop, main, "at start")
+    desktop.post(main, WM_CLOSE)
+    code = wait_exit(process)
+    check(code == 0, f"exit code {code}, expected 0")
+
+
+def case_close_and_pause_are_refused_with_break_off(desktop):
+    process, main = start_compiled(desktop, "Break, Off\n" + BUSY_LOOP, "closeoff")
+    check_running(desktop, main, "at start")  # Break, Off has run by now
+    desktop.send(main, WM_CLOSE)
+    desktop.send(main, WM_SYSCOMMAND, SYS_PAUSE)
+    check(process.poll() is None, "the program ended on WM_CLOSE with Break off")
+    check(desktop.find(class_name="Parvel") is not None, "the main window is gone")
+    check_running(desktop, main, "after the refused close and pause")
+    end_by_tray_exit(desktop, process, main)
+
+
+def case_tray_double_click_shows_the_main_window(desktop):
+    process, main = start_compiled(desktop, "SetEnv, a, 1\nSleep, 100000\n", "traydouble")
+    check(not main.visible, "the main window is visible at start")
+    deadline = time.time() + 10
+    while desktop.edit_text(main) != "Line: 2\r\n\r\nSleep, 100000" and time.time() < deadline:
+        time.sleep(0.1)
+    desktop.post(main, TRAY_CALLBACK, 0, WM_LBUTTONDBLCLK)
+    deadline = time.time() + 10
+    shown = None
+    while time.time() < deadline:
+        shown = desktop.find(class_name="Parvel")
+        if shown is not None and shown.visible:
+            break
+        time.sleep(0.1)
+    check(shown is not None and shown.visible, "the main window did not appear")
+    text = desktop.edit_text(shown)
+    check(text == "Line: 2\r\n\r\nSleep, 100000", f"edit field shows {text!r}")
+    time.sleep(0.5)  # let the window paint before the picture is taken
+    picture = os.path.join(desktop.work_dir, "main-window.png")
+    if not desktop.screenshot(picture, shown):
+        print("  (no screenshot: xwd or convert is missing)", flush=True)
+    # Minimising hides it again.
+    desktop.send(shown, WM_SYSCOMMAND, SC_MINIMIZE)
+    hidden = desktop.find(class_name="Parvel")
+    check(hidden is not None and not hidden.visible, "the minimised main window is visible")
+    end_by_tray_exit(desktop, process, main)
+
+
+NOTEPAD = "Untitled - Notepad"
+VK_SHIFT, VK_CONTROL, VK_MENU = 0x10, 0x11, 0x12
+
+# Typed into notepad. A lowercase letter sent with StoreCapslockMode off
+# comes out in capitals exactly when Caps Lock is on as notepad sees it, so
+# the letters a to d show the toggle at four moments: off at the start (a),
+# on after SetCapslockState (B), on again after a Send that had to turn it
+# off for its duration (C), off after SetCapslockState, Off (d). (Under Wine
+# another program cannot read notepad's toggle without clearing it.)
+TYPING_SCRIPT = """WinWaitActive, Untitled - Notepad, , 20
+IfEqual, ERRORLEVEL, 1, Exit, 9
+SetStoreCapslockMode, Off
+Send, a
+SetCapslockState, On
+Send, b
+SetStoreCapslockMode, On
+Send, {ENTER}Hello World 123 {!}?.,{ENTER}
+SetStoreCapslockMode, Off
+Send, c
+SetCapslockState, Off
+Send, d
+Exit, 4
+"""
+TYPED = "aB\r\nHello World 123 !?.,\r\nCd"
+
+
+def key_down(desktop, vk):
+    rc, out = desktop.wintool("key-state", str(vk))
+    check(rc == 0 and len(out.split()) == 2, f"wintool key-state failed: {out!r}")
+    return out.split()[0] == "1"
+
+
+def case_send_types_into_notepad(desktop):
+    notepad = subprocess.Popen(["wine", "notepad"], env=desktop.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    desktop.started.append(notepad)
+    try:
+        window = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
+        rc, _ = desktop.wintool("focus", window.handle)
+        check(rc == 0, "notepad could not be made the foreground window")
+        code = desktop.run(desktop.compile(TYPING_SCRIPT, "typing"), timeout_ms=30000)
+        check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+        edits = [c for c in desktop.children(window) if c.class_name.lower() == "edit"]
+        check(edits, "notepad has no edit field")
+        typed = edits[0].text
+        check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
+        held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
+                if key_down(desktop, vk)]
+        check(not held, f"keys left down after Send: {held}")
+    finally:
+        # Notepad would ask whether to save the text: end it outright.
+        notepad.kill()
+        notepad.wait()
 
 def main():
     parser = argparse.ArgumentParser()

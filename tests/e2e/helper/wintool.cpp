@@ -12,14 +12,27 @@
 //   wintool foreground                    the foreground window
 //   wintool clipboard-get                 the clipboard's text (CF_TEXT); exit 1 when none
 //   wintool clipboard-set TEXT            puts TEXT on the clipboard as CF_TEXT
+//   wintool run [--cwd DIR] [--timeout MS] [--hex] EXE RAW-ARGS
+//                                         starts EXE with the command line
+//                                         "EXE" RAW-ARGS, waits for it and prints
+//                                         its exit code; exit 1 when it had to be
+//                                         ended at the time-out (default 30000).
+//                                         With --hex, RAW-ARGS is given as hex
+//                                         bytes (for texts that no shell passes
+//                                         through unchanged); "-" means empty.
+//   wintool key-state VK                  the virtual key (decimal or 0x hex):
+//                                         "down toggled", each 0 or 1
+//   wintool rect WINDOW                   the window's rectangle: left top right bottom
+//   wintool focus WINDOW                  makes the window the foreground window
+//                                         and prints the foreground window then
 //
 // WINDOW is a handle like 0x1234, or --title TEXT [--class NAME], or
 // --class NAME alone. Texts are printed with \n, \r, \t and \\ escaped.
 // Exit code 0 on success, 1 when the window is not there, 2 on bad usage.
-#include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <windows.h>
 
 namespace {
 
@@ -39,8 +52,8 @@ void TextOf(HWND window, char* out, int size) {
     out[0] = '\0';
     DWORD_PTR length = 0;
     // WM_GETTEXT reads controls of other processes too, which GetWindowText does not.
-    if (!SendMessageTimeoutA(window, WM_GETTEXT, WPARAM(size), LPARAM(out), SMTO_ABORTIFHUNG,
-                             2000, &length)) {
+    if (!SendMessageTimeoutA(window, WM_GETTEXT, WPARAM(size), LPARAM(out), SMTO_ABORTIFHUNG, 2000,
+                             &length)) {
         out[0] = '\0';
     }
     out[size - 1] = '\0';
@@ -175,11 +188,120 @@ int ClipboardSet(const char* text) {
 }
 
 int Usage() {
-    fputs("usage: wintool list | children W | wait W | gone W | press W TEXT | close W |\n"
-          "       post W MSG WP LP | send W MSG WP LP | foreground |\n"
-          "       clipboard-get | clipboard-set TEXT\n",
-          stderr);
+    fputs(
+        "usage: wintool list | children W | wait W | gone W | press W TEXT | close W |\n"
+        "       post W MSG WP LP | send W MSG WP LP | foreground | focus W | rect W |\n"
+        "       clipboard-get | clipboard-set TEXT | key-state VK |\n"
+        "       run [--cwd DIR] [--timeout MS] [--hex] EXE RAW-ARGS\n",
+        stderr);
     return 2;
+}
+
+// Turns hex digits into bytes; false on a bad digit or an odd count.
+bool DecodeHex(const char* hex, char* out, size_t size) {
+    size_t n = 0;
+    if (strcmp(hex, "-") == 0) hex = "";
+    for (const char* p = hex; *p; p += 2) {
+        if (p[1] == '\0' || n + 1 >= size) return false;
+        char pair[3] = {p[0], p[1], '\0'};
+        char* end = nullptr;
+        unsigned long value = strtoul(pair, &end, 16);
+        if (end != pair + 2) return false;
+        out[n++] = char(value);
+    }
+    out[n] = '\0';
+    return true;
+}
+
+// Starts EXE with exactly '"EXE" RAW-ARGS' (or '"EXE"' when RAW-ARGS is
+// empty), so that the program sees the command line unchanged.
+int Run(int argc, char** argv, int i) {
+    const char* cwd = nullptr;
+    DWORD timeout = 30000;
+    bool hex = false;
+    for (; i < argc; ++i) {
+        if (strcmp(argv[i], "--cwd") == 0 && i + 1 < argc) {
+            cwd = argv[++i];
+        } else if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) {
+            timeout = DWORD(strtoul(argv[++i], nullptr, 0));
+        } else if (strcmp(argv[i], "--hex") == 0) {
+            hex = true;
+        } else {
+            break;
+        }
+    }
+    if (i >= argc) return Usage();
+    const char* exe = argv[i++];
+    static char args[32768], commandLine[33000];
+    args[0] = '\0';
+    if (hex) {
+        if (i + 1 != argc || !DecodeHex(argv[i], args, sizeof args)) return Usage();
+    } else {
+        // The remaining words, joined by single spaces.
+        size_t n = 0;
+        for (; i < argc; ++i) {
+            size_t length = strlen(argv[i]);
+            if (n + length + 2 >= sizeof args) return Usage();
+            if (n > 0) args[n++] = ' ';
+            memcpy(args + n, argv[i], length);
+            n += length;
+        }
+        args[n] = '\0';
+    }
+    if (args[0] != '\0') {
+        snprintf(commandLine, sizeof commandLine, "\"%s\" %s", exe, args);
+    } else {
+        snprintf(commandLine, sizeof commandLine, "\"%s\"", exe);
+    }
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(exe, commandLine, nullptr, nullptr, FALSE, 0, nullptr, cwd, &startup,
+                        &process)) {
+        fprintf(stderr, "wintool: cannot start %s (error %lu)\n", exe,
+                (unsigned long)GetLastError());
+        return 2;
+    }
+    CloseHandle(process.hThread);
+    int code = 0;
+    if (WaitForSingleObject(process.hProcess, timeout) != WAIT_OBJECT_0) {
+        TerminateProcess(process.hProcess, 255);
+        WaitForSingleObject(process.hProcess, 5000);
+        code = 1;
+    }
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    printf("%ld\n", (long)exitCode);
+    return code;
+}
+
+// "down toggled" for a virtual key: down is the system-wide state
+// (GetAsyncKeyState), toggled is GetKeyState of this new thread. Windows gives
+// a new thread the system's toggles; Wine 8 gives it none, and attaching to
+// another thread's input there clears that thread's key state, so under Wine
+// a Caps Lock toggle is best read from the case of typed letters.
+int KeyState(const char* vk) {
+    int key = int(strtoul(vk, nullptr, 0));
+    bool down = (GetAsyncKeyState(key) & 0x8000) != 0;
+    bool toggled = (GetKeyState(key) & 1) != 0;
+    printf("%d %d\n", down ? 1 : 0, toggled ? 1 : 0);
+    return 0;
+}
+
+// Makes the window the foreground one; foreground locks do not apply to a
+// program that has just started and has no window of its own yet.
+int Focus(HWND window) {
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    for (int i = 0; i < 40; ++i) {
+        SetForegroundWindow(window);
+        if (GetForegroundWindow() == window) break;
+        Sleep(50);
+    }
+    HWND now = GetForegroundWindow();
+    if (now != nullptr) PrintWindow(now);
+    return now == window ? 0 : 1;
 }
 
 }  // namespace
@@ -199,6 +321,8 @@ int main(int argc, char** argv) {
     }
     if (strcmp(verb, "clipboard-get") == 0) return ClipboardGet();
     if (strcmp(verb, "clipboard-set") == 0) return argc == 3 ? ClipboardSet(argv[2]) : Usage();
+    if (strcmp(verb, "run") == 0) return Run(argc, argv, 2);
+    if (strcmp(verb, "key-state") == 0) return argc == 3 ? KeyState(argv[2]) : Usage();
     int i = 2;
     Target target;
     if (!ParseTarget(argc, argv, &i, &target)) return Usage();
@@ -230,6 +354,13 @@ int main(int argc, char** argv) {
         if (search.found == nullptr) return 1;
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(search.found), BN_CLICKED),
                      LPARAM(search.found));
+        return 0;
+    }
+    if (strcmp(verb, "focus") == 0) return Focus(window);
+    if (strcmp(verb, "rect") == 0) {
+        RECT r;
+        if (!GetWindowRect(window, &r)) return 1;
+        printf("%ld %ld %ld %ld\n", (long)r.left, (long)r.top, (long)r.right, (long)r.bottom);
         return 0;
     }
     if (strcmp(verb, "close") == 0) {
