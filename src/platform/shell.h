@@ -28,5 +28,7 @@ void SetKeyboardFocus(Window window);
 // `top(clientHeight, textHeight)` pixels below the top of the client area.
 using TextTop = int32_t (*)(int32_t clientHeight, int32_t textHeight);
 void PaintCenteredText(Window window, const char* text, TextTop top);
+// Has the whole window painted again now.
+void RepaintWindow(Window window);
 
 }  // namespace platform

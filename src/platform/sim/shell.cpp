@@ -56,6 +56,11 @@ void PaintCenteredText(Window window, const char* text, TextTop top) {
     w.paintedTop = top(clientHeight, S().fontHeight);
 }
 
+void RepaintWindow(Window window) {
+    intptr_t result = 0;
+    sim::Deliver(window, kMsgPaint, 0, 0, &result);
+}
+
 }  // namespace platform
 
 namespace sim {

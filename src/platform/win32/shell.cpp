@@ -91,4 +91,9 @@ void PaintCenteredText(Window window, const char* text, TextTop top) {
     EndPaint(H(window), &paint);
 }
 
+void RepaintWindow(Window window) {
+    InvalidateRect(H(window), nullptr, TRUE);
+    UpdateWindow(H(window));
+}
+
 }  // namespace platform

@@ -1,0 +1,58 @@
+// MsgBox and the splash text on the sim.
+#include "platform/ui.h"
+#include "script_runner.h"
+
+namespace {
+
+class DialogCommandsTest : public ScriptTest {};
+
+TEST_F(DialogCommandsTest, MsgBoxStoresTheWordOfThePressedButton) {
+    struct {
+        int reply;
+        const char* word;
+    } cases[] = {{platform::kReplyOk, "OK"},       {platform::kReplyCancel, "CANCEL"},
+                 {platform::kReplyAbort, "ABORT"}, {platform::kReplyRetry, "RETRY"},
+                 {platform::kReplyIgnore, "IGNORE"}, {platform::kReplyYes, "YES"},
+                 {platform::kReplyNo, "NO"},       {0, ""}};
+    for (const auto& c : cases) {
+        sim::QueueBoxReply(c.reply);
+        RunLine("MsgBox, 4, Question, Save changes, then exit?");
+        EXPECT_STREQ(c.word, interpreter.MsgBoxResult) << c.reply;
+    }
+    const sim::BoxRecord& box = sim::Boxes().back();
+    EXPECT_EQ("Save changes, then exit?", box.text);
+    EXPECT_EQ("Question", box.caption);
+    EXPECT_EQ(4u | platform::kBoxSetForeground, box.flags);
+}
+
+TEST_F(DialogCommandsTest, MsgBoxAnswerSteersIfMsgBox) {
+    sim::QueueBoxReply(platform::kReplyNo);
+    Run("MsgBox, 4, Title\\, with comma, Line one\\nline two\nIfMsgBox, NO, Goto, Done\n"
+        "SetEnv, skipped, 1\nDone:\n");
+    EXPECT_EQ("", Var("skipped"));
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Title, with comma", sim::Boxes()[0].caption);
+    EXPECT_EQ("Line one\nline two", sim::Boxes()[0].text);
+    EXPECT_EQ(hostWindow.mainWindow, sim::Boxes()[0].owner);
+    // The hidden main window was shown for the box and is hidden again.
+    EXPECT_FALSE(platform::IsWindowShown(hostWindow.mainWindow));
+}
+
+TEST_F(DialogCommandsTest, SplashTextOnShowsTheTextUntilSplashTextOff) {
+    sim::SetTimeLimit(100);
+    Run("Sleep, 1000\n");
+    RunLine("SplashTextOn, 300, 90, Please wait, Copying one\\ntwo\\nthree");
+    platform::Window splash = hostWindow.splashWindow;
+    EXPECT_TRUE(platform::IsWindowShown(splash));
+    EXPECT_EQ("Please wait", sim::Info(splash).title);
+    EXPECT_EQ("Copying one\ntwo\nthree", sim::Info(splash).paintedText);
+    EXPECT_EQ(23, sim::Info(splash).paintedTop);  // 45 - 7 - 15 with a 15-pixel font
+    platform::Rect r = sim::Info(splash).rect;
+    EXPECT_EQ((1024 - 300) / 2, r.left);
+    EXPECT_EQ(300, r.right - r.left);
+    RunLine("SplashTextOff");
+    EXPECT_FALSE(platform::IsWindowShown(splash));
+    EXPECT_STREQ("Copying one\ntwo\nthree", interpreter.SplashText);
+}
+
+}  // namespace
