@@ -1,13 +1,14 @@
-// Dialogs: MsgBox and the splash text. InputBox is not built yet: it passes
-// its parameter check and does nothing.
+// Dialogs: MsgBox, InputBox and the splash text.
 #include <string.h>
 
 #include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/variables.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "platform/ui.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -16,16 +17,45 @@ const char* const kReplyWords[] = {"", "OK", "CANCEL", "ABORT", "RETRY", "IGNORE
 
 // A box of a hidden program is owned by its main window, shown for the
 // length of the box and hidden again afterwards.
-int ShowOwnedBox(const char* text, const char* title, uint32_t style) {
+bool ShowMainForBox() {
     platform::Window main = hostWindow.mainWindow;
     bool hidden = main != nullptr && !platform::IsWindowShown(main);
     if (hidden) platform::ShowWindowAs(main, platform::kShowShow);
-    int reply = platform::ShowMessageBox(main, text, title, style);
-    if (hidden) {
-        platform::ShowWindowAs(main, platform::kShowMinimize);
-        platform::ShowWindowAs(main, platform::kShowHide);
-    }
+    return hidden;
+}
+
+void HideMainAfterBox(bool hidden) {
+    if (!hidden) return;
+    platform::ShowWindowAs(hostWindow.mainWindow, platform::kShowMinimize);
+    platform::ShowWindowAs(hostWindow.mainWindow, platform::kShowHide);
+}
+
+int ShowOwnedBox(const char* text, const char* title, uint32_t style) {
+    bool hidden = ShowMainForBox();
+    int reply = platform::ShowMessageBox(hostWindow.mainWindow, text, title, style);
+    HideMainAfterBox(hidden);
     return reply;
+}
+
+constexpr uint32_t kOkCommand = ID_INPUT_OK;
+
+// The input dialog's procedure: title and prompt on opening, the typed
+// text taken on OK. Escape and the close request are not handled, so OK is
+// the only way out.
+bool InputDialogMessage(platform::Window dialog, uint32_t message, uintptr_t wparam, intptr_t) {
+    Interpreter& in = interpreter;
+    if (message == platform::kMsgInitDialog) {
+        platform::SetWindowTitle(dialog, in.InputTitle);
+        platform::SetDialogItemText(dialog, ID_INPUT_PROMPT, in.InputPrompt);
+        if (in.InputHidden) platform::SetPasswordCharacter(dialog, ID_INPUT_EDIT, '*');
+        return true;
+    }
+    if (message == platform::kMsgCommand && (wparam & 0xFFFF) == kOkCommand) {
+        platform::GetDialogItemText(dialog, ID_INPUT_EDIT, in.InputResult, kTextSize);
+        platform::EndDialogNow(dialog, 0);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -40,7 +70,22 @@ void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos) {
     CopyText(MsgBoxResult, reply >= 1 && reply <= 7 ? kReplyWords[reply] : "");
 }
 
-void Interpreter::CmdInputBox(char*, char*, int32_t&) {}
+void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos) {
+    static char name[kScratchSize];
+    ArgSplitter(',', line, name, pos);
+    ArgSplitter(',', line, InputTitle, pos);
+    if (ArgSplitter(',', line, InputPrompt, pos)) {
+        InputHidden = false;
+    } else {
+        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+        InputHidden = EqualsNoCase(rest, "hide");
+    }
+    InputResult[0] = '\0';
+    bool hidden = ShowMainForBox();
+    platform::RunDialog(IDD_INPUTBOX, hostWindow.mainWindow, InputDialogMessage);
+    HideMainAfterBox(hidden);
+    SetVariable(name, InputResult);
+}
 
 // SplashTextOn, width, height, title, text: the splash window, of that
 // outer size, centred on the screen, with that title, shows the text.

@@ -28,6 +28,21 @@ constexpr int kReplyNo = 7;
 // pressed button's reply code, or 0 when the box could not be shown.
 int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t flags);
 
+// Modal dialogs from the program's dialog resources. The handler gets the
+// dialog's messages (the system's numbers) and returns true for those it
+// handles; it ends the dialog with EndDialogNow.
+constexpr uint32_t kMsgInitDialog = 0x0110;
+using DialogHandler = bool (*)(Window dialog, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Runs dialog resource `resourceId` owned by `owner` until it ends; returns
+// the code given to EndDialogNow, or -1 when it could not be shown.
+intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler);
+void EndDialogNow(Window dialog, intptr_t code);
+bool SetDialogItemText(Window dialog, int itemId, const char* text);
+// Copies the item's text into `out` (outSize bytes, always terminated).
+int GetDialogItemText(Window dialog, int itemId, char* out, int outSize);
+// Makes an edit item show `c` for every character.
+void SetPasswordCharacter(Window dialog, int itemId, char c);
+
 // Copies string `id` of the program's string table into `out` (always
 // terminated, cut to fit) and returns its length; 0 and an empty text when
 // the table has no such string.

@@ -10,10 +10,10 @@ TEST_F(DialogCommandsTest, MsgBoxStoresTheWordOfThePressedButton) {
     struct {
         int reply;
         const char* word;
-    } cases[] = {{platform::kReplyOk, "OK"},       {platform::kReplyCancel, "CANCEL"},
-                 {platform::kReplyAbort, "ABORT"}, {platform::kReplyRetry, "RETRY"},
+    } cases[] = {{platform::kReplyOk, "OK"},         {platform::kReplyCancel, "CANCEL"},
+                 {platform::kReplyAbort, "ABORT"},   {platform::kReplyRetry, "RETRY"},
                  {platform::kReplyIgnore, "IGNORE"}, {platform::kReplyYes, "YES"},
-                 {platform::kReplyNo, "NO"},       {0, ""}};
+                 {platform::kReplyNo, "NO"},         {0, ""}};
     for (const auto& c : cases) {
         sim::QueueBoxReply(c.reply);
         RunLine("MsgBox, 4, Question, Save changes, then exit?");
@@ -53,6 +53,38 @@ TEST_F(DialogCommandsTest, SplashTextOnShowsTheTextUntilSplashTextOff) {
     RunLine("SplashTextOff");
     EXPECT_FALSE(platform::IsWindowShown(splash));
     EXPECT_STREQ("Copying one\ntwo\nthree", interpreter.SplashText);
+}
+
+TEST_F(DialogCommandsTest, InputBoxStoresTheTypedText) {
+    struct {
+        const char* line;
+        const char* typed;
+        char password;
+    } cases[] = {
+        {"InputBox, out, Your name, Type your name\\, please", "Ada", 0},
+        {"InputBox, out, Login, Password, hide", "s3cret, really", '*'},
+        {"InputBox, out, Login, Password, HIDE", "x", '*'},
+        {"InputBox, out, Login, Password, show", "plain", 0},
+        {"InputBox, out, Login, Password,", "", 0},
+    };
+    for (const auto& c : cases) {
+        sim::QueueInputReply(c.typed);
+        RunLine(c.line);
+        EXPECT_EQ(c.typed, Var("out")) << c.line;
+        EXPECT_EQ(c.password, sim::Dialogs().back().passwordCharacter) << c.line;
+    }
+    EXPECT_EQ("Your name", sim::Dialogs()[0].title);
+    EXPECT_EQ("Type your name, please", sim::Dialogs()[0].prompt);
+    EXPECT_EQ(103, sim::Dialogs()[0].resourceId);
+}
+
+TEST_F(DialogCommandsTest, EscapeLeavesTheInputDialogOpen) {
+    sim::QueueInputReply("typed", true);
+    RunLine("InputBox, out, T, P");
+    ASSERT_EQ(1u, sim::Dialogs().size());
+    EXPECT_TRUE(sim::Dialogs()[0].stayedOpenOnEscape);
+    EXPECT_TRUE(sim::Dialogs()[0].ended);  // by OK afterwards
+    EXPECT_EQ("typed", Var("out"));
 }
 
 }  // namespace

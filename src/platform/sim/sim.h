@@ -39,6 +39,7 @@ struct SimWindow {
     platform::MessageHandler handler = nullptr;  // set for the program's own classes
     std::vector<MenuItem> systemMenu;            // the items appended to the standard menu
     bool stubborn = false;                       // ignores close requests
+    char passwordCharacter = 0;                  // an edit control's, when set
     std::string paintedText;                     // what the last paint drew, and where
     int32_t paintedTop = 0;
 };
@@ -112,6 +113,25 @@ void SetStubborn(Window window, bool stubborn);
 
 // Messages posted or sent to windows that are not the program's own.
 const std::vector<MessageRecord>& ForeignMessages();
+
+// The program's dialogs: the user types `text` into the edit field and
+// presses OK (after first pressing Escape, when `escapeFirst`); with no
+// reply queued, OK is pressed on an empty field.
+struct InputReply {
+    std::string text;
+    bool escapeFirst = false;
+};
+void QueueInputReply(const char* text, bool escapeFirst = false);
+struct DialogRecord {
+    int resourceId = 0;
+    std::string title;
+    std::string prompt;
+    char passwordCharacter = 0;
+    bool stayedOpenOnEscape = false;
+    bool ended = false;
+    uint64_t time = 0;
+};
+const std::vector<DialogRecord>& Dialogs();
 
 // Every text the program set on one of its own windows (the edit field
 // after each tick, for one), with the virtual time.

@@ -62,6 +62,11 @@ struct State {
     std::vector<Attachment> attachments;
     std::vector<std::string> forceClosed;
     int foregroundRefusals = 0;
+    // Dialogs (src/platform/sim/ui.cpp).
+    std::deque<InputReply> inputReplies;
+    std::vector<DialogRecord> dialogs;
+    bool dialogEnded = false;
+    intptr_t dialogCode = 0;
     // Files: the Linux directory of each drive letter, 'a' first (empty:
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];

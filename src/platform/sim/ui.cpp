@@ -62,4 +62,101 @@ int LoadResourceString(int id, char* out, int outSize) {
     return 0;
 }
 
+intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
+    sim::State& s = sim::S();
+    // The dialog and its controls, as the template lays them out (the input
+    // dialog: edit 1000, prompt 1001, OK 1002).
+    sim::SimWindow box;
+    box.className = "#32770";
+    box.visible = true;
+    box.owner = owner;
+    box.thread = sim::kOwnThread;
+    Window dialog = sim::NewWindow(box);
+    const int items[] = {1000, 1001, 1002};
+    for (int id : items) {
+        sim::SimWindow item;
+        item.className = id == 1000 ? "Edit" : (id == 1001 ? "Static" : "Button");
+        item.visible = true;
+        item.parent = dialog;
+        item.childId = id;
+        item.thread = sim::kOwnThread;
+        sim::NewWindow(item);
+    }
+    s.dialogEnded = false;
+    handler(dialog, kMsgInitDialog, 0, 0);
+    sim::InputReply reply;
+    if (!s.inputReplies.empty()) {
+        reply = s.inputReplies.front();
+        s.inputReplies.pop_front();
+    }
+    SetDialogItemText(dialog, 1000, reply.text.c_str());
+    // Escape or the close request: the command of the cancel button.
+    if (reply.escapeFirst && !s.dialogEnded) handler(dialog, kMsgCommand, 2, 0);
+    sim::DialogRecord record;
+    record.resourceId = resourceId;
+    record.title = sim::Info(dialog).title;
+    record.stayedOpenOnEscape = reply.escapeFirst && !s.dialogEnded;
+    if (!s.dialogEnded) handler(dialog, kMsgCommand, 1002, 0);  // OK, or Enter
+    record.prompt = "";
+    for (size_t i = 1; i < s.windows.size(); ++i) {
+        const sim::SimWindow& w = s.windows[i];
+        if (!w.alive || w.parent != dialog) continue;
+        if (w.childId == 1001) record.prompt = w.title;
+        if (w.childId == 1000) record.passwordCharacter = w.passwordCharacter;
+    }
+    record.ended = s.dialogEnded;
+    record.time = s.now;
+    s.dialogs.push_back(record);
+    intptr_t code = s.dialogEnded ? s.dialogCode : -1;
+    sim::RemoveWindow(dialog);
+    return code;
+}
+
+void EndDialogNow(Window, intptr_t code) {
+    sim::S().dialogEnded = true;
+    sim::S().dialogCode = code;
+}
+
+static Window DialogItem(Window dialog, int itemId) {
+    sim::State& s = sim::S();
+    for (size_t i = 1; i < s.windows.size(); ++i) {
+        const sim::SimWindow& w = s.windows[i];
+        if (w.alive && w.parent == dialog && w.childId == itemId) return sim::HandleOf(i);
+    }
+    return nullptr;
+}
+
+bool SetDialogItemText(Window dialog, int itemId, const char* text) {
+    Window item = DialogItem(dialog, itemId);
+    if (item == nullptr) return false;
+    sim::Info(item).title = text;
+    return true;
+}
+
+int GetDialogItemText(Window dialog, int itemId, char* out, int outSize) {
+    if (outSize <= 0) return 0;
+    out[0] = '\0';
+    Window item = DialogItem(dialog, itemId);
+    if (item == nullptr) return 0;
+    const std::string& text = sim::Info(item).title;
+    size_t n = text.size() < size_t(outSize - 1) ? text.size() : size_t(outSize - 1);
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return int(n);
+}
+
+void SetPasswordCharacter(Window dialog, int itemId, char c) {
+    Window item = DialogItem(dialog, itemId);
+    if (item != nullptr) sim::Info(item).passwordCharacter = c;
+}
+
 }  // namespace platform
+
+namespace sim {
+
+void QueueInputReply(const char* text, bool escapeFirst) {
+    S().inputReplies.push_back({text, escapeFirst});
+}
+const std::vector<DialogRecord>& Dialogs() { return S().dialogs; }
+
+}  // namespace sim
