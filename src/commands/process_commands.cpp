@@ -1,9 +1,78 @@
 // Processes and system commands: Run, RunWait and Shutdown.
-// Not built yet: each handler passes the parameter check and does nothing.
+#include "host/host_window.h"
+#include "host/startup.h"
+#include "interp/arg_splitter.h"
+#include "interp/command_table.h"
 #include "interp/interpreter.h"
+#include "interp/variables.h"
+#include "platform/desktop.h"
+#include "platform/process.h"
+#include "resources/resource_ids.h"
 
-void Interpreter::CmdRun(char*, char*, int32_t&, int32_t) {}
-void Interpreter::RunWaitTick() {
-    ExecState = Exec::Running;
+namespace {
+
+constexpr uint32_t kShutdownForce = 4;
+
+int ShowCodeOf(const char* option) {
+    if (EqualsNoCase(option, "hide")) return platform::kShowHide;
+    if (EqualsNoCase(option, "max")) return platform::kShowMaximized;
+    if (EqualsNoCase(option, "min")) return platform::kShowMinimize;
+    return platform::kShowNormal;
 }
-void Interpreter::CmdShutdown(char*) {}
+
+bool CloseAllButTheMainWindow(platform::Window window, void*) {
+    if (window != hostWindow.mainWindow) ForceCloseWindow(window);
+    return true;
+}
+
+}  // namespace
+
+void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
+    static char commandLine[kScratchSize];
+    static char workingDir[kScratchSize];
+    workingDir[0] = '\0';
+    rest[0] = '\0';
+    if (!ArgSplitter(',', line, commandLine, pos) && !ArgSplitter(',', line, workingDir, pos)) {
+        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    }
+    platform::Process child = platform::StartProgram(
+        commandLine, workingDir[0] != '\0' ? workingDir : nullptr, ShowCodeOf(rest));
+    if (child == nullptr) {
+        ReportError(IDS_CANNOT_RUN);
+        return;
+    }
+    if (id == Cmd::RUN) {
+        platform::CloseProcess(child);
+        return;
+    }
+    NextInterval += 1;
+    ChildProcess = child;
+    ExecState = Exec::RunWait;
+}
+
+void Interpreter::RunWaitTick() {
+    int32_t exitCode = 0;
+    if (ChildProcess == nullptr) {
+        ExecState = Exec::Running;
+        return;
+    }
+    if (!platform::ProcessEnded(ChildProcess, &exitCode)) return;
+    ExecState = Exec::Running;
+    platform::CloseProcess(ChildProcess);
+    ChildProcess = nullptr;
+    ErrorLevel(exitCode);
+}
+
+void Interpreter::CmdShutdown(char* rest) {
+    uint32_t code = uint32_t(DecimalValue(rest));
+    if (osVersionInfo.isNT && !platform::EnableShutdownPrivilege()) {
+        ReportError(IDS_SHUTDOWN_DENIED);
+        return;
+    }
+    if (osVersionInfo.is95Family && (code & kShutdownForce)) {
+        platform::EnumerateTopWindows(CloseAllButTheMainWindow, nullptr);
+        code &= ~kShutdownForce;
+    }
+    ExecState = Exec::Stopped;
+    platform::RequestShutdown(code);
+}

@@ -114,6 +114,25 @@ void SetStubborn(Window window, bool stubborn);
 // Messages posted or sent to windows that are not the program's own.
 const std::vector<MessageRecord>& ForeignMessages();
 
+// Programs the script may start: `name` is matched against the first word
+// of the command line without its directory and ".exe", in lower case. A
+// started program ends `runMs` later with `exitCode`; with a window title,
+// it opens a window of that title at once.
+void AddProgram(const char* name, int32_t exitCode, uint64_t runMs,
+                const char* windowTitle = nullptr);
+struct StartRecord {
+    std::string commandLine;
+    std::string workingDir;
+    int showCode = 0;
+    uint64_t time = 0;
+    std::vector<std::pair<std::string, std::string>> environment;  // what it inherited
+};
+const std::vector<StartRecord>& Started();
+// Whether every started program's handle has been closed.
+bool AllChildrenClosed();
+void DenyShutdownPrivilege(bool denied);
+const std::vector<uint32_t>& ShutdownRequests();
+
 // The program's dialogs: the user types `text` into the edit field and
 // presses OK (after first pressing Escape, when `escapeFirst`); with no
 // reply queued, OK is pressed on an empty field.

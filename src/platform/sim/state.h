@@ -24,6 +24,19 @@ struct Posted {
     intptr_t lparam;
 };
 
+struct Program {
+    std::string name;
+    int32_t exitCode;
+    uint64_t runMs;
+    std::string windowTitle;
+};
+
+struct Child {
+    uint64_t endsAt;
+    int32_t exitCode;
+    bool closed;
+};
+
 struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
@@ -62,6 +75,12 @@ struct State {
     std::vector<Attachment> attachments;
     std::vector<std::string> forceClosed;
     int foregroundRefusals = 0;
+    // Programs (src/platform/sim/process.cpp).
+    std::vector<Program> programs;
+    std::vector<StartRecord> started;
+    std::vector<Child> children;
+    bool shutdownDenied = false;
+    std::vector<uint32_t> shutdownRequests;
     // Dialogs (src/platform/sim/ui.cpp).
     std::deque<InputReply> inputReplies;
     std::vector<DialogRecord> dialogs;
