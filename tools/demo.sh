@@ -1,11 +1,96 @@
 #!/bin/bash
 # The main job, end to end on a fresh machine: installs what is needed,
-# builds the runtime for Windows and runs the end-to-end cases under Wine on
-# a virtual display, printing what happened.
+# builds the compiler and the 32-bit runtime, compiles examples/demo.aut
+# into build/demo/demo.exe, runs it under Wine on a virtual display with
+# Notepad open, and prints what happened: the exit code, the text the demo
+# typed into Notepad and what it left on the clipboard. A screenshot goes to
+# build/demo/screenshot.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 tools/install-deps.sh
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$(nproc)" --target parvelc >/dev/null
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" >/dev/null
+cmake --build --preset win32 -j "$(nproc)" --target parvel wintool >/dev/null
 echo "runtime: build/win32/parvel.exe, $(stat -c %s build/win32/parvel.exe) bytes"
-python3 tests/e2e/run_e2e.py --build-dir build/win32
+
+demo="$root/build/demo"
+mkdir -p "$demo"
+build/native/tools/parvelc examples/demo.aut -o "$demo/demo.exe" --runtime build/win32/parvel.exe
+
+# A display and a Wine prefix of the demo's own.
+display=""
+for n in $(seq 100 199); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "demo: no free X display" >&2; exit 1; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all DISPLAY="$display"
+out="$demo/wintool.out"
+cleanup() {
+    wineserver -k >/dev/null 2>&1 || true
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "making the Wine prefix $WINEPREFIX (once, about 20 s)"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+# No window manager here: unmanaged windows need not wait for one. And the
+# demo program is told it runs on Windows XP, the newest system the runtime
+# knows by name (Wine would otherwise report a later one, which the runtime
+# calls WIN_NT4).
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\AppDefaults\demo.exe' /v Version /t REG_SZ /d winxp /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+wineserver -w
+wineserver -p
+
+# Wine's background programs keep any pipe they inherit open, so wintool
+# writes to a file.
+wintool() {
+    local rc=0
+    wine build/win32/tests/wintool.exe "$@" >"$out" 2>/dev/null || rc=$?
+    cat "$out"
+    return $rc
+}
+wintool clipboard-set "(the demo has not written the clipboard)" >/dev/null
+wine notepad >/dev/null 2>&1 &
+wintool wait --title "Untitled - Notepad" --timeout 30000 >/dev/null ||
+    { echo "demo: Notepad did not start" >&2; exit 1; }
+
+echo "running: demo.exe \"Parvel fan\" (it waits for Notepad, activates it and types)"
+wine "$demo/demo.exe" "Parvel fan" >/dev/null 2>&1 &
+demo_pid=$!
+
+# When the demo has retitled Notepad it sleeps a few seconds: show its
+# main window (a double-click on its tray icon) and take the picture.
+if wintool wait --title "Parvel demo - done" --timeout 60000 >/dev/null; then
+    main=$(wintool wait --class Parvel --timeout 5000 | cut -f1)
+    wintool post "0x$main" 1025 0 515 >/dev/null  # tray icon double-click
+    sleep 1
+    xwd -root -silent -display "$display" | convert xwd:- "png:$demo/screenshot.png"
+    echo "screenshot: build/demo/screenshot.png"
+    echo "Parvel's window shows:"
+    wintool children "0x$main" | cut -f6- | sed 's/\\r\\n/ | /g; s/^/  /'
+else
+    echo "demo: Notepad was never retitled by the demo"
+fi
+
+code=0
+wait "$demo_pid" || code=$?
+echo "exit code: $code"
+echo "clipboard: $(wintool clipboard-get)"
+notepad=$(wintool wait --class Notepad --timeout 2000 | cut -f1 || true)
+if [ -n "$notepad" ]; then
+    echo "typed into Notepad:"
+    wintool children "0x$notepad" | awk -F'\t' '$2 == "Edit" { print $6 }' |
+        sed 's/\\r\\n/\n/g' | sed 's/^/  | /'
+fi
+[ "$code" -eq 0 ]
