@@ -435,6 +435,8 @@ COMMAND_LINES = [
     ("", []),
     ("   ", []),
     ("tab\there", ["tab\there"]),
+    # A word is cut at 1,024 characters and nothing after it is taken.
+    ("x" * 1030 + " after", ["x" * 1024]),
 ]
 
 
