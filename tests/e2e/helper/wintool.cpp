@@ -16,7 +16,8 @@
 //                                         starts EXE with the command line
 //                                         "EXE" RAW-ARGS, waits for it and prints
 //                                         its exit code; exit 1 when it had to be
-//                                         ended at the time-out (default 30000).
+//                                         ended at the time-out (default 30000),
+//                                         2 when it could not be started.
 //                                         With --hex, RAW-ARGS is given as hex
 //                                         bytes (for texts that no shell passes
 //                                         through unchanged); "-" means empty.
@@ -278,10 +279,10 @@ int Run(int argc, char** argv, int i) {
 }
 
 // "down toggled" for a virtual key: down is the system-wide state
-// (GetAsyncKeyState), toggled is GetKeyState of this new thread. Windows gives
-// a new thread the system's toggles; Wine 8 gives it none, and attaching to
-// another thread's input there clears that thread's key state, so under Wine
-// a Caps Lock toggle is best read from the case of typed letters.
+// (GetAsyncKeyState), toggled is GetKeyState as this thread sees it. Under
+// Wine 8 a new thread sees no toggles at all, and attaching to another
+// thread's input clears that thread's key state, so there a Caps Lock toggle
+// is read from the case of typed letters instead.
 int KeyState(const char* vk) {
     int key = int(strtoul(vk, nullptr, 0));
     bool down = (GetAsyncKeyState(key) & 0x8000) != 0;
