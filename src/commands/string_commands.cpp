@@ -1,13 +1,205 @@
-// String and arithmetic commands.
-// Not built yet: each handler passes the parameter check and does nothing.
-#include "interp/interpreter.h"
+// String and arithmetic commands: parts of a value, trimming, length,
+// searching and replacing, testing for a text, integer arithmetic on a
+// variable and pseudo-random integers. Inputs are read with GetVariable,
+// results written with SetVariable; no command reports an error.
+#include <string.h>
 
-void Interpreter::CmdEnvArithmetic(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdStringLeftRight(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdStringLen(char*, char*, int32_t&) {}
-void Interpreter::CmdStringMid(char*, char*, int32_t&) {}
-void Interpreter::CmdStringTrim(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdRandom(char*, char*, int32_t&) {}
-void Interpreter::CmdIfInString(char*, char*, int32_t&, int32_t) {}
-void Interpreter::CmdStringReplace(char*, char*, int32_t&) {}
-void Interpreter::CmdStringGetPos(char*, char*, int32_t&) {}
+#include "interp/arg_splitter.h"
+#include "interp/command_table.h"
+#include "interp/interpreter.h"
+#include "interp/variables.h"
+#include "package/script_archive.h"
+
+namespace {
+
+// Work buffers shared by every handler here. A handler is done with them
+// before it hands its line to Dispatch (the If-commands), so nesting does
+// not disturb them, and they stay off the stack that nesting consumes.
+char outputName[kScratchSize];
+char inputName[kScratchSize];
+char argument[kScratchSize];
+char searchText[kScratchSize];
+char value[kTextSize];
+char foldedValue[kTextSize];
+char result[kTextSize];
+
+// Clamps a 64-bit length or offset into 0..limit.
+int32_t Clamp(int64_t n, int32_t limit) {
+    if (n < 0) return 0;
+    return n > limit ? limit : int32_t(n);
+}
+
+// Takes "output, input, " from the line and reads the input's value.
+void TakeOutputAndInput(const char* line, int32_t& pos) {
+    ArgSplitter(',', line, outputName, pos);
+    ArgSplitter(',', line, inputName, pos);
+    GetVariable(inputName, value, kMaxText);
+}
+
+// Sets the output variable to the first `n` characters of `text`.
+void SetOutputPart(const char* text, int32_t n) {
+    size_t count = size_t(n);
+    memcpy(result, text, count);
+    result[count] = '\0';
+    SetVariable(outputName, result);
+}
+
+void FoldInPlace(char* text) {
+    for (; *text; ++text)
+        *text = FoldCase(*text);
+}
+
+// The offset of the first occurrence of `search` in `value` (both as taken
+// by the handler), or -1. Without StringCaseSense, A-Z and a-z count as the
+// same letters; the folding keeps lengths, so the offset is also that of
+// the unfolded value. An empty search text is found at offset 0. `search`
+// is folded in place.
+int32_t FindInValue(char* search) {
+    const char* haystack = value;
+    if (!interpreter.StringCaseSense) {
+        CopyText(foldedValue, value);
+        FoldInPlace(foldedValue);
+        FoldInPlace(search);
+        haystack = foldedValue;
+    }
+    const char* found = strstr(haystack, search);
+    return found == nullptr ? -1 : int32_t(found - haystack);
+}
+
+void SetDecimal(const char* name, int32_t number) {
+    char digits[12];
+    FormatDecimal(number, digits);
+    SetVariable(name, digits);
+}
+
+}  // namespace
+
+void Interpreter::CmdEnvArithmetic(char* line, char*, int32_t& pos, int32_t id) {
+    ArgSplitter(',', line, outputName, pos);
+    ArgSplitter(kRestOfLine, line, argument, pos);
+    int32_t operand = DecimalValue(argument);
+    GetVariable(outputName, value, kMaxText);
+    int32_t current = DecimalValue(value);
+    // Wrap-around arithmetic, done unsigned so that overflow is defined.
+    uint32_t a = uint32_t(current), b = uint32_t(operand);
+    int32_t number;
+    switch (id) {
+        case Cmd::ENVADD: number = int32_t(a + b); break;
+        case Cmd::ENVSUB: number = int32_t(a - b); break;
+        case Cmd::EnvMult: number = int32_t(a * b); break;
+        default:
+            if (operand == 0) operand = 1;
+            // The one quotient without a 32-bit value wraps like the others.
+            number = (operand == -1) ? int32_t(0u - a) : current / operand;
+            break;
+    }
+    SetDecimal(outputName, number);
+}
+
+void Interpreter::CmdStringLeftRight(char* line, char*, int32_t& pos, int32_t id) {
+    TakeOutputAndInput(line, pos);
+    ArgSplitter(kRestOfLine, line, argument, pos);
+    int32_t length = int32_t(strlen(value));
+    int32_t n = Clamp(DecimalValue(argument), length);
+    if (id == Cmd::STRINGLEFT) {
+        SetOutputPart(value, n);
+    } else {
+        SetOutputPart(value + (length - n), n);
+    }
+}
+
+void Interpreter::CmdStringLen(char* line, char*, int32_t& pos) {
+    ArgSplitter(',', line, outputName, pos);
+    ArgSplitter(kRestOfLine, line, inputName, pos);
+    GetVariable(inputName, value, kMaxText);
+    SetDecimal(outputName, int32_t(strlen(value)));
+}
+
+void Interpreter::CmdStringMid(char* line, char*, int32_t& pos) {
+    TakeOutputAndInput(line, pos);
+    ArgSplitter(',', line, argument, pos);
+    int32_t length = int32_t(strlen(value));
+    // 64-bit, so that the most negative start still means the first character.
+    int32_t start = Clamp(int64_t(DecimalValue(argument)) - 1, length);
+    ArgSplitter(kRestOfLine, line, argument, pos);
+    int32_t n = Clamp(DecimalValue(argument), length - start);
+    SetOutputPart(value + start, n);
+}
+
+void Interpreter::CmdStringTrim(char* line, char*, int32_t& pos, int32_t id) {
+    TakeOutputAndInput(line, pos);
+    ArgSplitter(kRestOfLine, line, argument, pos);
+    int32_t length = int32_t(strlen(value));
+    int64_t count = DecimalValue(argument);
+    if (id == Cmd::STRINGTRIMLEFT) {
+        int32_t n = Clamp(count, length);
+        SetOutputPart(value + n, length - n);
+    } else {
+        SetOutputPart(value, Clamp(length - count, length));
+    }
+}
+
+void Interpreter::CmdRandom(char* line, char*, int32_t& pos) {
+    ArgSplitter(',', line, outputName, pos);
+    ArgSplitter(',', line, argument, pos);
+    int64_t low = DecimalValue(argument);
+    ArgSplitter(kRestOfLine, line, argument, pos);
+    int64_t high = DecimalValue(argument);
+    // The result always lies between the two bounds, whichever is given first.
+    if (high < low) {
+        int64_t swap = low;
+        low = high;
+        high = swap;
+    }
+    int64_t count = high - low + 1;
+    int64_t step = 32767 / count;
+    if (step == 0) step = 1;
+    int64_t number = low + NextRandom() / step;
+    // The topmost draws would land just above the maximum.
+    if (number > high) number = high;
+    SetDecimal(outputName, int32_t(number));
+}
+
+void Interpreter::CmdIfInString(char* line, char*, int32_t& pos, int32_t id) {
+    ArgSplitter(',', line, inputName, pos);
+    ArgSplitter(',', line, searchText, pos);
+    GetVariable(inputName, value, kMaxText);
+    ErrorLevel(1);
+    bool found = FindInValue(searchText) >= 0;
+    if (found != (id == Cmd::IFINSTRING)) return;
+    ErrorLevel(0);
+    Dispatch(line, pos);
+}
+
+void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos) {
+    TakeOutputAndInput(line, pos);
+    ArgSplitter(',', line, searchText, pos);
+    ArgSplitter(kRestOfLine, line, argument, pos);
+    int32_t searchLength = int32_t(strlen(searchText));
+    int32_t at = FindInValue(searchText);
+    if (at < 0) {
+        ErrorLevel(1);
+        SetVariable(outputName, value);
+        return;
+    }
+    // value[0, at) + replacement + the value after the match, cut at the
+    // longest text a variable holds.
+    memcpy(result, value, size_t(at));
+    result[at] = '\0';
+    AppendText(result, sizeof result, argument);
+    AppendText(result, sizeof result, value + at + searchLength);
+    ErrorLevel(0);
+    SetVariable(outputName, result);
+}
+
+void Interpreter::CmdStringGetPos(char* line, char*, int32_t& pos) {
+    TakeOutputAndInput(line, pos);
+    ArgSplitter(kRestOfLine, line, searchText, pos);
+    int32_t at = FindInValue(searchText);
+    if (at < 0) {
+        ErrorLevel(1);
+        return;
+    }
+    SetDecimal(outputName, at);
+    ErrorLevel(0);
+}

@@ -237,4 +237,21 @@ using TraceSink = void (*)(const char* kind, const std::string& text);
 void SetTraceSink(TraceSink sink);
 void Trace(const char* kind, const std::string& text);
 
+// The mouse (src/platform/sim/mouse.cpp). Every event is logged with its
+// time; an absolute move event moves the cursor to pixel = absolute *
+// screen / 65536, kept on the screen. BlockUserInput calls are recorded
+// (true blocks); with BlockInput missing, as on the 95 family, none is.
+struct MouseEvent {
+    uint32_t flags;
+    int32_t x, y;
+    uint64_t time;
+};
+const std::vector<MouseEvent>& MouseEvents();  // the first kMaxLoggedMouseEvents of them
+constexpr size_t kMaxLoggedMouseEvents = 1000000;
+void SetCursor(int32_t x, int32_t y);
+int32_t CursorX();
+int32_t CursorY();
+const std::vector<bool>& InputBlocks();
+void SetBlockInputMissing(bool missing);
+
 }  // namespace sim

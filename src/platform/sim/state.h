@@ -95,6 +95,11 @@ struct State {
     std::string clipboardText;
     bool clipboardHeld = false;
     Window clipboardOwner = nullptr;
+    // The mouse (src/platform/sim/mouse.cpp).
+    std::vector<MouseEvent> mouseEvents;
+    int32_t cursorX = 0, cursorY = 0;
+    std::vector<bool> inputBlocks;
+    bool blockInputMissing = false;
 };
 
 State& S();
