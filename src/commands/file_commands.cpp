@@ -1,12 +1,394 @@
-// File commands.
-// Not built yet: each handler passes the parameter check and does nothing.
-#include "interp/interpreter.h"
+// File commands: FileReadLine, FileAppend, FileSelectFile, FileInstall,
+// FileDelete, FileCreateDir, FileRemoveDir and FileCopy, and the path
+// routines they share. Every outcome shows only as ERRORLEVEL (0 success,
+// 1 failure); none of them stops the script. Text-mode reading and writing
+// is done here over raw bytes, so both platforms behave alike.
+#include "commands/file_commands.h"
 
-void Interpreter::CmdFileReadLine(char*, char*, int32_t&) {}
-void Interpreter::CmdFileAppend(char*, char*, int32_t&) {}
-void Interpreter::CmdFileSelectFile(char*, char*, int32_t&) {}
-void Interpreter::CmdFileInstall(char*, char*, int32_t&) {}
-void Interpreter::CmdFileDelete(char*) {}
-void Interpreter::CmdFileCreateDir(char*) {}
-void Interpreter::CmdFileRemoveDir(char*) {}
-void Interpreter::CmdFileCopy(char*, char*, int32_t&) {}
+#include <string.h>
+
+#include "host/host_window.h"
+#include "interp/arg_splitter.h"
+#include "interp/flow_control.h"
+#include "interp/interpreter.h"
+#include "interp/variables.h"
+#include "package/script_archive.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
+
+namespace {
+
+// The longest piece one line read delivers, and the buffer it goes into.
+constexpr int kMaxLineRead = 16382;
+constexpr int kLineBufferSize = 16388;
+// The byte that ends a file in text mode.
+constexpr char kEndOfFile = 0x1A;
+
+bool FlagIsOn(char first) { return first == '1'; }
+
+// Copies at most `count` characters of `src` into `dst` (dstSize bytes);
+// false when they do not fit.
+bool CopyPart(char* dst, size_t dstSize, const char* src, size_t count) {
+    if (count >= dstSize) {
+        memcpy(dst, src, dstSize - 1);
+        dst[dstSize - 1] = '\0';
+        return false;
+    }
+    memcpy(dst, src, count);
+    dst[count] = '\0';
+    return true;
+}
+
+// `out` := a + b + c + d; false (and `out` empty) when that does not fit.
+bool JoinPath(char* out, size_t outSize, const char* a, const char* b, const char* c = "",
+              const char* d = "") {
+    const char* parts[] = {a, b, c, d};
+    size_t used = 0;
+    for (const char* part : parts) {
+        size_t length = strlen(part);
+        if (used + length >= outSize) {
+            out[0] = '\0';
+            return false;
+        }
+        memcpy(out + used, part, length);
+        used += length;
+    }
+    out[used] = '\0';
+    return true;
+}
+
+// Reads a file in text mode: a carriage return directly before a line feed
+// is dropped, and a byte 0x1A ends the file.
+class TextReader {
+  public:
+    explicit TextReader(platform::File file) : file_(file) {}
+
+    // The next character, or -1 at the end of the file.
+    int Next() {
+        int c = Raw();
+        if (c == kEndOfFile) {
+            ended_ = true;
+            return -1;
+        }
+        if (c == '\r') {
+            int following = Raw();
+            if (following == '\n') return '\n';
+            if (following >= 0) --at_;  // keep it for the next read
+        }
+        return c;
+    }
+
+    // Reads characters up to and including the next line feed, at most
+    // `limit` of them, into `out`; returns how many were read.
+    int ReadLine(char* out, int limit) {
+        int count = 0;
+        while (count < limit) {
+            int c = Next();
+            if (c < 0) break;
+            out[count++] = char(c);
+            if (c == '\n') break;
+        }
+        out[count] = '\0';
+        return count;
+    }
+
+  private:
+    int Raw() {
+        if (ended_) return -1;
+        if (at_ >= length_) {
+            length_ = platform::FileRead(file_, block_, int32_t(sizeof block_));
+            at_ = 0;
+            if (length_ <= 0) {
+                ended_ = true;
+                return -1;
+            }
+        }
+        return static_cast<unsigned char>(block_[at_++]);
+    }
+
+    platform::File file_;
+    char block_[4096];
+    int32_t length_ = 0;
+    int32_t at_ = 0;
+    bool ended_ = false;
+};
+
+// Writes `text` with every line feed as carriage return and line feed.
+bool WriteAsText(platform::File file, const char* text) {
+    static const char kLineEnd[] = "\r\n";
+    const char* start = text;
+    for (const char* at = text;; ++at) {
+        if (*at != '\n' && *at != '\0') continue;
+        if (at > start && !platform::FileWrite(file, start, int32_t(at - start))) return false;
+        if (*at == '\0') return true;
+        if (!platform::FileWrite(file, kLineEnd, 2)) return false;
+        start = at + 1;
+    }
+}
+
+}  // namespace
+
+bool SplitPath(const char* path, PathParts* parts) {
+    size_t length = strlen(path);
+    size_t driveEnd = (length >= 2 && path[1] == ':') ? 2 : 0;
+    size_t directoryEnd = driveEnd;  // just past the last separator
+    size_t lastDot = length;         // none yet
+    for (size_t i = driveEnd; i < length; ++i) {
+        if (path[i] == '\\' || path[i] == '/') {
+            directoryEnd = i + 1;
+            lastDot = length;
+        } else if (path[i] == '.') {
+            lastDot = i;
+        } else if (platform::IsLeadByte(path[i]) && i + 1 < length) {
+            ++i;  // the second byte is never a separator or a dot
+        }
+    }
+    CopyPart(parts->drive, sizeof parts->drive, path, driveEnd);
+    bool whole = CopyPart(parts->directory, sizeof parts->directory, path + driveEnd,
+                          directoryEnd - driveEnd);
+    whole &= CopyPart(parts->name, sizeof parts->name, path + directoryEnd, lastDot - directoryEnd);
+    whole &= CopyPart(parts->extension, sizeof parts->extension, path + lastDot, length - lastDot);
+    return whole;
+}
+
+bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSize) {
+    if (!SplitPath(path, parts)) return false;
+    if (parts->name[0] == '\0') {
+        CopyText(parts->name, "*");
+        CopyText(parts->extension, ".*");
+    }
+    return JoinPath(out, outSize, parts->drive, parts->directory, parts->name, parts->extension);
+}
+
+bool DeleteMatchingFiles(const char* pattern) {
+    PathParts parts;
+    if (!SplitPath(pattern, &parts)) return false;
+    platform::FoundFile found;
+    platform::FileSearch search = platform::StartFileSearch(pattern, &found);
+    if (search == nullptr) return false;
+    bool deleted = false;
+    do {
+        if (found.isDirectory) continue;
+        deleted = true;
+        char path[kAssembledPathSize];
+        if (!JoinPath(path, sizeof path, parts.drive, parts.directory, found.name) ||
+            !platform::DeleteFileAt(path)) {
+            platform::EndFileSearch(search);
+            return false;
+        }
+    } while (platform::NextFoundFile(search, &found));
+    platform::EndFileSearch(search);
+    return deleted;
+}
+
+bool CreateDirectoryPath(const char* path) {
+    static char prefix[kScratchSize];
+    size_t length = strlen(path);
+    if (length == 0 || length >= sizeof prefix) return false;
+    size_t i = 0;
+    while (path[i] == '.')
+        ++i;
+    while (path[i] == '\\')
+        ++i;
+    for (;;) {
+        size_t segmentStart = i;
+        while (path[i] != '\0' && path[i] != '\\') {
+            if (platform::IsLeadByte(path[i]) && path[i + 1] != '\0') ++i;
+            ++i;
+        }
+        // An empty segment (a trailing or doubled backslash) names nothing
+        // new: the directory before it was tested already.
+        if (i > segmentStart) {
+            memcpy(prefix, path, i);
+            prefix[i] = '\0';
+            bool isDrive = i == 2 && prefix[1] == ':';
+            if (!isDrive && !PathExists(prefix) && !platform::CreateDirectoryAt(prefix)) {
+                return false;
+            }
+        }
+        if (path[i] == '\0') return true;
+        ++i;  // past the backslash
+    }
+}
+
+bool MergeNamePart(const char* found, const char* pattern, char* out, size_t outSize) {
+    const char* star = strchr(pattern, '*');
+    if (star == nullptr) return CopyPart(out, outSize, pattern, strlen(pattern));
+    size_t used = 0;
+    auto put = [&](char c) {
+        if (used + 1 >= outSize) return false;
+        out[used++] = c;
+        return true;
+    };
+    bool fits = true;
+    for (const char* at = pattern; at < star && fits; ++at)
+        fits = put(*at);
+    for (const char* at = found; *at != '\0' && fits; ++at)
+        fits = put(*at);
+    for (const char* at = star + 1; *at != '\0' && fits; ++at) {
+        if (*at != '*') fits = put(*at);
+    }
+    out[used] = '\0';
+    return fits;
+}
+
+bool MakeCopyTarget(const char* found, const char* pattern, char* out, size_t outSize) {
+    if (strchr(pattern, '*') == nullptr) return CopyPart(out, outSize, pattern, strlen(pattern));
+    PathParts foundParts;
+    PathParts patternParts;
+    if (!SplitPath(found, &foundParts) || !SplitPath(pattern, &patternParts)) return false;
+    const char* foundExtension =
+        foundParts.extension[0] == '.' ? foundParts.extension + 1 : foundParts.extension;
+    const char* patternExtension =
+        patternParts.extension[0] == '.' ? patternParts.extension + 1 : patternParts.extension;
+    char extension[2 * kMaxPathPart + 1];
+    char name[2 * kMaxPathPart + 1];
+    if (!MergeNamePart(foundExtension, patternExtension, extension, sizeof extension) ||
+        !MergeNamePart(foundParts.name, patternParts.name, name, sizeof name)) {
+        return false;
+    }
+    const char* lastExtension = extension[0] != '\0' ? extension : foundExtension;
+    const char* dot = lastExtension[0] != '\0' ? "." : "";
+    char head[kAssembledPathSize];
+    return JoinPath(head, sizeof head, patternParts.drive, patternParts.directory, name) &&
+           JoinPath(out, outSize, head, dot, lastExtension);
+}
+
+bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
+    PathParts sourceParts;
+    PathParts destinationParts;
+    char rebuilt[kAssembledPathSize];
+    if (!CompletePattern(destination, &destinationParts, rebuilt, sizeof rebuilt)) return false;
+    memcpy(destination, rebuilt, strlen(rebuilt) + 1);
+    if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return false;
+    memcpy(source, rebuilt, strlen(rebuilt) + 1);
+
+    platform::FoundFile found;
+    platform::FileSearch search = platform::StartFileSearch(source, &found);
+    if (search == nullptr) return true;  // nothing to copy is no failure
+    do {
+        if (found.isDirectory) continue;
+        char target[kAssembledPathSize];
+        char from[kAssembledPathSize];
+        bool ok = MakeCopyTarget(found.name, destination, target, sizeof target) &&
+                  JoinPath(from, sizeof from, sourceParts.drive, sourceParts.directory, found.name);
+        if (ok && PathExists(target) && !overwrite) continue;  // kept as it is
+        if (!ok || !platform::CopyFileTo(from, target)) {
+            platform::EndFileSearch(search);
+            return false;
+        }
+    } while (platform::NextFoundFile(search, &found));
+    platform::EndFileSearch(search);
+    return true;
+}
+
+void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos) {
+    static char name[kScratchSize];
+    static char path[kScratchSize];
+    static char text[kLineBufferSize];
+    name[0] = path[0] = rest[0] = '\0';
+    if (!ArgSplitter(',', line, name, pos) && !ArgSplitter(',', line, path, pos)) {
+        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    }
+    platform::File file = platform::OpenFileForRead(path);
+    if (file == nullptr) {
+        ErrorLevel(1);
+        return;
+    }
+    int32_t wanted = DecimalValue(rest);
+    bool found = wanted > 0;
+    if (found) {
+        TextReader reader(file);
+        for (int32_t n = 0; n < wanted && found; ++n)
+            found = reader.ReadLine(text, kMaxLineRead) > 0;
+    }
+    platform::FileClose(file);
+    if (!found) {
+        ErrorLevel(1);
+        return;
+    }
+    char* lineEnd = strchr(text, '\n');
+    if (lineEnd != nullptr) *lineEnd = '\0';
+    SetVariable(name, text);
+    ErrorLevel(0);
+}
+
+void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos) {
+    static char text[kScratchSize];
+    text[0] = rest[0] = '\0';
+    if (!ArgSplitter(',', line, text, pos)) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    platform::File file = platform::OpenFileForAppend(rest);
+    if (file == nullptr) {
+        ErrorLevel(1);
+        return;
+    }
+    // A write that fails (a full disk, say) loses text: it is reported.
+    bool written = WriteAsText(file, text);
+    written &= platform::FileClose(file);
+    ErrorLevel(written ? 0 : 1);
+}
+
+void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
+    static const char kFilter[] = "All files (*.*)\0*.*\0";  // a further NUL ends it
+    static char name[kScratchSize];
+    static char flag[kScratchSize];
+    char chosen[platform::kMaxPathSize];
+    name[0] = flag[0] = rest[0] = '\0';
+    if (!ArgSplitter(',', line, name, pos) && !ArgSplitter(',', line, flag, pos)) {
+        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    }
+    uint32_t flags = platform::kOpenFileHideReadOnly;
+    if (FlagIsOn(flag[0])) flags |= platform::kOpenFileMustExist | platform::kOpenFilePathMustExist;
+    if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, rest, flags,
+                                    chosen, int(sizeof chosen))) {
+        ErrorLevel(1);
+        return;
+    }
+    SetVariable(name, chosen);
+    ErrorLevel(0);
+}
+
+void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos) {
+    static char entry[kScratchSize];
+    static char destination[kScratchSize];
+    char programPath[platform::kMaxPathSize];
+    entry[0] = destination[0] = rest[0] = '\0';
+    if (!ArgSplitter(',', line, entry, pos) && !ArgSplitter(',', line, destination, pos)) {
+        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    }
+    if (platform::GetProgramPath(programPath, int(sizeof programPath)) == 0) {
+        ErrorLevel(1);
+        return;
+    }
+    ScriptArchive archive;
+    if (archive.Open(programPath) != kArchiveOk) {
+        ErrorLevel(1);
+        archive.Close();
+        return;
+    }
+    bool exists = PathExists(destination);
+    if (!exists || FlagIsOn(rest[0])) {
+        ErrorLevel(archive.ExtractToFile(entry, destination) == kArchiveOk ? 0 : 1);
+    } else {
+        ErrorLevel(1);  // an existing file is left untouched
+    }
+    archive.Close();
+}
+
+void Interpreter::CmdFileDelete(char* rest) { ErrorLevel(DeleteMatchingFiles(rest) ? 0 : 1); }
+
+void Interpreter::CmdFileCreateDir(char* rest) { ErrorLevel(CreateDirectoryPath(rest) ? 0 : 1); }
+
+void Interpreter::CmdFileRemoveDir(char* rest) {
+    ErrorLevel(platform::RemoveEmptyDirectory(rest) ? 0 : 1);
+}
+
+void Interpreter::CmdFileCopy(char* line, char* rest, int32_t& pos) {
+    static char source[kScratchSize];
+    static char destination[kScratchSize];
+    source[0] = destination[0] = rest[0] = '\0';
+    if (!ArgSplitter(',', line, source, pos) && !ArgSplitter(',', line, destination, pos)) {
+        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    }
+    ErrorLevel(CopyMatchingFiles(source, destination, FlagIsOn(rest[0])) ? 0 : 1);
+}

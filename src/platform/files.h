@@ -15,6 +15,9 @@ File OpenFileForRead(const char* path);
 // Creates a file, or truncates an existing one, for writing raw bytes; null
 // when it cannot be created.
 File CreateFileForWrite(const char* path);
+// Opens a file for appending raw bytes, creating it when it does not exist;
+// every write goes to its end. Null when it cannot be opened.
+File OpenFileForAppend(const char* path);
 // The file's length in bytes, or -1.
 int64_t FileLength(File file);
 // Moves to an absolute position; false when the position cannot be reached.

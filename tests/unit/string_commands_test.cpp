@@ -5,7 +5,7 @@
 
 #include "package/script_archive.h"
 #include "platform/environment.h"
-#include "test_support.h"
+#include "script_runner.h"
 
 namespace {
 
@@ -273,6 +273,34 @@ TEST_F(StringCommandsTest, RandomAdvancesTheGeneratorByOneDraw) {
     SeedGenerator(42);
     NextRandom();
     EXPECT_EQ(NextRandom(), first);
+}
+
+}  // namespace
+
+namespace {
+
+class StringScriptTest : public ScriptTest {};
+
+TEST_F(StringScriptTest, ALoopTakesAValueApartCharacterByCharacter) {
+    // Counts the commas of a value and reverses it, with IfInString jumping
+    // out of an endless loop.
+    Run("SetEnv, rest, a\\,b\\,c\n"
+        "Repeat, 0\n"
+        "StringLen, n, rest\n"
+        "IfEqual, n, 0, Goto, Done\n"
+        "StringLeft, c, rest, 1\n"
+        "StringTrimLeft, rest, rest, 1\n"
+        "SetEnv, reversed, %c%%reversed%\n"
+        "IfInString, c, \\,, EnvAdd, commas, 1\n"
+        "EndRepeat\n"
+        "Done:\n"
+        "IfNotInString, reversed, a, SetEnv, wrong, 1\n"
+        "Exit\n");
+    EXPECT_EQ("c,b,a", Var("reversed"));
+    EXPECT_EQ("2", Var("commas"));
+    EXPECT_EQ("", Var("wrong"));
+    EXPECT_EQ("1", Var("ERRORLEVEL"));  // the last IfNotInString did not hold
+    EXPECT_TRUE(sim::Boxes().empty());
 }
 
 }  // namespace

@@ -84,6 +84,10 @@ File CreateFileForWrite(const char* path) {
     return OpenMapped(path, "w+b");
 }
 
+File OpenFileForAppend(const char* path) {
+    return OpenMapped(path, "ab");
+}
+
 int64_t FileLength(File file) {
     if (file == nullptr || fflush(F(file)) != 0) return -1;
     struct stat info;

@@ -254,4 +254,18 @@ int32_t CursorY();
 const std::vector<bool>& InputBlocks();
 void SetBlockInputMissing(bool missing);
 
+// The open-file dialog (src/platform/sim/file_ops.cpp): each dialog takes
+// the next queued reply, a chosen path or a cancel; with none queued it is
+// cancelled. Every dialog is recorded.
+void QueueFileChoice(const char* path);
+void QueueFileCancel();
+struct FileDialogRecord {
+    Window owner;
+    std::string title;
+    std::string filter;  // the pairs with their NULs, without the final one
+    std::string initialDir;
+    uint32_t flags;
+};
+const std::vector<FileDialogRecord>& FileDialogs();
+
 }  // namespace sim

@@ -100,6 +100,10 @@ struct State {
     int32_t cursorX = 0, cursorY = 0;
     std::vector<bool> inputBlocks;
     bool blockInputMissing = false;
+    // The open-file dialog (src/platform/sim/file_ops.cpp): queued replies
+    // (empty: cancel) and the dialogs shown.
+    std::deque<std::string> fileChoices;
+    std::vector<FileDialogRecord> fileDialogs;
 };
 
 State& S();

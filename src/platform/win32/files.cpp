@@ -25,6 +25,20 @@ File CreateFileForWrite(const char* path) {
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+File OpenFileForAppend(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    LONG high = 0;
+    SetLastError(NO_ERROR);
+    if (SetFilePointer(handle, 0, &high, FILE_END) == INVALID_SET_FILE_POINTER &&
+        GetLastError() != NO_ERROR) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    return reinterpret_cast<File>(handle);
+}
+
 int64_t FileLength(File file) {
     if (file == nullptr) return -1;
     DWORD high = 0;

@@ -1,0 +1,278 @@
+// File operations on the sim: Linux calls on the mapped paths (docs/sim.md).
+// The file search finds every directory part without regard to case and
+// matches the last part with * and ?, as Windows does; it also delivers the
+// "." and ".." entries of a directory, as Windows does. The open-file
+// dialog is answered from the queue the test fills.
+#include <dirent.h>
+#include <stdio.h>
+#include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/sim/state.h"
+
+namespace {
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+// Windows-style wildcard match without regard to case; "*.*" also matches
+// names without a dot, and a pattern ending in "." matches names without one.
+bool WildMatch(const char* pattern, const char* name) {
+    if (strcmp(pattern, "*.*") == 0) return true;
+    std::string trimmed(pattern);
+    if (trimmed.size() > 1 && trimmed.back() == '.' && strchr(name, '.') == nullptr) {
+        trimmed.pop_back();
+    }
+    pattern = trimmed.c_str();
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*name) {
+        if (*pattern == '?' || (*pattern != '*' && Fold(*pattern) == Fold(*name))) {
+            ++pattern;
+            ++name;
+        } else if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+std::string LinuxPath(const char* path) {
+    std::string p = sim::MapPath(path);
+    if (p.empty() || p[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr) return std::string();
+        p = std::string(cwd) + "/" + p;
+    }
+    return p;
+}
+
+// The mapped path with every part that exists spelled as on disk, found
+// without regard to case, as Windows finds it; the parts from the first
+// missing one on are kept as written.
+std::string Resolved(const char* path) {
+    std::string mapped = LinuxPath(path);
+    if (mapped.empty()) return mapped;
+    std::string result;
+    size_t at = 1;
+    bool missing = false;
+    while (at <= mapped.size()) {
+        size_t end = mapped.find('/', at);
+        if (end == std::string::npos) end = mapped.size();
+        std::string part = mapped.substr(at, end - at);
+        at = end + 1;
+        if (part.empty()) continue;
+        std::string name = part;
+        if (!missing && part != "." && part != "..") {
+            missing = true;
+            if (DIR* d = opendir(result.empty() ? "/" : result.c_str())) {
+                while (struct dirent* e = readdir(d)) {
+                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
+                        name = e->d_name;
+                        missing = false;
+                        break;
+                    }
+                }
+                closedir(d);
+            }
+        }
+        result += "/" + name;
+    }
+    return result.empty() ? "/" : result;
+}
+
+struct Match {
+    std::string name;
+    bool isDirectory;
+};
+
+// Every match of `pattern`, in the order the directory lists them.
+std::vector<Match> Matches(const char* pattern) {
+    std::vector<Match> found;
+    size_t length = strlen(pattern);
+    if (length == 0 || pattern[length - 1] == '\\' || pattern[length - 1] == '/') return found;
+    std::string mapped = LinuxPath(pattern);
+    if (mapped.empty()) return found;
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : mapped.substr(1)) {
+        if (c == '/') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    if (parts.empty()) return found;
+
+    std::string dir;  // resolved so far, without a trailing slash ("" is the root)
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        std::string next;
+        if (parts[i] == "." || parts[i] == "..") {
+            next = parts[i];
+        } else if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
+            while (struct dirent* e = readdir(d)) {
+                if (strcasecmp(e->d_name, parts[i].c_str()) == 0) {
+                    next = e->d_name;
+                    break;
+                }
+            }
+            closedir(d);
+        }
+        if (next.empty()) return found;
+        dir += "/" + next;
+    }
+    DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+    if (d == nullptr) return found;
+    while (struct dirent* e = readdir(d)) {
+        if (!WildMatch(parts.back().c_str(), e->d_name)) continue;
+        if (strlen(e->d_name) >= size_t(platform::kMaxPathSize)) continue;
+        struct stat info;
+        std::string full = dir + "/" + e->d_name;
+        bool isDirectory = stat(full.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        found.push_back({e->d_name, isDirectory});
+    }
+    closedir(d);
+    return found;
+}
+
+struct Search {
+    std::vector<Match> matches;
+    size_t next = 0;
+};
+
+void Fill(const Match& match, platform::FoundFile* found) {
+    snprintf(found->name, sizeof found->name, "%s", match.name.c_str());
+    found->isDirectory = match.isDirectory;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+namespace sim {
+
+void QueueFileChoice(const char* path) { S().fileChoices.push_back(path == nullptr ? "" : path); }
+
+void QueueFileCancel() { S().fileChoices.push_back(""); }
+
+const std::vector<FileDialogRecord>& FileDialogs() { return S().fileDialogs; }
+
+}  // namespace sim
+
+namespace platform {
+
+FileSearch StartFileSearch(const char* pattern, FoundFile* found) {
+    Search* search = new Search;
+    search->matches = Matches(pattern);
+    if (search->matches.empty()) {
+        delete search;
+        return nullptr;
+    }
+    Fill(search->matches[0], found);
+    search->next = 1;
+    return reinterpret_cast<FileSearch>(search);
+}
+
+bool NextFoundFile(FileSearch handle, FoundFile* found) {
+    Search* search = reinterpret_cast<Search*>(handle);
+    if (search == nullptr || search->next >= search->matches.size()) return false;
+    Fill(search->matches[search->next++], found);
+    return true;
+}
+
+void EndFileSearch(FileSearch handle) { delete reinterpret_cast<Search*>(handle); }
+
+bool DeleteFileAt(const char* path) {
+    std::string mapped = Resolved(path);
+    return !IsDirectory(mapped) && unlink(mapped.c_str()) == 0;
+}
+
+bool CreateDirectoryAt(const char* path) { return mkdir(Resolved(path).c_str(), 0777) == 0; }
+
+bool RemoveEmptyDirectory(const char* path) { return rmdir(Resolved(path).c_str()) == 0; }
+
+bool CopyFileTo(const char* from, const char* to) {
+    std::string source = Resolved(from);
+    std::string target = Resolved(to);
+    struct stat sourceInfo, targetInfo;
+    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) return false;
+    // Windows refuses to copy a file onto itself (the source is open).
+    if (stat(target.c_str(), &targetInfo) == 0 &&
+        (S_ISDIR(targetInfo.st_mode) ||
+         (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino))) {
+        return false;
+    }
+    FILE* in = fopen(source.c_str(), "rb");
+    if (in == nullptr) return false;
+    FILE* out = fopen(target.c_str(), "wb");
+    if (out == nullptr) {
+        fclose(in);
+        return false;
+    }
+    bool ok = true;
+    char block[8192];
+    size_t got;
+    while ((got = fread(block, 1, sizeof block, in)) > 0) {
+        if (fwrite(block, 1, got, out) != got) {
+            ok = false;
+            break;
+        }
+    }
+    if (ferror(in)) ok = false;
+    fclose(in);
+    if (fclose(out) != 0) ok = false;
+    return ok;
+}
+
+bool IsLeadByte(char) {
+    return false;  // the sim's code page has single-byte characters only
+}
+
+bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const char* initialDir,
+                      uint32_t flags, char* out, int outSize) {
+    if (outSize <= 0) return false;
+    out[0] = '\0';
+    sim::FileDialogRecord record;
+    record.owner = owner;
+    record.title = title == nullptr ? "" : title;
+    if (filter != nullptr) {
+        const char* at = filter;
+        while (*at != '\0') {
+            size_t length = strlen(at);
+            record.filter.append(at, length + 1);
+            at += length + 1;
+        }
+    }
+    record.initialDir = initialDir == nullptr ? "" : initialDir;
+    record.flags = flags;
+    sim::S().fileDialogs.push_back(record);
+    std::deque<std::string>& choices = sim::S().fileChoices;
+    if (choices.empty()) return false;
+    std::string choice = choices.front();
+    choices.pop_front();
+    // An empty reply is a cancel; a path too long for the buffer fails, as
+    // the real dialog does.
+    if (choice.empty() || choice.size() >= size_t(outSize)) return false;
+    memcpy(out, choice.c_str(), choice.size() + 1);
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+// The file operations the file commands rely on, in a fresh directory
+// under the system's temporary directory.
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "contract/driver.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
+
+using namespace platform;
+
+namespace {
+
+// A name under the temporary directory that no other run uses.
+std::string FreshBase() {
+    char name[64];
+#ifdef _WIN32
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof temp, temp);
+    if (length == 0 || length >= sizeof temp) return std::string();
+    snprintf(name, sizeof name, "parvel-fileops-%lu",
+             static_cast<unsigned long>(GetCurrentProcessId()));
+    return std::string(temp) + name;
+#else
+    snprintf(name, sizeof name, "Z:\\tmp\\parvel-fileops-%ld", static_cast<long>(getpid()));
+    return name;
+#endif
+}
+
+struct Found {
+    std::string name;
+    bool isDirectory;
+    bool operator<(const Found& other) const { return name < other.name; }
+    bool operator==(const Found& other) const {
+        return name == other.name && isDirectory == other.isDirectory;
+    }
+};
+
+// Every match of `pattern` but "." and "..", sorted.
+std::vector<Found> Search(const std::string& pattern) {
+    std::vector<Found> all;
+    FoundFile found;
+    FileSearch search = StartFileSearch(pattern.c_str(), &found);
+    if (search == nullptr) return all;
+    do {
+        if (strcmp(found.name, ".") != 0 && strcmp(found.name, "..") != 0) {
+            all.push_back({found.name, found.isDirectory});
+        }
+    } while (NextFoundFile(search, &found));
+    EndFileSearch(search);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+class FileOpsContract : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        contract::Setup();
+        base_ = FreshBase();
+        ASSERT_FALSE(base_.empty());
+        ASSERT_TRUE(CreateDirectoryAt(base_.c_str())) << base_;
+    }
+    void TearDown() override {
+        for (const Found& f : Search(base_ + "\\*")) {
+            std::string path = Path(f.name);
+            if (f.isDirectory) {
+                for (const Found& inner : Search(path + "\\*"))
+                    DeleteFileAt((path + "\\" + inner.name).c_str());
+                RemoveEmptyDirectory(path.c_str());
+            } else {
+                DeleteFileAt(path.c_str());
+            }
+        }
+        EXPECT_TRUE(RemoveEmptyDirectory(base_.c_str()));
+    }
+    std::string Path(const std::string& name) { return base_ + "\\" + name; }
+    void Write(const std::string& name, const std::string& text) {
+        File file = CreateFileForWrite(Path(name).c_str());
+        ASSERT_NE(nullptr, file) << name;
+        ASSERT_TRUE(FileWrite(file, text.data(), int32_t(text.size())));
+        ASSERT_TRUE(FileClose(file));
+    }
+    std::string Read(const std::string& name) {
+        File file = OpenFileForRead(Path(name).c_str());
+        if (file == nullptr) return "<missing>";
+        char buffer[256];
+        int32_t got = FileRead(file, buffer, sizeof buffer);
+        FileClose(file);
+        return std::string(buffer, size_t(got));
+    }
+    std::string base_;
+};
+
+TEST_F(FileOpsContract, DirectoriesAreCreatedOnceAndRemovedOnlyWhenEmpty) {
+    EXPECT_FALSE(CreateDirectoryAt(base_.c_str()));  // exists already
+    ASSERT_TRUE(CreateDirectoryAt(Path("sub").c_str()));
+    EXPECT_FALSE(CreateDirectoryAt(Path("missing\\sub").c_str()));
+    Write("sub\\f.txt", "x");
+    EXPECT_FALSE(RemoveEmptyDirectory(Path("sub").c_str()));
+    EXPECT_FALSE(DeleteFileAt(Path("sub").c_str()));  // a directory is no file
+    EXPECT_TRUE(DeleteFileAt(Path("sub\\f.txt").c_str()));
+    EXPECT_FALSE(DeleteFileAt(Path("sub\\f.txt").c_str()));
+    EXPECT_TRUE(RemoveEmptyDirectory(Path("SUB").c_str()));  // found without regard to case
+    EXPECT_FALSE(RemoveEmptyDirectory(Path("sub").c_str()));
+}
+
+TEST_F(FileOpsContract, AppendingCreatesTheFileAndWritesAtItsEnd) {
+    for (const char* part : {"ab", "cd"}) {
+        File file = OpenFileForAppend(Path("log.txt").c_str());
+        ASSERT_NE(nullptr, file);
+        ASSERT_TRUE(FileWrite(file, part, 2));
+        ASSERT_TRUE(FileClose(file));
+    }
+    EXPECT_EQ("abcd", Read("log.txt"));
+    ASSERT_TRUE(CreateDirectoryAt(Path("dir").c_str()));
+    EXPECT_EQ(nullptr, OpenFileForAppend(Path("dir").c_str()));
+    EXPECT_EQ(nullptr, OpenFileForAppend(Path("missing\\log.txt").c_str()));
+}
+
+TEST_F(FileOpsContract, SearchDeliversEveryMatchWithItsDirectoryFlag) {
+    Write("a1.txt", "1");
+    Write("a2.txt", "2");
+    Write("b.log", "3");
+    ASSERT_TRUE(CreateDirectoryAt(Path("sub").c_str()));
+    std::vector<Found> expected = {
+        {"a1.txt", false}, {"a2.txt", false}, {"b.log", false}, {"sub", true}};
+    EXPECT_EQ(expected, Search(Path("*.*")));
+    EXPECT_EQ(expected, Search(Path("*")));
+    expected = {{"a1.txt", false}, {"a2.txt", false}};
+    EXPECT_EQ(expected, Search(Path("a?.txt")));
+    EXPECT_EQ(expected, Search(Path("A*.TXT")));
+    expected = {{"sub", true}};
+    EXPECT_EQ(expected, Search(Path("sub")));
+    EXPECT_TRUE(Search(Path("*.none")).empty());
+    FoundFile found;
+    EXPECT_EQ(nullptr, StartFileSearch((base_ + "\\").c_str(), &found));
+    EXPECT_EQ(nullptr, StartFileSearch(Path("missing\\*").c_str(), &found));
+}
+
+TEST_F(FileOpsContract, CopyReplacesATargetButNeverADirectoryOrItself) {
+    Write("from.txt", "source");
+    ASSERT_TRUE(CopyFileTo(Path("from.txt").c_str(), Path("to.txt").c_str()));
+    EXPECT_EQ("source", Read("to.txt"));
+    Write("old.txt", "a longer old content");
+    ASSERT_TRUE(CopyFileTo(Path("from.txt").c_str(), Path("old.txt").c_str()));
+    EXPECT_EQ("source", Read("old.txt"));
+    ASSERT_TRUE(CreateDirectoryAt(Path("dir").c_str()));
+    EXPECT_FALSE(CopyFileTo(Path("from.txt").c_str(), Path("dir").c_str()));
+    EXPECT_FALSE(CopyFileTo(Path("missing.txt").c_str(), Path("x.txt").c_str()));
+    EXPECT_FALSE(CopyFileTo(Path("dir").c_str(), Path("x.txt").c_str()));
+    EXPECT_FALSE(CopyFileTo(Path("from.txt").c_str(), Path("from.txt").c_str()));
+    EXPECT_EQ("source", Read("from.txt"));
+}
+
+}  // namespace
