@@ -1,8 +1,10 @@
 // File operations on Windows: the kernel's file search and file calls, and
 // the common dialog library's open-file dialog.
+#include <windows.h>
+
+// After windows.h, which it needs.
 #include <commdlg.h>
 #include <string.h>
-#include <windows.h>
 
 #include "platform/file_ops.h"
 
