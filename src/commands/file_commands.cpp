@@ -5,6 +5,7 @@
 // is done here over raw bytes, so both platforms behave alike.
 #include "commands/file_commands.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "host/host_window.h"
@@ -125,6 +126,55 @@ bool WriteAsText(platform::File file, const char* text) {
         start = at + 1;
     }
 }
+
+// The names of the files (not directories) a search finds, in the order it
+// delivers them, as NUL-ended texts one after the other.
+class NameList {
+  public:
+    NameList() = default;
+    NameList(const NameList&) = delete;
+    NameList& operator=(const NameList&) = delete;
+    ~NameList() { free(names_); }
+
+    // False when no memory could be had; a pattern that matches nothing
+    // gives an empty list.
+    bool TakeFiles(const char* pattern) {
+        platform::FoundFile found;
+        platform::FileSearch search = platform::StartFileSearch(pattern, &found);
+        if (search == nullptr) return true;
+        bool ok = true;
+        do {
+            if (!found.isDirectory) ok = Add(found.name);
+        } while (ok && platform::NextFoundFile(search, &found));
+        platform::EndFileSearch(search);
+        return ok;
+    }
+    const char* First() const { return used_ > 0 ? names_ : nullptr; }
+    const char* Next(const char* name) const {
+        const char* next = name + strlen(name) + 1;
+        return next < names_ + used_ ? next : nullptr;
+    }
+
+  private:
+    bool Add(const char* name) {
+        size_t length = strlen(name) + 1;
+        if (used_ + length > capacity_) {
+            size_t capacity =
+                capacity_ * 2 > used_ + length ? capacity_ * 2 : used_ + length + 4096;
+            char* grown = static_cast<char*>(realloc(names_, capacity));
+            if (grown == nullptr) return false;
+            names_ = grown;
+            capacity_ = capacity;
+        }
+        memcpy(names_ + used_, name, length);
+        used_ += length;
+        return true;
+    }
+
+    char* names_ = nullptr;
+    size_t used_ = 0;
+    size_t capacity_ = 0;
+};
 
 }  // namespace
 
@@ -263,22 +313,21 @@ bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
     if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return false;
     memcpy(source, rebuilt, strlen(rebuilt) + 1);
 
-    platform::FoundFile found;
-    platform::FileSearch search = platform::StartFileSearch(source, &found);
-    if (search == nullptr) return true;  // nothing to copy is no failure
-    do {
-        if (found.isDirectory) continue;
+    // The names are taken before anything is copied: copies made into the
+    // searched directory could otherwise be found by the same search and
+    // copied again, and again (old_a.txt, old_old_a.txt, ...).
+    NameList names;
+    if (!names.TakeFiles(source)) return false;
+    for (const char* name = names.First(); name != nullptr; name = names.Next(name)) {
         char target[kAssembledPathSize];
         char from[kAssembledPathSize];
-        bool ok = MakeCopyTarget(found.name, destination, target, sizeof target) &&
-                  JoinPath(from, sizeof from, sourceParts.drive, sourceParts.directory, found.name);
-        if (ok && PathExists(target) && !overwrite) continue;  // kept as it is
-        if (!ok || !platform::CopyFileTo(from, target)) {
-            platform::EndFileSearch(search);
+        if (!MakeCopyTarget(name, destination, target, sizeof target) ||
+            !JoinPath(from, sizeof from, sourceParts.drive, sourceParts.directory, name)) {
             return false;
         }
-    } while (platform::NextFoundFile(search, &found));
-    platform::EndFileSearch(search);
+        if (PathExists(target) && !overwrite) continue;  // kept as it is
+        if (!platform::CopyFileTo(from, target)) return false;
+    }
     return true;
 }
 

@@ -386,6 +386,19 @@ TEST_F(FileCommandsTest, FileCopyCases) {
     }
 }
 
+TEST_F(FileCommandsTest, FileCopyIntoTheSearchedDirectoryCopiesEachFileOnce) {
+    Write("a.txt", "a");
+    Write("b.txt", "b");
+    Run("FileCopy, T:\\*.txt, T:\\old_*.*");
+    EXPECT_EQ(0, Level());
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(dir_))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "old_a.txt", "old_b.txt"}), names);
+    EXPECT_EQ("a", Read("old_a.txt"));
+}
+
 TEST_F(FileCommandsTest, FileCopyOntoItselfKeepsTheFile) {
     Write("a.txt", "content");
     Run("FileCopy, T:\\a.txt, T:\\a.txt, 1");
