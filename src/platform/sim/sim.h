@@ -268,4 +268,31 @@ struct FileDialogRecord {
 };
 const std::vector<FileDialogRecord>& FileDialogs();
 
+// The registry (src/platform/sim/registry.cpp): keys below the predefined
+// roots (platform::kRoot...), key and value names without regard to case,
+// data kept as raw bytes with their type. The Put functions create every
+// missing key.
+struct RegistryValue {
+    uint32_t type;
+    std::string data;
+};
+struct RegistryKeyRecord {
+    std::string path;  // root in hex, then the folded names: "80000001\\software"
+    std::vector<std::pair<std::string, RegistryValue>> values;  // by folded name
+};
+void AddRegistryKey(uint32_t root, const char* subkey);
+void PutRegistryValue(uint32_t root, const char* subkey, const char* name, uint32_t type,
+                      const std::string& data);
+void PutRegistryString(uint32_t root, const char* subkey, const char* name, const char* text);
+void PutRegistryDword(uint32_t root, const char* subkey, const char* name, uint32_t number);
+bool RegistryKeyExists(uint32_t root, const char* subkey);
+bool FindRegistryValue(uint32_t root, const char* subkey, const char* name, RegistryValue* out);
+// Opening or creating this key, or any key below it, fails from now on.
+void DenyRegistryKey(uint32_t root, const char* subkey);
+// How many keys the program has opened and not yet closed.
+size_t OpenRegistryKeyCount();
+// INI files (src/platform/sim/ini.cpp) live on the mapped file system; a
+// bare file name refers to the Windows directory, kWindowsDirectory.
+constexpr const char* kWindowsDirectory = "C:\\WINDOWS";
+
 }  // namespace sim

@@ -104,6 +104,12 @@ struct State {
     // (empty: cancel) and the dialogs shown.
     std::deque<std::string> fileChoices;
     std::vector<FileDialogRecord> fileDialogs;
+    // The registry (src/platform/sim/registry.cpp): its keys, the denied
+    // keys (folded paths) and the open keys with their access rights
+    // (handle = index + 1; an empty path: closed).
+    std::vector<RegistryKeyRecord> registryKeys;
+    std::vector<std::string> deniedRegistryKeys;
+    std::vector<std::pair<std::string, uint32_t>> openRegistryKeys;
 };
 
 State& S();

@@ -1,0 +1,203 @@
+// The sim's INI files, kept on the mapped Linux file system with the rules
+// of Windows' profile functions that the commands rely on (docs/sim.md).
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ini.h"
+#include "platform/sim/state.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trimmed(const std::string& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && IsBlank(text[start]))
+        ++start;
+    while (end > start && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(start, end - start);
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+    std::string other(b);
+    if (a.size() != other.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = other[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// The Linux path of an INI file: a bare name lies in the Windows directory,
+// a relative path with a directory below the current directory.
+std::string LinuxPathOf(const char* file) {
+    std::string name(file);
+    std::string full;
+    if (name.find_first_of("\\/") == std::string::npos && name.find(':') == std::string::npos) {
+        // The Windows directory always exists on Windows.
+        std::string dir = sim::MapPath(sim::kWindowsDirectory);
+        for (size_t slash = dir.find('/', 1); slash != std::string::npos;
+             slash = dir.find('/', slash + 1)) {
+            mkdir(dir.substr(0, slash).c_str(), 0755);
+        }
+        mkdir(dir.c_str(), 0755);
+        full = std::string(sim::kWindowsDirectory) + "\\" + name;
+    } else if ((name.size() >= 2 && name[1] == ':') || name[0] == '\\' || name[0] == '/') {
+        full = name;
+    } else {
+        full = sim::S().currentDir;
+        if (full.empty() || full.back() != '\\') full += '\\';
+        full += name;
+    }
+    return sim::MapPath(full.c_str());
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+    FILE* stream = fopen(path.c_str(), "rb");
+    if (stream == nullptr) return false;
+    std::string text;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0)
+        text.append(chunk, n);
+    fclose(stream);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines->push_back(line);
+        start = end + 1;
+    }
+    return true;
+}
+
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    FILE* stream = fopen(path.c_str(), "wb");
+    if (stream == nullptr) return false;
+    bool ok = true;
+    for (const std::string& line : lines) {
+        ok = fwrite(line.data(), 1, line.size(), stream) == line.size() &&
+             fwrite("\r\n", 1, 2, stream) == 2 && ok;
+    }
+    return fclose(stream) == 0 && ok;
+}
+
+// The section name of a "[name]" line, or false for any other line.
+bool SectionOf(const std::string& line, std::string* name) {
+    std::string text = Trimmed(line);
+    if (text.empty() || text[0] != '[') return false;
+    size_t close = text.find(']');
+    *name = Trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return true;
+}
+
+// The key and value of a "key=value" line, both trimmed.
+bool EntryOf(const std::string& line, std::string* key, std::string* value) {
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) return false;
+    *key = Trimmed(line.substr(0, equals));
+    *value = Trimmed(line.substr(equals + 1));
+    return true;
+}
+
+// Where the section's lines are: its header line and one past its last
+// line. False when the file has no such section.
+bool FindSection(const std::vector<std::string>& lines, const char* section, size_t* header,
+                 size_t* end) {
+    std::string name;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!SectionOf(lines[i], &name) || !SameNoCase(name, section)) continue;
+        *header = i;
+        size_t j = i + 1;
+        while (j < lines.size() && !SectionOf(lines[j], &name))
+            ++j;
+        *end = j;
+        return true;
+    }
+    return false;
+}
+
+// The line of `key` within [from, to), or `to` when there is none.
+size_t FindEntry(const std::vector<std::string>& lines, size_t from, size_t to, const char* key) {
+    std::string name, value;
+    for (size_t i = from; i < to; ++i) {
+        if (EntryOf(lines[i], &name, &value) && SameNoCase(name, key)) return i;
+    }
+    return to;
+}
+
+}  // namespace
+
+namespace platform {
+
+void ReadIniValue(const char* file, const char* section, const char* key, const char* defaultText,
+                  char* out, uint32_t capacity) {
+    if (capacity == 0) return;
+    std::string result(defaultText);
+    std::vector<std::string> lines;
+    size_t header, end;
+    if (ReadLines(LinuxPathOf(file), &lines) && FindSection(lines, section, &header, &end)) {
+        size_t at = FindEntry(lines, header + 1, end, key);
+        std::string name;
+        if (at < end) EntryOf(lines[at], &name, &result);
+        // A value enclosed in a pair of like quotes is delivered without them.
+        if (at < end && result.size() >= 2 && (result[0] == '"' || result[0] == '\'') &&
+            result.back() == result[0]) {
+            result = result.substr(1, result.size() - 2);
+        }
+    }
+    size_t n = result.copy(out, capacity - 1);
+    out[n] = '\0';
+}
+
+bool WriteIniValue(const char* file, const char* section, const char* key, const char* value) {
+    std::string path = LinuxPathOf(file);
+    std::vector<std::string> lines;
+    ReadLines(path, &lines);
+    std::string text(value);
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    text = text.substr(start);
+    size_t header, end;
+    if (!FindSection(lines, section, &header, &end)) {
+        if (!lines.empty() && !Trimmed(lines.back()).empty()) lines.push_back("");
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::string(key) + "=" + text);
+        return WriteLines(path, lines);
+    }
+    size_t at = FindEntry(lines, header + 1, end, key);
+    if (at < end) {
+        std::string name, old;
+        EntryOf(lines[at], &name, &old);
+        lines[at] = name + "=" + text;  // the key keeps the spelling of the file
+        return WriteLines(path, lines);
+    }
+    size_t insert = end;
+    while (insert > header + 1 && Trimmed(lines[insert - 1]).empty())
+        --insert;
+    lines.insert(lines.begin() + long(insert), std::string(key) + "=" + text);
+    return WriteLines(path, lines);
+}
+
+bool DeleteIniKey(const char* file, const char* section, const char* key) {
+    std::string path = LinuxPathOf(file);
+    std::vector<std::string> lines;
+    if (!ReadLines(path, &lines)) return true;
+    size_t header, end;
+    if (!FindSection(lines, section, &header, &end)) return true;
+    size_t at = FindEntry(lines, header + 1, end, key);
+    if (at == end) return true;
+    lines.erase(lines.begin() + long(at));
+    return WriteLines(path, lines);
+}
+
+}  // namespace platform
