@@ -10,11 +10,16 @@
 #include "interp/interpreter.h"
 #include "interp/variables.h"
 #include "package/script_store.h"
-#include "platform/file_search.h"
+#include "platform/file_ops.h"
 #include "resources/resource_ids.h"
 
 bool PathExists(const char* path) {
-    return platform::AnyFileMatches(path);
+    // A search that finds anything, closed again at once.
+    platform::FoundFile found;
+    platform::FileSearch search = platform::StartFileSearch(path, &found);
+    if (search == nullptr) return false;
+    platform::EndFileSearch(search);
+    return true;
 }
 
 namespace {
