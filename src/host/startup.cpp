@@ -105,9 +105,7 @@ CommandLineWords::CommandLineWords() : count_(0), readPosition_(0) {
         slot = nullptr;
 }
 
-CommandLineWords::~CommandLineWords() {
-    Clear();
-}
+CommandLineWords::~CommandLineWords() { Clear(); }
 
 void CommandLineWords::Clear() {
     for (char*& slot : slots_) {
@@ -206,10 +204,6 @@ static int RunProgram(const char* commandLine, bool scriptLoaded) {
     return ExitCode;
 }
 
-int ProgramMain(const char* commandLine) {
-    return RunProgram(commandLine, false);
-}
+int ProgramMain(const char* commandLine) { return RunProgram(commandLine, false); }
 
-int ProgramMainWithLoadedScript(const char* commandLine) {
-    return RunProgram(commandLine, true);
-}
+int ProgramMainWithLoadedScript(const char* commandLine) { return RunProgram(commandLine, true); }

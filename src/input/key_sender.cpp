@@ -7,9 +7,7 @@
 
 KeySender keySender;
 
-KeySender::KeySender() {
-    Reset();
-}
+KeySender::KeySender() { Reset(); }
 
 void KeySender::Reset() {
     KeyDelay = 20;
@@ -17,14 +15,10 @@ void KeySender::Reset() {
     StoreCapslockMode = true;
 }
 
-bool IsExtendedKey(uint8_t vk) {
-    return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E;
-}
+bool IsExtendedKey(uint8_t vk) { return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E; }
 
 // A negative KeyDelay pauses as long as 0: no pause at all.
-void KeySender::Pause() {
-    platform::SleepMs(KeyDelay);
-}
+void KeySender::Pause() { platform::SleepMs(KeyDelay); }
 
 void KeySender::KeyDown(uint8_t vk, uint8_t scan) {
     platform::SendKeyEvent(vk, scan, IsExtendedKey(vk) ? platform::kKeyExtended : 0);
@@ -90,9 +84,7 @@ void KeySender::SendCharacter(char c, int32_t count) {
     ReleaseModifiers();
 }
 
-uint8_t KeySender::CharScanCode(char c) {
-    return platform::OemScanCodeOfCharacter(c);
-}
+uint8_t KeySender::CharScanCode(char c) { return platform::OemScanCodeOfCharacter(c); }
 
 void KeySender::SetCapsLockToggle(bool on) {
     if (platform::CapsLockOn() != on) TapKey(kVkCapital, platform::ScanCodeOfKey(kVkCapital));

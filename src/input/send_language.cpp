@@ -116,9 +116,7 @@ bool TakeUntil(char delimiter, const char* text, char* out, size_t outSize, size
     return false;
 }
 
-uint8_t Scan(uint8_t vk) {
-    return platform::ScanCodeOfKey(vk);
-}
+uint8_t Scan(uint8_t vk) { return platform::ScanCodeOfKey(vk); }
 
 // Presses a held modifier if it is not held yet, or releases it if it is.
 void Hold(KeySender& k, uint32_t bit, uint8_t vk, bool down) {

@@ -4,9 +4,7 @@
 
 #include <string.h>
 
-static bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
+static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 void TrimBlanks(char* text) {
     size_t start = 0;

@@ -48,9 +48,7 @@ int32_t DecimalValue(const char* text) {
     return int32_t(value);
 }
 
-bool IsOn(const char* text) {
-    return EqualsNoCase(text, "on");
-}
+bool IsOn(const char* text) { return EqualsNoCase(text, "on"); }
 
 int FormatDecimal(int32_t value, char* out) {
     char* start = out;

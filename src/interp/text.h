@@ -21,9 +21,7 @@ inline size_t CopyText(char (&dst)[N], const char* src) {
 // Appends `src` to the text in `dst`, cut to fit.
 size_t AppendText(char* dst, size_t dstSize, const char* src);
 
-inline char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
-}
+inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 // Equality without regard to case, folding only A to Z.
 bool EqualsNoCase(const char* a, const char* b);
 bool StartsWithNoCase(const char* text, const char* prefix);

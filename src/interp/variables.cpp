@@ -72,9 +72,7 @@ void GetLongEnvValue(const char* name, uint32_t needed, char* out, int32_t limit
     free(whole);
 }
 
-bool NeedsEscape(char c) {
-    return c == '\\' || c == ',' || c == '%';
-}
+bool NeedsEscape(char c) { return c == '\\' || c == ',' || c == '%'; }
 
 }  // namespace
 

@@ -44,9 +44,7 @@ bool WriteAll(platform::File file, const uint8_t* data, uint32_t size) {
 
 }  // namespace
 
-void SeedGenerator(uint32_t seed) {
-    generatorState = seed;
-}
+void SeedGenerator(uint32_t seed) { generatorState = seed; }
 
 int32_t NextRandom() {
     generatorState = generatorState * 214013u + 2531011u;
@@ -76,9 +74,7 @@ ScriptArchive::ScriptArchive()
     header_[0] = '\0';
 }
 
-ScriptArchive::~ScriptArchive() {
-    Close();
-}
+ScriptArchive::~ScriptArchive() { Close(); }
 
 bool ScriptArchive::ReadBytes(void* buffer, uint32_t size) {
     if (size > archiveEnd_ - position_) return false;

@@ -141,9 +141,7 @@ struct ScriptStore::Impl {
 
 ScriptStore::ScriptStore() : impl_(nullptr) {}
 
-ScriptStore::~ScriptStore() {
-    ClearStore();
-}
+ScriptStore::~ScriptStore() { ClearStore(); }
 
 bool ScriptStore::Prepare() {
     if (impl_ == nullptr) impl_ = static_cast<Impl*>(calloc(1, sizeof(Impl)));
@@ -237,13 +235,9 @@ int32_t ScriptStore::FindLabel(char* name) {
     return impl_->labelSlots[impl_->FindSlot(name, HashFolded(name))];
 }
 
-int32_t ScriptStore::MainCount() const {
-    return impl_ != nullptr ? impl_->main.count : 0;
-}
+int32_t ScriptStore::MainCount() const { return impl_ != nullptr ? impl_->main.count : 0; }
 
-int32_t ScriptStore::AdlibCount() const {
-    return impl_ != nullptr ? impl_->adlib.count : 0;
-}
+int32_t ScriptStore::AdlibCount() const { return impl_ != nullptr ? impl_->adlib.count : 0; }
 
 void ScriptStore::ClearStore() {
     if (impl_ == nullptr) return;

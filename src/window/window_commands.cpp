@@ -100,9 +100,8 @@ void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
     ForceForeground(FoundWindow);
     // A window that never becomes the foreground one (it closed, or the
     // system refused) does not hold the script for ever.
-    for (int32_t waited = 0;
-         platform::GetForegroundWin() != FoundWindow && waited < kActivateWaitMs &&
-         platform::IsWindowAlive(FoundWindow);
+    for (int32_t waited = 0; platform::GetForegroundWin() != FoundWindow &&
+                             waited < kActivateWaitMs && platform::IsWindowAlive(FoundWindow);
          waited += kActivatePollMs) {
         platform::SleepMs(kActivatePollMs);
     }
@@ -184,7 +183,8 @@ void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t i
 void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
     static char names[4][kScratchSize];
     static char title[kTextSize];
-    for (char* name : names) ArgSplitter(',', line, name, kScratchSize, pos);
+    for (char* name : names)
+        ArgSplitter(',', line, name, kScratchSize, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     platform::Window active = platform::GetForegroundWin();
     platform::Rect r = {0, 0, 0, 0};

@@ -87,30 +87,21 @@ std::string ScriptLine(Generator& random, uint32_t index) {
     switch (random.Below(12)) {
         case 0:
             return std::string("WinWait, ") + title + ", , " + std::to_string(1 + random.Below(30));
-        case 1:
-            return std::string("WinActivate, ") + title;
-        case 2:
-            return "Send, " + Sentence(random) + "{ENTER}";
-        case 3:
-            return "MsgBox, 4, " + std::string(title) + ", " + Sentence(random) + "?";
-        case 4:
-            return "Sleep, " + std::to_string(100 * (1 + random.Below(20)));
-        case 5:
-            return "Label" + std::to_string(index) + ":";
-        case 6:
-            return "; " + Sentence(random);
+        case 1: return std::string("WinActivate, ") + title;
+        case 2: return "Send, " + Sentence(random) + "{ENTER}";
+        case 3: return "MsgBox, 4, " + std::string(title) + ", " + Sentence(random) + "?";
+        case 4: return "Sleep, " + std::to_string(100 * (1 + random.Below(20)));
+        case 5: return "Label" + std::to_string(index) + ":";
+        case 6: return "; " + Sentence(random);
         case 7:
             return "IfWinExist, " + std::string(title) + ", , Gosub, Label" +
                    std::to_string(random.Below(index + 1));
-        case 8:
-            return "SetEnv, var" + std::to_string(random.Below(50)) + ", " + Sentence(random);
+        case 8: return "SetEnv, var" + std::to_string(random.Below(50)) + ", " + Sentence(random);
         case 9:
             return "FileAppend, %var" + std::to_string(random.Below(50)) +
                    "%\\n, C:\\\\logs\\\\report" + std::to_string(random.Below(10)) + ".txt";
-        case 10:
-            return "Send, !f" + std::string(1, char('a' + random.Below(26)));
-        default:
-            return "    " + Sentence(random);  // indented continuation of prose
+        case 10: return "Send, !f" + std::string(1, char('a' + random.Below(26)));
+        default: return "    " + Sentence(random);  // indented continuation of prose
     }
 }
 
@@ -215,9 +206,7 @@ Bytes Shaped(int shape) {
     Bytes data(kSize);
     std::string text;
     switch (shape) {
-        case 0:
-            std::fill(data.begin(), data.end(), uint8_t(0));
-            break;
+        case 0: std::fill(data.begin(), data.end(), uint8_t(0)); break;
         case 1:
             for (uint8_t& byte : data)
                 byte = uint8_t(random.Next());

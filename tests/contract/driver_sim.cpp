@@ -5,18 +5,10 @@
 
 namespace contract {
 
-void Setup() {
-    sim::Reset();
-}
-void AnswerNextBox(const char*, int reply) {
-    sim::QueueBoxReply(reply);
-}
+void Setup() { sim::Reset(); }
+void AnswerNextBox(const char*, int reply) { sim::QueueBoxReply(reply); }
 void FinishAnswers() {}
-void ClearClipboard() {
-    sim::ClearClipboard();
-}
-void HoldClipboard(bool held) {
-    sim::HoldClipboard(held);
-}
+void ClearClipboard() { sim::ClearClipboard(); }
+void HoldClipboard(bool held) { sim::HoldClipboard(held); }
 
 }  // namespace contract

@@ -15,9 +15,7 @@ using namespace platform;
 
 namespace {
 
-bool PlainHandler(Window, uint32_t, uintptr_t, intptr_t, intptr_t*) {
-    return false;
-}
+bool PlainHandler(Window, uint32_t, uintptr_t, intptr_t, intptr_t*) { return false; }
 
 Window MakeTop(const char* title, bool visible) {
     static bool registered = false;

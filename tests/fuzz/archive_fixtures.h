@@ -19,9 +19,7 @@ namespace fixtures {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ToBytes(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+inline Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 inline std::string ToString(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
@@ -69,12 +67,8 @@ struct Token {
     uint32_t distance;  // 3 to 8194
     uint32_t length;    // 3 to 18
 };
-inline Token Literal(uint8_t byte) {
-    return Token{false, byte, 0, 0};
-}
-inline Token Match(uint32_t distance, uint32_t length) {
-    return Token{true, 0, distance, length};
-}
+inline Token Literal(uint8_t byte) { return Token{false, byte, 0, 0}; }
+inline Token Match(uint32_t distance, uint32_t length) { return Token{true, 0, distance, length}; }
 
 // "KZ01", the expanded length `total`, the tokens, padding to a 16-bit word.
 inline Bytes EncodeStream(const std::vector<Token>& tokens, uint32_t total,

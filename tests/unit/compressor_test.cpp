@@ -21,9 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes FromText(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // The fewest token bits over every valid token sequence: at each position a
 // literal, or a match of any length 3..18 from any distance 3..8,194 that

@@ -30,9 +30,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
-Bytes FromText(const std::string& text) {
-    return Bytes(text.begin(), text.end());
-}
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // The scrambling worked out from its definition, apart from the runtime's.
 Bytes Scrambled(const Bytes& data, uint32_t seed) {
@@ -49,9 +47,7 @@ Bytes LittleEndian(uint32_t value) {
     return {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
 }
 
-void Append(Bytes& to, const Bytes& more) {
-    to.insert(to.end(), more.begin(), more.end());
-}
+void Append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 class ParvelcTest : public ::testing::Test {
   protected:

@@ -75,9 +75,7 @@ Decoded Decode(const Bytes& stream, uint32_t outputSize) {
     return Decoded{result, out.Contents(), out.AllGuard()};
 }
 
-std::string Text(const Bytes& b) {
-    return std::string(b.begin(), b.end());
-}
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 const Bytes kWorkedExample = {0x4B, 0x5A, 0x30, 0x31, 0x00, 0x00, 0x00, 0x0A,
                               0x30, 0x98, 0x8C, 0x70, 0x00, 0x19, 0x90, 0x00};

@@ -9,7 +9,7 @@ namespace {
 using platform::Window;
 
 class WindowCommandsTest : public ScriptTest {
-protected:
+  protected:
     void SetUp() override {
         ScriptTest::SetUp();
         notepad_ = sim::AddWindow("Notepad", "Untitled - Notepad");
@@ -104,11 +104,11 @@ TEST_F(WindowCommandsTest, IfWindowCommands) {
         const char* condition;
         bool holds;
     } cases[] = {
-        {"IfWinExist, Untitled, ", true},       {"IfWinExist, Nothing, ", false},
-        {"IfWinNotExist, Nothing, ", true},     {"IfWinNotExist, Untitled, ", false},
-        {"IfWinActive, Other, ", true},         {"IfWinActive, Untitled, ", false},
-        {"IfWinNotActive, Untitled, ", true},   {"IfWinNotActive, Nothing, ", true},
-        {"IfWinNotActive, Other, ", false},     {"IfWinExist, Untitled, some", true},
+        {"IfWinExist, Untitled, ", true},         {"IfWinExist, Nothing, ", false},
+        {"IfWinNotExist, Nothing, ", true},       {"IfWinNotExist, Untitled, ", false},
+        {"IfWinActive, Other, ", true},           {"IfWinActive, Untitled, ", false},
+        {"IfWinNotActive, Untitled, ", true},     {"IfWinNotActive, Nothing, ", true},
+        {"IfWinNotActive, Other, ", false},       {"IfWinExist, Untitled, some", true},
         {"IfWinExist, Untitled, nothing", false},
     };
     for (const auto& c : cases) {

@@ -50,14 +50,10 @@ const char kUsage[] =
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 #else
 constexpr char kSeparator = '/';
-bool IsSeparator(char c) {
-    return c == '/';
-}
+bool IsSeparator(char c) { return c == '/'; }
 #endif
 
 std::string DirectoryOf(const std::string& path) {
@@ -126,9 +122,7 @@ std::string DefaultOutputFor(const std::string& script) {
     return script.substr(0, dot) + ".exe";
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string SizeColumn(uint32_t value) {
     char text[16];

@@ -7,9 +7,7 @@
 
 namespace platform {
 
-bool ClipboardHasText() {
-    return sim::S().clipboardHasText;
-}
+bool ClipboardHasText() { return sim::S().clipboardHasText; }
 
 ClipboardRead ReadClipboardText(Window owner, char* out, uint32_t limit) {
     sim::State& s = sim::S();
@@ -54,12 +52,8 @@ void ClearClipboard() {
     S().clipboardHasText = false;
 }
 
-void HoldClipboard(bool held) {
-    S().clipboardHeld = held;
-}
+void HoldClipboard(bool held) { S().clipboardHeld = held; }
 
-Window ClipboardOwner() {
-    return S().clipboardOwner;
-}
+Window ClipboardOwner() { return S().clipboardOwner; }
 
 }  // namespace sim

@@ -62,12 +62,8 @@ bool IsWindowShown(Window window) {
     return true;
 }
 
-bool IsWindowMinimized(Window window) {
-    return Valid(window) && sim::Info(window).minimized;
-}
-bool IsWindowAlive(Window window) {
-    return Valid(window);
-}
+bool IsWindowMinimized(Window window) { return Valid(window) && sim::Info(window).minimized; }
+bool IsWindowAlive(Window window) { return Valid(window); }
 
 // The size kinds of the size message.
 constexpr uintptr_t kSizeRestored = 0;
@@ -145,9 +141,7 @@ bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t he
     return true;
 }
 
-Window GetForegroundWin() {
-    return Valid(S().foreground) ? S().foreground : nullptr;
-}
+Window GetForegroundWin() { return Valid(S().foreground) ? S().foreground : nullptr; }
 
 bool SetForegroundWin(Window window) {
     if (!Valid(window) || sim::Info(window).parent != nullptr) return false;
@@ -170,9 +164,7 @@ bool BringWindowToFront(Window window) {
     return true;
 }
 
-Window GetDesktopWin() {
-    return S().desktop;
-}
+Window GetDesktopWin() { return S().desktop; }
 
 Window FindTopWindow(const char* className, const char* title) {
     for (Window w : S().zOrder) {

@@ -11,9 +11,7 @@
 
 namespace {
 
-FILE* F(platform::File file) {
-    return reinterpret_cast<FILE*>(file);
-}
+FILE* F(platform::File file) { return reinterpret_cast<FILE*>(file); }
 
 // The directory that stands for drive `letter` (lower case).
 std::string DriveRoot(char letter) {
@@ -68,25 +66,17 @@ void SetDriveRoot(char letter, const char* linuxDir) {
     S().driveRoots[tolower(static_cast<unsigned char>(letter)) - 'a'] = dir;
 }
 
-void SetProgramPath(const char* path) {
-    S().programPath = path == nullptr ? "" : path;
-}
+void SetProgramPath(const char* path) { S().programPath = path == nullptr ? "" : path; }
 
 }  // namespace sim
 
 namespace platform {
 
-File OpenFileForRead(const char* path) {
-    return OpenMapped(path, "rb");
-}
+File OpenFileForRead(const char* path) { return OpenMapped(path, "rb"); }
 
-File CreateFileForWrite(const char* path) {
-    return OpenMapped(path, "w+b");
-}
+File CreateFileForWrite(const char* path) { return OpenMapped(path, "w+b"); }
 
-File OpenFileForAppend(const char* path) {
-    return OpenMapped(path, "ab");
-}
+File OpenFileForAppend(const char* path) { return OpenMapped(path, "ab"); }
 
 int64_t FileLength(File file) {
     if (file == nullptr || fflush(F(file)) != 0) return -1;
@@ -110,9 +100,7 @@ bool FileWrite(File file, const void* data, int32_t size) {
     return fwrite(data, 1, size_t(size), F(file)) == size_t(size);
 }
 
-bool FileClose(File file) {
-    return file != nullptr && fclose(F(file)) == 0;
-}
+bool FileClose(File file) { return file != nullptr && fclose(F(file)) == 0; }
 
 int GetProgramPath(char* out, int size) {
     if (size <= 0) return 0;

@@ -199,9 +199,7 @@ void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     s.keyDown[virtualKey] = !release;
 }
 
-uint8_t ScanCodeOfKey(uint8_t virtualKey) {
-    return ScanOf(virtualKey);
-}
+uint8_t ScanCodeOfKey(uint8_t virtualKey) { return ScanOf(virtualKey); }
 
 int16_t KeyOfCharacter(char c) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -233,29 +231,17 @@ uint8_t OemScanCodeOfCharacter(char c) {
     return key == -1 ? 0 : ScanOf(uint8_t(key & 0xFF));
 }
 
-bool CapsLockOn() {
-    return S().capsLock;
-}
+bool CapsLockOn() { return S().capsLock; }
 
 }  // namespace platform
 
 namespace sim {
 
-const std::vector<KeyEvent>& KeyEvents() {
-    return S().keyEvents;
-}
-bool KeyIsDown(uint8_t virtualKey) {
-    return S().keyDown[virtualKey];
-}
-void SetCapsLock(bool on) {
-    S().capsLock = on;
-}
-void SetFocus(Window window) {
-    S().focus = window;
-}
-void SetLayout(Layout layout) {
-    S().layout = layout;
-}
+const std::vector<KeyEvent>& KeyEvents() { return S().keyEvents; }
+bool KeyIsDown(uint8_t virtualKey) { return S().keyDown[virtualKey]; }
+void SetCapsLock(bool on) { S().capsLock = on; }
+void SetFocus(Window window) { S().focus = window; }
+void SetLayout(Layout layout) { S().layout = layout; }
 
 std::string KeyEventsAsText(size_t first) {
     std::string out;

@@ -24,9 +24,7 @@ bool DeleteTrayIcon(Window window, uint32_t id) {
     return true;
 }
 
-void ResetSystemMenu(Window window) {
-    sim::Info(window).systemMenu.clear();
-}
+void ResetSystemMenu(Window window) { sim::Info(window).systemMenu.clear(); }
 
 void AppendSystemMenuItem(Window window, uint32_t id, const char* text) {
     sim::Info(window).systemMenu.push_back({id, text != nullptr ? text : ""});
@@ -45,9 +43,7 @@ void ShowTrayMenu(Window owner, bool enabled, bool pauseChecked) {
     }
 }
 
-void SetKeyboardFocus(Window window) {
-    S().focus = window;
-}
+void SetKeyboardFocus(Window window) { S().focus = window; }
 
 void PaintCenteredText(Window window, const char* text, TextTop top) {
     sim::SimWindow& w = sim::Info(window);
@@ -65,14 +61,8 @@ void RepaintWindow(Window window) {
 
 namespace sim {
 
-const TrayIcon& Tray() {
-    return S().tray;
-}
-const std::vector<TrayMenuRecord>& TrayMenus() {
-    return S().trayMenus;
-}
-void QueueTrayMenuChoice(uint32_t command) {
-    S().trayMenuChoices.push_back(command);
-}
+const TrayIcon& Tray() { return S().tray; }
+const std::vector<TrayMenuRecord>& TrayMenus() { return S().trayMenus; }
+void QueueTrayMenuChoice(uint32_t command) { S().trayMenuChoices.push_back(command); }
 
 }  // namespace sim

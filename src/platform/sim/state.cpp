@@ -51,26 +51,16 @@ void Reset() {
     s.zOrder.push_back(s.taskbar);
 }
 
-uint64_t Now() {
-    return S().now;
-}
-void Advance(uint64_t ms) {
-    S().now += ms;
-}
-void SetTimeLimit(uint64_t ms) {
-    S().timeLimit = ms;
-}
+uint64_t Now() { return S().now; }
+void Advance(uint64_t ms) { S().now += ms; }
+void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
 
 void At(uint64_t time, std::function<void()> action) {
     S().scheduled.push_back({time, std::move(action)});
 }
 
-void QueueBoxReply(int reply) {
-    S().boxReplies.push_back(reply);
-}
-const std::vector<BoxRecord>& Boxes() {
-    return S().boxes;
-}
+void QueueBoxReply(int reply) { S().boxReplies.push_back(reply); }
+const std::vector<BoxRecord>& Boxes() { return S().boxes; }
 
 Window AddWindow(const char* className, const char* title, bool visible, uint32_t thread) {
     SimWindow w;
@@ -115,9 +105,7 @@ SimWindow& Info(Window window) {
     return S().windows[IndexOf(window)];
 }
 
-Window Taskbar() {
-    return S().taskbar;
-}
+Window Taskbar() { return S().taskbar; }
 
 void SetForeground(Window window) {
     State& s = S();
@@ -130,12 +118,8 @@ void SetForeground(Window window) {
     }
 }
 
-const std::vector<MessageRecord>& ForeignMessages() {
-    return S().foreign;
-}
-const std::vector<TitleRecord>& OwnTitles() {
-    return S().ownTitles;
-}
+const std::vector<MessageRecord>& ForeignMessages() { return S().foreign; }
+const std::vector<TitleRecord>& OwnTitles() { return S().ownTitles; }
 
 const std::vector<Attachment>& Attachments() { return S().attachments; }
 const std::vector<std::string>& ForceClosed() { return S().forceClosed; }
@@ -144,9 +128,7 @@ void SetStubborn(Window window, bool stubborn) {
     if (Valid(window)) S().windows[IndexOf(window)].stubborn = stubborn;
 }
 
-void SetTraceSink(TraceSink sink) {
-    S().traceSink = sink;
-}
+void SetTraceSink(TraceSink sink) { S().traceSink = sink; }
 void Trace(const char* kind, const std::string& text) {
     if (S().traceSink != nullptr) S().traceSink(kind, text);
 }

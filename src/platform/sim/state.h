@@ -113,12 +113,8 @@ struct State {
 };
 
 State& S();
-inline Window HandleOf(size_t index) {
-    return reinterpret_cast<Window>(index);
-}
-inline size_t IndexOf(Window w) {
-    return reinterpret_cast<size_t>(w);
-}
+inline Window HandleOf(size_t index) { return reinterpret_cast<Window>(index); }
+inline size_t IndexOf(Window w) { return reinterpret_cast<size_t>(w); }
 bool Valid(Window w);
 Window NewWindow(const SimWindow& w);
 // Delivers a message to one of the program's own windows; false when the

@@ -74,14 +74,8 @@ void SetOsVersion(uint32_t platformId, uint32_t major, uint32_t minor, uint32_t 
     S().osBuild = build;
 }
 
-void SetCurrentDir(const char* dir) {
-    S().currentDir = dir;
-}
-uint32_t ForegroundLockTimeout() {
-    return S().foregroundLockTimeout;
-}
-int ForegroundLockChanges() {
-    return S().foregroundLockChanges;
-}
+void SetCurrentDir(const char* dir) { S().currentDir = dir; }
+uint32_t ForegroundLockTimeout() { return S().foregroundLockTimeout; }
+int ForegroundLockChanges() { return S().foregroundLockChanges; }
 
 }  // namespace sim

@@ -10,9 +10,7 @@ void SleepMs(int32_t ms) {
     if (ms > 0) sim::S().now += uint64_t(ms);
 }
 
-uint32_t TickCount() {
-    return uint32_t(sim::S().now);
-}
+uint32_t TickCount() { return uint32_t(sim::S().now); }
 
 LocalTime ReadLocalTime() {
     // The sim's calendar starts at Tuesday 2026-12-22 10:00:00 and runs with

@@ -5,9 +5,7 @@
 
 namespace platform {
 
-bool ClipboardHasText() {
-    return IsClipboardFormatAvailable(CF_TEXT) != 0;
-}
+bool ClipboardHasText() { return IsClipboardFormatAvailable(CF_TEXT) != 0; }
 
 ClipboardRead ReadClipboardText(Window owner, char* out, uint32_t limit) {
     out[0] = '\0';

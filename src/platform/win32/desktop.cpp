@@ -5,12 +5,8 @@
 
 namespace platform {
 
-static HWND H(Window w) {
-    return reinterpret_cast<HWND>(w);
-}
-static Window W(HWND h) {
-    return reinterpret_cast<Window>(h);
-}
+static HWND H(Window w) { return reinterpret_cast<HWND>(w); }
+static Window W(HWND h) { return reinterpret_cast<Window>(h); }
 
 struct VisitContext {
     WindowVisitor visit;
@@ -45,18 +41,10 @@ int GetWindowTitle(Window window, char* out, int outSize) {
 bool SetWindowTitle(Window window, const char* title) {
     return SetWindowTextA(H(window), title) != 0;
 }
-bool IsWindowShown(Window window) {
-    return IsWindowVisible(H(window)) != 0;
-}
-bool IsWindowMinimized(Window window) {
-    return IsIconic(H(window)) != 0;
-}
-bool IsWindowAlive(Window window) {
-    return IsWindow(H(window)) != 0;
-}
-bool ShowWindowAs(Window window, int showCode) {
-    return ShowWindow(H(window), showCode) != 0;
-}
+bool IsWindowShown(Window window) { return IsWindowVisible(H(window)) != 0; }
+bool IsWindowMinimized(Window window) { return IsIconic(H(window)) != 0; }
+bool IsWindowAlive(Window window) { return IsWindow(H(window)) != 0; }
+bool ShowWindowAs(Window window, int showCode) { return ShowWindow(H(window), showCode) != 0; }
 
 bool GetWindowRectangle(Window window, Rect* rect) {
     RECT r;
@@ -72,18 +60,10 @@ bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t he
     return MoveWindow(H(window), x, y, width, height, TRUE) != 0;
 }
 
-Window GetForegroundWin() {
-    return W(GetForegroundWindow());
-}
-bool SetForegroundWin(Window window) {
-    return SetForegroundWindow(H(window)) != 0;
-}
-bool BringWindowToFront(Window window) {
-    return BringWindowToTop(H(window)) != 0;
-}
-Window GetDesktopWin() {
-    return W(GetDesktopWindow());
-}
+Window GetForegroundWin() { return W(GetForegroundWindow()); }
+bool SetForegroundWin(Window window) { return SetForegroundWindow(H(window)) != 0; }
+bool BringWindowToFront(Window window) { return BringWindowToTop(H(window)) != 0; }
+Window GetDesktopWin() { return W(GetDesktopWindow()); }
 
 Window FindTopWindow(const char* className, const char* title) {
     return W(FindWindowA(className, title));

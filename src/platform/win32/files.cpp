@@ -7,9 +7,7 @@
 
 namespace platform {
 
-static HANDLE H(File file) {
-    return reinterpret_cast<HANDLE>(file);
-}
+static HANDLE H(File file) { return reinterpret_cast<HANDLE>(file); }
 
 static File FromHandle(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE ? nullptr : reinterpret_cast<File>(handle);
@@ -70,9 +68,7 @@ bool FileWrite(File file, const void* data, int32_t size) {
     return WriteFile(H(file), data, DWORD(size), &written, nullptr) && written == DWORD(size);
 }
 
-bool FileClose(File file) {
-    return file != nullptr && CloseHandle(H(file)) != 0;
-}
+bool FileClose(File file) { return file != nullptr && CloseHandle(H(file)) != 0; }
 
 int GetProgramPath(char* out, int size) {
     if (size <= 0) return 0;

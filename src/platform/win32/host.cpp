@@ -69,9 +69,7 @@ Window CreateWindowFrom(const WindowSpec& spec) {
     return reinterpret_cast<Window>(window);
 }
 
-void DestroyWindowNow(Window window) {
-    DestroyWindow(reinterpret_cast<HWND>(window));
-}
+void DestroyWindowNow(Window window) { DestroyWindow(reinterpret_cast<HWND>(window)); }
 
 void ArmTimer(Window window, uint32_t id, int32_t ms) {
     HWND hwnd = reinterpret_cast<HWND>(window);
@@ -83,9 +81,7 @@ void ArmTimer(Window window, uint32_t id, int32_t ms) {
     SetTimer(hwnd, id, UINT(ms), nullptr);
 }
 
-void StopTimer(Window window, uint32_t id) {
-    KillTimer(reinterpret_cast<HWND>(window), id);
-}
+void StopTimer(Window window, uint32_t id) { KillTimer(reinterpret_cast<HWND>(window), id); }
 
 int RunMessageLoop() {
     MSG message;
@@ -96,9 +92,7 @@ int RunMessageLoop() {
     return int(message.wParam);
 }
 
-void QuitMessageLoop(int code) {
-    PostQuitMessage(code);
-}
+void QuitMessageLoop(int code) { PostQuitMessage(code); }
 
 void NoteLineRun(int32_t, const char*) {}
 

@@ -9,13 +9,9 @@ void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     keybd_event(virtualKey, scanCode, flags, 0);
 }
 
-uint8_t ScanCodeOfKey(uint8_t virtualKey) {
-    return uint8_t(MapVirtualKeyA(virtualKey, 0));
-}
+uint8_t ScanCodeOfKey(uint8_t virtualKey) { return uint8_t(MapVirtualKeyA(virtualKey, 0)); }
 
-int16_t KeyOfCharacter(char c) {
-    return int16_t(VkKeyScanA(c));
-}
+int16_t KeyOfCharacter(char c) { return int16_t(VkKeyScanA(c)); }
 
 uint8_t OemScanCodeOfCharacter(char c) {
     char text[2] = {c, '\0'};
@@ -24,8 +20,6 @@ uint8_t OemScanCodeOfCharacter(char c) {
     return uint8_t(OemKeyScan(WORD(int16_t(int8_t(oem[0])))) & 0xFF);
 }
 
-bool CapsLockOn() {
-    return (GetKeyState(VK_CAPITAL) & 1) != 0;
-}
+bool CapsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
 
 }  // namespace platform

@@ -9,9 +9,7 @@
 
 namespace platform {
 
-static HWND H(Window w) {
-    return reinterpret_cast<HWND>(w);
-}
+static HWND H(Window w) { return reinterpret_cast<HWND>(w); }
 
 // The first layout of the notification record: 88 bytes, a 64-byte tip.
 struct TrayRecordV1 {
@@ -47,9 +45,7 @@ bool DeleteTrayIcon(Window window, uint32_t id) {
     return Shell_NotifyIconA(NIM_DELETE, reinterpret_cast<NOTIFYICONDATAA*>(&record)) != 0;
 }
 
-void ResetSystemMenu(Window window) {
-    GetSystemMenu(H(window), TRUE);
-}
+void ResetSystemMenu(Window window) { GetSystemMenu(H(window), TRUE); }
 
 void AppendSystemMenuItem(Window window, uint32_t id, const char* text) {
     HMENU menu = GetSystemMenu(H(window), FALSE);
@@ -75,9 +71,7 @@ void ShowTrayMenu(Window owner, bool enabled, bool pauseChecked) {
     PostMessageA(H(owner), WM_NULL, 0, 0);
 }
 
-void SetKeyboardFocus(Window window) {
-    SetFocus(H(window));
-}
+void SetKeyboardFocus(Window window) { SetFocus(H(window)); }
 
 void PaintCenteredText(Window window, const char* text, TextTop top) {
     PAINTSTRUCT paint;

@@ -10,9 +10,7 @@ void SleepMs(int32_t ms) {
     if (ms > 0) Sleep(DWORD(ms));
 }
 
-uint32_t TickCount() {
-    return GetTickCount();
-}
+uint32_t TickCount() { return GetTickCount(); }
 
 LocalTime ReadLocalTime() {
     LocalTime t = {};
