@@ -60,7 +60,7 @@ count() {  # adds the totals of a ctest run
 }
 for target in native win32 win64; do
     echo "== testing $target"
-    ctest --preset "$target" -j 4 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|Failed|\*\*\*|FAIL'
+    ctest --preset "$target" -j 4 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|\*\*\*Failed|\(Failed\)|FAIL '
     count "build/$target-tests.log"
 done
 
