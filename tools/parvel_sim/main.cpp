@@ -2,6 +2,7 @@
 // virtual clock, from start-up to the exit code, and prints what the script
 // did: each line with its virtual time, the keys it typed, the windows it
 // touched and the boxes it showed.
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -115,6 +116,15 @@ int main(int argc, char** argv) {
             std::string title = spec.substr(colon + 1);
             sim::At(strtoull(spec.c_str(), nullptr, 10),
                     [title] { sim::AddWindow("SimWindow", title.c_str()); });
+        } else if (option == "--program" && hasValue) {
+            std::string spec = argv[++i];
+            size_t equals = spec.find('=');
+            std::string name = spec.substr(0, equals);
+            for (char& c : name)
+                c = char(tolower(static_cast<unsigned char>(c)));
+            std::string title = equals == std::string::npos ? "" : spec.substr(equals + 1);
+            sim::AddProgram(name.c_str(), 0, UINT64_MAX / 2,
+                            title.empty() ? nullptr : title.c_str());
         } else if (option == "--time-limit" && hasValue) {
             sim::SetTimeLimit(strtoull(argv[++i], nullptr, 10));
         } else {
