@@ -335,10 +335,7 @@ void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos) {
     static char name[kScratchSize];
     static char path[kScratchSize];
     static char text[kLineBufferSize];
-    name[0] = path[0] = rest[0] = '\0';
-    if (!ArgSplitter(',', line, name, pos) && !ArgSplitter(',', line, path, pos)) {
-        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    }
+    TakeTwoAndRest(line, pos, name, path, rest);
     platform::File file = platform::OpenFileForRead(path);
     if (file == nullptr) {
         ErrorLevel(1);
@@ -382,10 +379,7 @@ void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
     static char name[kScratchSize];
     static char flag[kScratchSize];
     char chosen[platform::kMaxPathSize];
-    name[0] = flag[0] = rest[0] = '\0';
-    if (!ArgSplitter(',', line, name, pos) && !ArgSplitter(',', line, flag, pos)) {
-        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    }
+    TakeTwoAndRest(line, pos, name, flag, rest);
     uint32_t flags = platform::kOpenFileHideReadOnly;
     if (FlagIsOn(flag[0])) flags |= platform::kOpenFileMustExist | platform::kOpenFilePathMustExist;
     if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, rest, flags,
@@ -401,10 +395,7 @@ void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos) {
     static char entry[kScratchSize];
     static char destination[kScratchSize];
     char programPath[platform::kMaxPathSize];
-    entry[0] = destination[0] = rest[0] = '\0';
-    if (!ArgSplitter(',', line, entry, pos) && !ArgSplitter(',', line, destination, pos)) {
-        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    }
+    TakeTwoAndRest(line, pos, entry, destination, rest);
     if (platform::GetProgramPath(programPath, int(sizeof programPath)) == 0) {
         ErrorLevel(1);
         return;
@@ -435,9 +426,6 @@ void Interpreter::CmdFileRemoveDir(char* rest) {
 void Interpreter::CmdFileCopy(char* line, char* rest, int32_t& pos) {
     static char source[kScratchSize];
     static char destination[kScratchSize];
-    source[0] = destination[0] = rest[0] = '\0';
-    if (!ArgSplitter(',', line, source, pos) && !ArgSplitter(',', line, destination, pos)) {
-        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    }
+    TakeTwoAndRest(line, pos, source, destination, rest);
     ErrorLevel(CopyMatchingFiles(source, destination, FlagIsOn(rest[0])) ? 0 : 1);
 }

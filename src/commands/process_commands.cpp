@@ -30,11 +30,7 @@ bool CloseAllButTheMainWindow(platform::Window window, void*) {
 void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
     static char commandLine[kScratchSize];
     static char workingDir[kScratchSize];
-    workingDir[0] = '\0';
-    rest[0] = '\0';
-    if (!ArgSplitter(',', line, commandLine, pos) && !ArgSplitter(',', line, workingDir, pos)) {
-        ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    }
+    TakeTwoAndRest(line, pos, commandLine, workingDir, rest);
     platform::Process child = platform::StartProgram(
         commandLine, workingDir[0] != '\0' ? workingDir : nullptr, ShowCodeOf(rest));
     if (child == nullptr) {

@@ -2,6 +2,8 @@
 // on the way, blanks trimmed at the end.
 #include "interp/arg_splitter.h"
 
+#include "interp/text.h"
+
 #include <string.h>
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -59,4 +61,12 @@ bool ArgSplitter(char delimiter, const char* line, char* out, size_t outSize, in
         out[length] = '\0';
     }
     return delimiter != kRestOfLine && notFound;
+}
+
+void TakeTwoAndRest(const char* line, int32_t& pos, char* first, char* second, char* last) {
+    second[0] = '\0';
+    last[0] = '\0';
+    if (ArgSplitter(',', line, first, kScratchSize, pos)) return;
+    if (ArgSplitter(',', line, second, kScratchSize, pos)) return;
+    ArgSplitter(kRestOfLine, line, last, kScratchSize, pos);
 }

@@ -18,5 +18,11 @@ inline bool ArgSplitter(char delimiter, const char* line, char (&out)[N], int32_
     return ArgSplitter(delimiter, line, out, N, pos);
 }
 
+// The pattern of a command with two parameters and an optional third:
+// takes `first` and `second` with the comma and, only when both found their
+// comma, the rest of the line into `last`. Whatever the line does not reach
+// is left empty. Every buffer holds kScratchSize bytes.
+void TakeTwoAndRest(const char* line, int32_t& pos, char* first, char* second, char* last);
+
 // Removes spaces and tabs at both ends of `text`, in place.
 void TrimBlanks(char* text);

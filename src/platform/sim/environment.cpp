@@ -6,18 +6,6 @@
 
 namespace {
 
-bool SameName(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (y == '\0') return false;
-        if (x >= 'a' && x <= 'z') x = char(x - 32);
-        if (y >= 'a' && y <= 'z') y = char(y - 32);
-        if (x != y) return false;
-    }
-    return b[i] == '\0';
-}
-
 bool HasEqualsSign(const char* text) {
     for (; *text; ++text) {
         if (*text == '=') return true;
@@ -33,7 +21,7 @@ bool SetEnvVar(const char* name, const char* value) {
     // Windows refuses an empty name and one holding '=' after its first character.
     if (name[0] == '\0' || HasEqualsSign(name + 1)) return false;
     for (auto& entry : sim::S().environment) {
-        if (SameName(entry.first, name)) {
+        if (sim::SameNoCase(entry.first, name)) {
             entry.second = value;
             return true;
         }
@@ -46,7 +34,7 @@ uint32_t GetEnvVar(const char* name, char* out, uint32_t outSize) {
     if (outSize == 0) return 0;
     out[0] = '\0';
     for (const auto& entry : sim::S().environment) {
-        if (!SameName(entry.first, name)) continue;
+        if (!sim::SameNoCase(entry.first, name)) continue;
         if (entry.second.size() >= outSize) return uint32_t(entry.second.size() + 1);
         memcpy(out, entry.second.c_str(), entry.second.size() + 1);
         return uint32_t(entry.second.size());

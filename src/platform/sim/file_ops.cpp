@@ -60,12 +60,10 @@ std::string LinuxPath(const char* path) {
     return p;
 }
 
-// The mapped path with every part that exists spelled as on disk, found
-// without regard to case, as Windows finds it; the parts from the first
-// missing one on are kept as written.
-std::string Resolved(const char* path) {
-    std::string mapped = LinuxPath(path);
-    if (mapped.empty()) return mapped;
+// A mapped (Linux) path with every part that exists spelled as on disk,
+// found without regard to case, as Windows finds it; the parts from the
+// first missing one on are kept as written.
+std::string ResolvedLinux(const std::string& mapped) {
     std::string result;
     size_t at = 1;
     bool missing = false;
@@ -94,6 +92,11 @@ std::string Resolved(const char* path) {
     return result.empty() ? "/" : result;
 }
 
+std::string Resolved(const char* path) {
+    std::string mapped = LinuxPath(path);
+    return mapped.empty() ? mapped : ResolvedLinux(mapped);
+}
+
 struct Match {
     std::string name;
     bool isDirectory;
@@ -105,41 +108,17 @@ std::vector<Match> Matches(const char* pattern) {
     size_t length = strlen(pattern);
     if (length == 0 || pattern[length - 1] == '\\' || pattern[length - 1] == '/') return found;
     std::string mapped = LinuxPath(pattern);
-    if (mapped.empty()) return found;
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : mapped.substr(1)) {
-        if (c == '/') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
-        }
-    }
-    if (!part.empty()) parts.push_back(part);
-    if (parts.empty()) return found;
-
-    std::string dir;  // resolved so far, without a trailing slash ("" is the root)
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        std::string next;
-        if (parts[i] == "." || parts[i] == "..") {
-            next = parts[i];
-        } else if (DIR* d = opendir(dir.empty() ? "/" : dir.c_str())) {
-            while (struct dirent* e = readdir(d)) {
-                if (strcasecmp(e->d_name, parts[i].c_str()) == 0) {
-                    next = e->d_name;
-                    break;
-                }
-            }
-            closedir(d);
-        }
-        if (next.empty()) return found;
-        dir += "/" + next;
-    }
+    size_t slash = mapped.rfind('/');
+    if (mapped.empty() || slash == std::string::npos || slash + 1 == mapped.size()) return found;
+    // The directory parts are found without regard to case; the last part
+    // is the pattern matched against the names in that directory.
+    std::string last = mapped.substr(slash + 1);
+    std::string dir = slash == 0 ? std::string() : ResolvedLinux(mapped.substr(0, slash));
+    if (dir == "/") dir.clear();
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
     if (d == nullptr) return found;
     while (struct dirent* e = readdir(d)) {
-        if (!WildMatch(parts.back().c_str(), e->d_name)) continue;
+        if (!WildMatch(last.c_str(), e->d_name)) continue;
         if (strlen(e->d_name) >= size_t(platform::kMaxPathSize)) continue;
         struct stat info;
         std::string full = dir + "/" + e->d_name;

@@ -22,18 +22,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(start, end - start);
 }
 
-bool SameNoCase(const std::string& a, const char* b) {
-    std::string other(b);
-    if (a.size() != other.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = other[i];
-        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The Linux path of an INI file: a bare name lies in the Windows directory,
 // a relative path with a directory below the current directory.
 std::string LinuxPathOf(const char* file) {
@@ -114,7 +102,7 @@ bool FindSection(const std::vector<std::string>& lines, const char* section, siz
                  size_t* end) {
     std::string name;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (!SectionOf(lines[i], &name) || !SameNoCase(name, section)) continue;
+        if (!SectionOf(lines[i], &name) || !sim::SameNoCase(name, section)) continue;
         *header = i;
         size_t j = i + 1;
         while (j < lines.size() && !SectionOf(lines[j], &name))
@@ -129,7 +117,7 @@ bool FindSection(const std::vector<std::string>& lines, const char* section, siz
 size_t FindEntry(const std::vector<std::string>& lines, size_t from, size_t to, const char* key) {
     std::string name, value;
     for (size_t i = from; i < to; ++i) {
-        if (EntryOf(lines[i], &name, &value) && SameNoCase(name, key)) return i;
+        if (EntryOf(lines[i], &name, &value) && sim::SameNoCase(name, key)) return i;
     }
     return to;
 }

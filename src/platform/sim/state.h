@@ -113,6 +113,20 @@ struct State {
 };
 
 State& S();
+
+// Equality of names without regard to case, folding only A to Z, as the
+// system compares environment, INI and registry names.
+inline bool SameNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (y == '\0') return false;
+        if (x >= 'a' && x <= 'z') x = char(x - 32);
+        if (y >= 'a' && y <= 'z') y = char(y - 32);
+        if (x != y) return false;
+    }
+    return b[i] == '\0';
+}
 inline Window HandleOf(size_t index) { return reinterpret_cast<Window>(index); }
 inline size_t IndexOf(Window w) { return reinterpret_cast<size_t>(w); }
 bool Valid(Window w);
