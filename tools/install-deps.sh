@@ -7,7 +7,9 @@ packages=(cmake g++ make python3 git
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64
           wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick
           googletest libgtest-dev libbenchmark-dev zlib1g-dev
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev
+          libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
+          osslsigncode openssl python3-pefile dpkg-dev file zip unzip)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -26,5 +28,5 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq "${missing[@]}" >/dev/null
+apt-get -o DPkg::Lock::Timeout=600 update -qq
+apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
