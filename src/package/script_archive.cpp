@@ -157,11 +157,15 @@ int ScriptArchive::FindEntry(const char* name, char* aux) {
     if (name == nullptr) return kArchiveNoEntry;
     size_t nameLength = strlen(name);
     for (;;) {
-        // The end of the entries: anything but the tag, or the end of the file.
-        uint8_t tag[4];
-        if (!ReadBytes(tag, 4)) return kArchiveNoEntry;
+        // The end of the entries: anything but the tag. What follows the
+        // last entry (the trailer, or the end of the file) is taken as one
+        // more tag and unscrambled like one, so a lookup that finds nothing
+        // leaves the generator where every reader of the format leaves it.
+        // Its bytes are not read: no tag of the archive reaches into them.
+        uint8_t tag[4] = {0, 0, 0, 0};
+        bool inside = ReadBytes(tag, 4);
         ByteScrambler(tag, 4, archive::kTagSeed);
-        if (memcmp(tag, archive::kEntryTag, 4) != 0) return kArchiveNoEntry;
+        if (!inside || memcmp(tag, archive::kEntryTag, 4) != 0) return kArchiveNoEntry;
 
         uint32_t entryNameLength = 0;
         char entryName[archive::kMaxNameLength + 1];

@@ -177,6 +177,29 @@ TEST_F(ScriptArchiveTest, MissingNameLeavesTheArchiveUsable) {
     EXPECT_EQ("1", text);
 }
 
+TEST_F(ScriptArchiveTest, AMissLeavesTheGeneratorBehindOneMoreTag) {
+    // Whatever ends the entries is unscrambled as a tag: afterwards the
+    // generator has taken four steps from the tag seed.
+    SeedGenerator(archive::kTagSeed);
+    for (int i = 0; i < 4; ++i)
+        NextRandom();
+    const int32_t expected = NextRandom();
+    Bytes followedByTrailer = BuildArchive({Stored("one", "1"), Stored("two", "2")});
+    Bytes followedByJunk = BuildArchive({Stored("one", "1")});
+    followedByJunk.insert(followedByJunk.end() - 4, {'j', 'u', 'n', 'k', '!'});
+    for (const Bytes& bytes : {followedByTrailer, followedByJunk}) {
+        ScriptArchive archive;
+        ASSERT_EQ(kArchiveOk, OpenBytes(archive, bytes));
+        std::string text;
+        SeedGenerator(1);
+        EXPECT_EQ(kArchiveNoEntry, Extract(archive, "three", &text));
+        EXPECT_EQ(expected, NextRandom());
+        SeedGenerator(1);
+        EXPECT_EQ(kArchiveNoEntry, archive.ExtractToFile("three", PathOf("three").c_str()));
+        EXPECT_EQ(expected, NextRandom());
+    }
+}
+
 TEST_F(ScriptArchiveTest, EmptyEntriesGiveAnEmptyBlockAndAnEmptyFile) {
     ScriptArchive archive;
     ASSERT_EQ(
