@@ -45,7 +45,9 @@ Window CreateWindowFrom(const WindowSpec& spec);
 void DestroyWindowNow(Window window);
 
 // One-shot use of the system's window timers: the host stops a timer when
-// its expiry arrives. An interval below 0 fires at once.
+// its expiry arrives. An interval from 0 to 9 ms is the system's shortest
+// wait (about 10 ms); an interval below 0 fires at once, after the messages
+// already posted.
 void ArmTimer(Window window, uint32_t id, int32_t ms);
 void StopTimer(Window window, uint32_t id);
 

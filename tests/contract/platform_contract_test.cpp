@@ -163,6 +163,23 @@ TEST_F(PlatformContract, NegativeIntervalFiresAtOnce) {
     DestroyWindowNow(window);
 }
 
+TEST_F(PlatformContract, AnIntervalOfZeroIsTheSystemsTimerAndBelowZeroIsPosted) {
+    // A system timer's expiry comes only when no posted message waits; a
+    // negative interval is posted at once, behind what was posted before.
+    firedCount = 0;
+    Window window = MakeWindow();
+    ASSERT_NE(nullptr, window);
+    ArmTimer(window, 5, 0);
+    ASSERT_TRUE(PostWindowMessage(window, kMsgTimer, 9, 0));
+    ArmTimer(window, 4, -1);
+    EXPECT_EQ(7, RunMessageLoop());
+    ASSERT_EQ(3, firedCount);
+    EXPECT_EQ(9, fired[0]);
+    EXPECT_EQ(4, fired[1]);
+    EXPECT_EQ(5, fired[2]);
+    DestroyWindowNow(window);
+}
+
 TEST_F(PlatformContract, UnhandledCloseDestroysTheWindow) {
     destroyed = 0;
     Window window = MakeWindow();

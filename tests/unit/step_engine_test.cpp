@@ -49,6 +49,23 @@ TEST_F(StepEngineTest, NegativeSleepMakesTheNextTickComeAtOnce) {
     EXPECT_EQ(30u, runs[2].time);
 }
 
+TEST_F(StepEngineTest, IntervalsFromZeroToNineWaitTheSystemsShortestTimer) {
+    // 20 ms plus the Sleep: 0 to 9 ms arm the system's timer, which waits
+    // 10 ms; below 0 the next tick comes at once.
+    struct {
+        const char* sleep;
+        uint64_t gap;
+    } cases[] = {{"-20", 10}, {"-15", 10}, {"-11", 10}, {"-10", 10}, {"-9", 11}, {"-21", 0}};
+    for (const auto& c : cases) {
+        scriptStore.ClearStore();
+        ResetProgramState();
+        Run(std::string("Sleep, ") + c.sleep + "\nSetEnv, a, 1\n");
+        std::vector<LineRun> runs = LinesShown();
+        ASSERT_EQ(2u, runs.size()) << c.sleep;
+        EXPECT_EQ(c.gap, runs[1].time - runs[0].time) << c.sleep;
+    }
+}
+
 TEST_F(StepEngineTest, WinWaitTimesOutWithErrorLevelOne) {
     Run("WinWait, Never there, , 2\nSetEnv, after, %ERRORLEVEL%\n");
     std::vector<LineRun> runs = LinesShown();

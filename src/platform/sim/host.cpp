@@ -8,6 +8,9 @@
 
 namespace {
 
+// The system raises shorter timer intervals to this many milliseconds.
+constexpr uint64_t kShortestTimer = 10;
+
 struct ClassEntry {
     std::string name;
     platform::MessageHandler handler;
@@ -84,7 +87,13 @@ void ArmTimer(Window window, uint32_t id, int32_t ms) {
         std::remove_if(timers.begin(), timers.end(),
                        [&](const sim::Timer& t) { return t.window == window && t.id == id; }),
         timers.end());
-    uint64_t interval = ms > 0 ? uint64_t(ms) : 0;
+    if (ms < 0) {
+        // Due at once: posted, as on Windows.
+        PostWindowMessage(window, kMsgTimer, id, 0);
+        return;
+    }
+    // The system's timers wait at least 10 ms.
+    uint64_t interval = uint64_t(ms) < kShortestTimer ? kShortestTimer : uint64_t(ms);
     timers.push_back({window, id, S().now + interval, interval});
 }
 
@@ -129,7 +138,7 @@ int RunMessageLoop() {
         sim::Timer fired = *next;
         if (fired.due > s.now) s.now = fired.due;
         // A system timer keeps running until it is stopped.
-        next->due = s.now + (fired.interval > 0 ? fired.interval : 1);
+        next->due = s.now + fired.interval;
         DeliverOrDefault(fired.window, kMsgTimer, fired.id, 0);
     }
 }

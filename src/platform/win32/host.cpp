@@ -73,12 +73,13 @@ void DestroyWindowNow(Window window) { DestroyWindow(reinterpret_cast<HWND>(wind
 
 void ArmTimer(Window window, uint32_t id, int32_t ms) {
     HWND hwnd = reinterpret_cast<HWND>(window);
-    if (ms <= 0) {
-        // The system's timers wait at least 10 ms; a due-now expiry is posted.
+    if (ms < 0) {
+        // The program's rule for an interval below 0: the expiry is due at
+        // once, so it is posted (the system's timers wait at least 10 ms).
         PostMessageA(hwnd, WM_TIMER, id, 0);
         return;
     }
-    SetTimer(hwnd, id, UINT(ms), nullptr);
+    SetTimer(hwnd, id, UINT(ms), nullptr);  // 0 included: the system's shortest wait
 }
 
 void StopTimer(Window window, uint32_t id) { KillTimer(reinterpret_cast<HWND>(window), id); }
