@@ -193,12 +193,12 @@ TEST_F(IniContract, EmptyNamesFollowTheSystemsRules) {
     EXPECT_TRUE(DeleteIniKey(kIni, "", "TopKey"));
     EXPECT_EQ("DEFAULT", Read(kIni, "", "TopKey"));
     EXPECT_EQ("below", Read(kIni, "Below", "TopKey"));
-    // An empty key can be written, but it is never found, and deleting it
-    // touches nothing.
+    // The empty key is a key like any other.
     ASSERT_TRUE(WriteIniValue(kIni, "EmptyKey", "k", "1"));
     EXPECT_TRUE(WriteIniValue(kIni, "EmptyKey", "", "v"));
-    EXPECT_EQ("DEFAULT", Read(kIni, "EmptyKey", ""));
+    EXPECT_EQ("v", Read(kIni, "EmptyKey", ""));
     EXPECT_TRUE(DeleteIniKey(kIni, "EmptyKey", ""));
+    EXPECT_EQ("DEFAULT", Read(kIni, "EmptyKey", ""));
     EXPECT_EQ("1", Read(kIni, "EmptyKey", "k"));
     // The empty file name names no file.
     EXPECT_FALSE(WriteIniValue("", "EmptyFile", "k", "v"));

@@ -357,9 +357,9 @@ TEST_F(RegistryIniTest, IniDeleteRemovesOnlyTheKey) {
 }
 
 TEST_F(RegistryIniTest, IniCommandsPassEmptyNamesOn) {
-    // The empty section holds the keys before the first section line; an
-    // empty key is written but never found; the empty file name is no file.
-    const std::string before = "top=0\r\n[s]\r\nk=1\r\n";
+    // The empty section holds the keys before the first section line; the
+    // empty key is the key of a line "=value"; the empty file name is no file.
+    const std::string before = "top=0\r\n[s]\r\nk=1\r\n=e\r\n";
     struct {
         const char* line;
         std::string file;  // e.ini afterwards
@@ -367,14 +367,15 @@ TEST_F(RegistryIniTest, IniCommandsPassEmptyNamesOn) {
     } cases[] = {
         {R"(IniRead, out, C:\\work\\e.ini, , top)", before, "0"},
         {R"(IniRead, out, C:\\work\\e.ini, , k)", before, "ERROR"},
-        {R"(IniRead, out, C:\\work\\e.ini, s,)", before, "ERROR"},
+        {R"(IniRead, out, C:\\work\\e.ini, s,)", before, "e"},
         {"IniRead, out, , s, k", before, "ERROR"},
         {R"(IniRead, , C:\\work\\e.ini, s, k)", before, "old"},
-        {R"(IniWrite, v, C:\\work\\e.ini, , n)", "top=0\r\nn=v\r\n[s]\r\nk=1\r\n", "old"},
+        {R"(IniWrite, v, C:\\work\\e.ini, , n)", "top=0\r\nn=v\r\n[s]\r\nk=1\r\n=e\r\n", "old"},
         {R"(IniWrite, v, C:\\work\\e.ini, s,)", "top=0\r\n[s]\r\nk=1\r\n=v\r\n", "old"},
+        {R"(IniWrite, v, C:\\work\\e.ini, , )", "top=0\r\n=v\r\n[s]\r\nk=1\r\n=e\r\n", "old"},
         {"IniWrite, v, , s, k", before, "old"},
-        {R"(IniDelete, C:\\work\\e.ini, , top)", "[s]\r\nk=1\r\n", "old"},
-        {R"(IniDelete, C:\\work\\e.ini, s,)", before, "old"},
+        {R"(IniDelete, C:\\work\\e.ini, , top)", "[s]\r\nk=1\r\n=e\r\n", "old"},
+        {R"(IniDelete, C:\\work\\e.ini, s,)", "top=0\r\n[s]\r\nk=1\r\n", "old"},
         {R"(IniDelete, C:\\work\\e.ini, , k)", before, "old"},
     };
     for (const auto& c : cases) {

@@ -143,8 +143,8 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
     std::string result(defaultText);
     std::vector<std::string> lines;
     Region region;
-    // The empty file name is no file, and the empty key is never found.
-    if (file[0] != '\0' && key[0] != '\0' && ReadLines(LinuxPathOf(file), &lines) &&
+    // The empty file name is no file.
+    if (file[0] != '\0' && ReadLines(LinuxPathOf(file), &lines) &&
         FindSection(lines, section, &region)) {
         size_t at = FindEntry(lines, region, key);
         std::string name;
@@ -196,7 +196,7 @@ bool DeleteIniKey(const char* file, const char* section, const char* key) {
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return true;
     Region region;
-    if (key[0] == '\0' || !FindSection(lines, section, &region)) return true;
+    if (!FindSection(lines, section, &region)) return true;
     size_t at = FindEntry(lines, region, key);
     if (at == region.end) return true;
     lines.erase(lines.begin() + long(at));
