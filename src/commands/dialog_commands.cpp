@@ -51,7 +51,8 @@ bool InputDialogMessage(platform::Window dialog, uint32_t message, uintptr_t wpa
         return true;
     }
     if (message == platform::kMsgCommand && (wparam & 0xFFFF) == kOkCommand) {
-        platform::GetDialogItemText(dialog, ID_INPUT_EDIT, in.InputResult, kTextSize);
+        // At most 16,384 bytes, the terminator included.
+        platform::GetDialogItemText(dialog, ID_INPUT_EDIT, in.InputResult, kMaxText);
         platform::EndDialogNow(dialog, 0);
         return true;
     }

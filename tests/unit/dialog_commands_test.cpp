@@ -78,6 +78,16 @@ TEST_F(DialogCommandsTest, InputBoxStoresTheTypedText) {
     EXPECT_EQ(103, sim::Dialogs()[0].resourceId);
 }
 
+TEST_F(DialogCommandsTest, InputBoxTakesAtMost16383TypedCharacters) {
+    // OK reads at most 16,384 bytes, the terminator included.
+    for (size_t typed : {16383u, 16384u, 20000u}) {
+        sim::QueueInputReply(std::string(typed, 'x').c_str());
+        RunLine("InputBox, out, T, P");
+        char value[20001];
+        EXPECT_EQ(16383u, platform::GetEnvVar("out", value, sizeof value)) << typed;
+    }
+}
+
 TEST_F(DialogCommandsTest, EscapeLeavesTheInputDialogOpen) {
     sim::QueueInputReply("typed", true);
     RunLine("InputBox, out, T, P");
