@@ -203,7 +203,9 @@ bool SplitPath(const char* path, PathParts* parts) {
 
 bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSize) {
     if (!SplitPath(path, parts)) return false;
-    if (parts->name[0] == '\0') {
+    // Only a path that ends in a backslash means every file: a dot-file
+    // name such as .profile (an empty name with an extension) is one file.
+    if (parts->name[0] == '\0' && parts->extension[0] == '\0') {
         CopyText(parts->name, "*");
         CopyText(parts->extension, ".*");
     }

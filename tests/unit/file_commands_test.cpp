@@ -126,6 +126,9 @@ TEST(MakeCopyTargetTest, WorkedTargets) {
         {"a.b.c", "x\\*.*", "x\\a.b.c"},
         {"report", "x\\*.*", "x\\report"},
         {"report.txt", "*_old.*", "report_old.txt"},
+        // A dot-file name is the whole name.
+        {"report.txt", "D:\\out\\.bak", "D:\\out\\.bak"},
+        {".profile", "D:\\out\\", "D:\\out\\.profile"},
     };
     for (const Case& c : cases) {
         PathParts parts;
@@ -364,6 +367,13 @@ TEST_F(FileCommandsTest, FileCopyCases) {
         {"FileCopy, T:\\src\\a.txt, T:\\out\\dir, 1", 1, {{"out\\a.txt", ""}}},
         {"FileCopy, T:\\src\\a.txt, T:\\missing\\x.txt", 1, {}},
         {"FileCopy, T:\\src\\A.TXT, T:\\out\\copy_*.*", 0, {{"out\\copy_a.txt", "new a"}}},
+        // A dot-file name is one file, in the source and in the destination.
+        {"FileCopy, T:\\src\\.profile, T:\\out\\",
+         0,
+         {{"out\\.profile", "dot"}, {"out\\a.txt", ""}, {"out\\c.dat", ""}}},
+        {"FileCopy, T:\\src\\a.txt, T:\\out\\.keep",
+         0,
+         {{"out\\.keep", "new a"}, {"out\\a.txt", ""}}},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -372,6 +382,7 @@ TEST_F(FileCommandsTest, FileCopyCases) {
         Write("src\\a.txt", "new a");
         Write("src\\b.txt", "new b");
         Write("src\\c.dat", "new c");
+        Write("src\\.profile", "dot");
         Write("out\\old.txt", "old");
         Run(c.line);
         EXPECT_EQ(c.level, Level()) << c.line;
