@@ -142,6 +142,16 @@ TEST_F(StepEngineTest, AdlibFiresRestoresAndWaitsTwoSeconds) {
     EXPECT_TRUE(LinesShown().empty());  // no main line ran meanwhile
 }
 
+TEST_F(StepEngineTest, AdlibWithANegativeWinDelayFiresWithoutAPause) {
+    platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::At(100, [notepad] { sim::SetForeground(notepad); });
+    sim::SetTimeLimit(1000);
+    Run("SetWinDelay, -300\nSleep, 200\nSleep, 10000\n[ADLIB]\nUntitled, , WinMinimizeAll\n");
+    // Lines at 10 and 30; the tick at 250 finds the window and fires at once.
+    ASSERT_FALSE(sim::ForeignMessages().empty());
+    EXPECT_EQ(250u, sim::ForeignMessages()[0].time);
+}
+
 TEST_F(StepEngineTest, AdlibGotoDropsTheSavedState) {
     platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
     sim::SetForeground(notepad);
