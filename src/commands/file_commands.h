@@ -32,8 +32,9 @@ bool CreateDirectoryPath(const char* path);
 
 // Rebuilds `path` as drive + directory + name + extension into `out`
 // (outSize bytes), an empty name and extension (a path ending in a
-// backslash) made "*" and ".*", as a copy source or destination is read; `parts` receives the parts. False
-// when a part was cut or the path does not fit.
+// backslash) made "*" and ".*", as a copy source or destination is read;
+// `parts` receives the parts. False when a part was cut or the path does
+// not fit.
 bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSize);
 
 // Copies every file that `source` matches to the target that
