@@ -382,8 +382,11 @@ void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
     TakeTwoAndRest(line, pos, name, flag, rest);
     uint32_t flags = platform::kOpenFileHideReadOnly;
     if (FlagIsOn(flag[0])) flags |= platform::kOpenFileMustExist | platform::kOpenFilePathMustExist;
-    if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, rest, flags,
-                                    chosen, int(sizeof chosen))) {
+    // A start folder longer than the dialog's own path buffers is left out:
+    // the dialog then opens where it would without one.
+    const char* startFolder = strlen(rest) < size_t(platform::kMaxPathSize) ? rest : "";
+    if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, startFolder,
+                                    flags, chosen, int(sizeof chosen))) {
         ErrorLevel(1);
         return;
     }

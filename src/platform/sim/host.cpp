@@ -96,6 +96,16 @@ void StopTimer(Window window, uint32_t id) {
         timers.end());
 }
 
+}  // namespace platform
+
+int64_t sim::TimerDueAt(Window window, uint32_t id) {
+    for (const sim::Timer& t : S().timers)
+        if (t.window == window && t.id == id) return int64_t(t.due);
+    return -1;
+}
+
+namespace platform {
+
 int RunMessageLoop() {
     sim::State& s = S();
     for (;;) {
