@@ -423,6 +423,52 @@ def case_compiled_error_in_line_two_stops_the_script(desktop):
     check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
 
 
+def case_file_dialog_survives_start_folders_of_any_length(desktop):
+    # The dialog overruns its own buffers with a start folder of 1,000
+    # characters and the stack with 16,000; such a folder is left out.
+    faults = []
+    for length in (259, 260, 1000, 16000):
+        folder = "C:\\\\" + "a" * (length - 3)  # C:\aaa... in the script
+        program = desktop.compile(f"FileSelectFile, picked, 0, {folder}\nExit, 5\n",
+                                  f"dialog{length}")
+        process = desktop.start_program(program)
+        dialog = desktop.wait_window(title="Select File", class_name="#32770")
+        desktop.press(dialog, "Cancel")
+        code = wait_exit(process)
+        if code != 5:
+            faults.append(f"{length} characters: exit code {code}, expected 5")
+    check(not faults, "; ".join(faults))
+
+
+def case_windows_parvelc_refuses_devices_and_directories(desktop):
+    # The Windows build of the compiler, under Wine: an output that Windows
+    # would open as a device, or a directory, is refused with a clear message.
+    parvelc = os.path.join(desktop.build_dir, "tools", "parvelc.exe")
+    folder = os.path.join(desktop.work_dir, "guard")
+    os.makedirs(os.path.join(folder, "existing.exe"), exist_ok=True)
+    script = os.path.join(folder, "s.aut")
+    with open(script, "wb") as f:
+        f.write(b"Exit, 1\r\n")
+    cases = [("aux.exe", "is named after a Windows device"),
+             ("NUL", "is named after a Windows device"),
+             ("com1.exe", "is named after a Windows device"),
+             ("existing.exe", "is a directory")]
+    faults = []
+    for output, reason in cases:
+        with tempfile.TemporaryFile() as log:  # never a pipe: Wine's processes keep it open
+            result = subprocess.run(
+                ["wine", parvelc, windows_path(script), "-o",
+                 windows_path(os.path.join(folder, output)), "--runtime",
+                 windows_path(desktop.program("parvel.exe"))],
+                env=desktop.env, stdout=log, stderr=log, timeout=120)
+            log.seek(0)
+            text = log.read().decode("latin-1")
+        if result.returncode != 1 or reason not in text or "Windows error" in text:
+            faults.append(f"{output}: exit {result.returncode}, said {text.strip()!r}")
+    check(not faults, "; ".join(faults))
+    check(os.path.isdir(os.path.join(folder, "existing.exe")), "the directory was replaced")
+
+
 # Raw command line after the program name -> the words the script sees.
 COMMAND_LINES = [
     ("one two  three", ["one", "two", "three"]),

@@ -5,6 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/compressor.h"
+#include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/script_scan.h"
 
 namespace {
@@ -441,6 +445,90 @@ TEST_F(ParvelcTest, RefusesToOverwriteItsInputs) {
     EXPECT_EQ(Read(runtime_), FromText("MZ runtime image"));
     EXPECT_EQ(Run({scriptPath, "-o", scriptPath, "--runtime", runtime_}), parvelc::kExitFailed);
     EXPECT_EQ(Read(scriptPath), FromText("Exit\n"));
+}
+
+// Outputs that are not an old program: each is refused with its reason,
+// before anything is written, and stays as it was.
+TEST_F(ParvelcTest, RefusesOutputsItMustNotReplace) {
+    std::string scriptPath = Write("prog.txt", "FileInstall, data.bin, C:\\data.bin\n");
+    std::string source = Write("data.bin", "payload");
+    std::string added = Write("added.txt", "added");
+    std::string readOnly = Write("locked.exe", "old program");
+    chmod(readOnly.c_str(), 0444);
+    ASSERT_EQ(0, mkfifo(PathOf("pipe.exe").c_str(), 0644));
+    fs::create_directories(PathOf("folder.exe"));
+    ASSERT_EQ(0, link(scriptPath.c_str(), PathOf("hardlink.exe").c_str()));
+    // A device node of our own (never /dev itself, which a fault here would
+    // destroy); only root may make one.
+    std::string device = PathOf("device.exe");
+    bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct {
+        std::string output;
+        std::string reason;
+    } cases[] = {
+        {haveDevice ? device : PathOf("pipe.exe"), haveDevice ? "is a device" : "is a named pipe"},
+        {PathOf("pipe.exe"), "is a named pipe"},
+        {PathOf("folder.exe"), "is a directory"},
+        {readOnly, "is read-only"},
+        {source, "is the same file as " + source},
+        {added, "is the same file as " + added},
+        {PathOf("hardlink.exe"), "is the same file as " + scriptPath},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parvelc::kExitFailed, Run({scriptPath, "-o", c.output, "--runtime", runtime_,
+                                             "--add", "extra=" + added}))
+            << c.output;
+        EXPECT_NE(err_.find(c.output + " " + c.reason), std::string::npos) << err_;
+        EXPECT_NE(err_.find("No program written"), std::string::npos) << err_;
+    }
+    struct stat info;
+    if (haveDevice) {
+        ASSERT_EQ(0, stat(device.c_str(), &info));
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    ASSERT_EQ(0, stat(PathOf("pipe.exe").c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Read(readOnly), FromText("old program"));
+    EXPECT_EQ(Read(source), FromText("payload"));
+    EXPECT_EQ(Read(added), FromText("added"));
+    EXPECT_EQ(Read(scriptPath), FromText("FileInstall, data.bin, C:\\data.bin\n"));
+    for (const std::string& name : FilesInDirectory())
+        EXPECT_EQ(std::string::npos, name.find(".tmp")) << name;
+}
+
+TEST(ParvelcOutputGuard, NamesOfWindowsDevicesAreKnownWithAnyExtensionAndCase) {
+    const struct {
+        const char* path;
+        bool device;
+    } cases[] = {{"aux.exe", true},           {"NUL", true},           {"nul.exe", true},
+                 {"C:\\out\\com1.exe", true}, {"Lpt9.tar.exe", true},  {"con .exe", true},
+                 {"com0.exe", false},         {"com10.exe", false},    {"auxiliary.exe", false},
+                 {"prog.exe", false},         {"nul\\prog.exe", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.device, parvelc::IsReservedDeviceName(c.path)) << c.path;
+}
+
+// An interrupt while the temporary output exists removes it before the
+// process ends.
+TEST_F(ParvelcTest, InterruptedWriteLeavesNoTemporaryFile) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        std::string temporary = PathOf("out.exe.parvelc-1.tmp");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FILE* file = fopen(temporary.c_str(), "wb");
+            if (file == nullptr) _exit(3);
+            fclose(file);
+            parvelc::RegisterTemporaryOutput(temporary);
+            raise(signal_number);
+            _exit(4);  // not reached: the signal ends the process
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(signal_number, WTERMSIG(status));
+        EXPECT_FALSE(fs::exists(temporary));
+    }
 }
 
 TEST_F(ParvelcTest, FindsTheRuntimeBesideItself) {

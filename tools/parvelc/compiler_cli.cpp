@@ -13,6 +13,7 @@
 #include "package/archive_format.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/script_scan.h"
 
 #ifdef _WIN32
@@ -98,21 +99,6 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // Whether two paths name the same existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-    char fullA[1024];
-    char fullB[1024];
-    if (!_fullpath(fullA, a.c_str(), sizeof fullA) || !_fullpath(fullB, b.c_str(), sizeof fullB))
-        return false;
-    return _stricmp(fullA, fullB) == 0;
-#else
-    struct stat infoA;
-    struct stat infoB;
-    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
-           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-#endif
-}
-
 std::string DefaultOutputFor(const std::string& script) {
     size_t nameStart = script.size();
     while (nameStart > 0 && !IsSeparator(script[nameStart - 1]))
@@ -220,13 +206,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         out += "note: the runtime " + runtimePath +
                " already carries an archive; the new one replaces it\n";
     }
-    for (const std::string& input : {scriptPath, runtimePath}) {
-        if (SameFile(output, input)) {
-            err += "parvelc: error: the output " + output + " is the same file as " + input +
-                   ", which would be lost. Choose another output with -o.\n";
-            return kExitFailed;
-        }
-    }
+    std::vector<std::string> inputs = {scriptPath, runtimePath};
 
     std::vector<ArchiveEntry> entries;
     std::set<std::string> names;
@@ -242,6 +222,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             failed = true;
             continue;
         }
+        inputs.push_back(addition.second);
         names.insert(entry.name);
         entries.push_back(entry);
     }
@@ -270,11 +251,16 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             names.insert(reference.name);  // one message per name
             continue;
         }
+        inputs.push_back(source);
         names.insert(entry.name);
         entries.push_back(entry);
     }
     if (failed) {
         err += "parvelc: no program written.\n";
+        return kExitFailed;
+    }
+    if (!OutputIsReplaceable(output, inputs, reason)) {
+        err += "parvelc: error: " + reason + " No program written.\n";
         return kExitFailed;
     }
 
