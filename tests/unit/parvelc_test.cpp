@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -420,6 +421,41 @@ TEST_F(ParvelcTest, ListShowsEveryEntry) {
     Append(damaged, LittleEndian(16));
     EXPECT_EQ(Run({"--list", Write("damaged.exe", damaged)}), parvelc::kExitFailed);
     EXPECT_NE(err_.find("entry 2"), std::string::npos) << err_;
+}
+
+// The listing reads each entry through the runtime's own reader and marks
+// what the program could not read; such a program lists with exit code 1.
+TEST_F(ParvelcTest, ListMarksEntriesTheProgramCannotRead) {
+    std::string scriptPath = Write("prog.txt", "FileInstall, big.txt, x\n");
+    Write("big.txt", std::string(2000, 'a'));
+    std::string output = PathOf("prog.exe");
+    ASSERT_EQ(Run({scriptPath, "-o", output, "--runtime", runtime_}), parvelc::kExitOk) << err_;
+    parvelc::ArchiveListing listing;
+    std::string error;
+    Bytes program = Read(output);
+    ASSERT_TRUE(parvelc::ReadArchiveListing(program, listing, error)) << error;
+    ASSERT_TRUE(listing.entries.back().compressed);
+    // The last entry's stream ends at the trailer; spoil its first byte.
+    program[program.size() - 4 - listing.entries.back().storedSize] ^= 0xFF;
+    std::string damaged = Write("damaged.exe", program);
+    EXPECT_EQ(Run({"--list", damaged}), parvelc::kExitFailed);
+    std::istringstream rows(out_);
+    std::string row;
+    std::vector<std::string> marked;
+    while (std::getline(rows, row))
+        if (row.find("<- the program cannot read this entry (damaged, code 5)") !=
+            std::string::npos)
+            marked.push_back(row);
+    ASSERT_EQ(1u, marked.size()) << out_;
+    EXPECT_NE(std::string::npos, marked[0].find("big.txt"));
+    EXPECT_NE(std::string::npos, err_.find("cannot be read by the program")) << err_;
+
+    // An archive without the script: the program could not run at all.
+    Bytes noScript = FromText("MZ runtime image");
+    ASSERT_TRUE(parvelc::AppendArchive(noScript, parvelc::kHeaderString,
+                                       {{"other.txt", FromText("x"), ""}}, nullptr, error));
+    EXPECT_EQ(Run({"--list", Write("noscript.exe", noScript)}), parvelc::kExitFailed);
+    EXPECT_NE(std::string::npos, err_.find("carries no script")) << err_;
 }
 
 TEST_F(ParvelcTest, RuntimeWithAnArchiveIsReplacedNotStacked) {

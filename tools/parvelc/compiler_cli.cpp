@@ -11,8 +11,10 @@
 #include <set>
 
 #include "package/archive_format.h"
+#include "package/script_archive.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/entry_check.h"
 #include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/script_scan.h"
 
@@ -147,8 +149,31 @@ int ListProgram(const std::string& path, std::string& out, std::string& err) {
            Quoted(listing.header) + ", " + std::to_string(listing.entries.size()) +
            (listing.entries.size() == 1 ? " entry\n" : " entries\n");
     out += kTableHead;
-    for (const EntryLayout& entry : listing.entries)
-        out += EntryRow(entry);
+    std::vector<int> verdicts = RuntimeVerdicts(path, listing);
+    bool unreadable = false;
+    bool hasScript = false;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        std::string row = EntryRow(listing.entries[i]);
+        hasScript = hasScript || listing.entries[i].name == archive::kScriptEntryName;
+        if (verdicts[i] != kArchiveOk) {
+            row.pop_back();
+            row += "   <- the program cannot read this entry (" +
+                   std::string(ArchiveCodeText(verdicts[i])) + ", code " +
+                   std::to_string(verdicts[i]) + ")\n";
+            unreadable = true;
+        }
+        out += row;
+    }
+    if (!hasScript) {
+        err += "parvelc: error: " + path + " carries no script (no entry " +
+               Quoted(archive::kScriptEntryName) + "): the program cannot run.\n";
+        return kExitFailed;
+    }
+    if (unreadable) {
+        err += "parvelc: error: " + path +
+               ": entries marked above cannot be read by the program. Compile it again.\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 
