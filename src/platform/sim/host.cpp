@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -42,6 +43,7 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
 }
 
 Window CreateWindowFrom(const WindowSpec& spec) {
+    if (sim::Failing(sim::Service::WindowCreate)) return nullptr;
     sim::SimWindow w;
     w.className = spec.className;
     w.title = spec.title != nullptr ? spec.title : "";

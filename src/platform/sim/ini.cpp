@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -130,9 +131,11 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
                   char* out, uint32_t capacity) {
     if (capacity == 0) return;
     std::string result(defaultText);
+    bool failing = sim::Failing(sim::Service::Ini) || sim::Denied(file);
     std::vector<std::string> lines;
     size_t header, end;
-    if (ReadLines(LinuxPathOf(file), &lines) && FindSection(lines, section, &header, &end)) {
+    if (!failing && ReadLines(LinuxPathOf(file), &lines) &&
+        FindSection(lines, section, &header, &end)) {
         size_t at = FindEntry(lines, header + 1, end, key);
         std::string name;
         if (at < end) EntryOf(lines[at], &name, &result);
@@ -147,6 +150,7 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
 }
 
 bool WriteIniValue(const char* file, const char* section, const char* key, const char* value) {
+    if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     ReadLines(path, &lines);
@@ -177,6 +181,7 @@ bool WriteIniValue(const char* file, const char* section, const char* key, const
 }
 
 bool DeleteIniKey(const char* file, const char* section, const char* key) {
+    if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return true;
