@@ -41,7 +41,7 @@ void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
         platform::CloseProcess(child);
         return;
     }
-    NextInterval += 1;
+    AddToInterval(1);
     ChildProcess = child;
     ExecState = Exec::RunWait;
 }

@@ -15,6 +15,7 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/system.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
@@ -118,7 +119,7 @@ void CommandLineWords::Clear() {
 
 void CommandLineWords::Add(const char* word, int32_t length) {
     if (count_ >= kMaxCommandLineWords) return;
-    char* copy = static_cast<char*>(malloc(size_t(length) + 1));
+    char* copy = static_cast<char*>(platform::AllocateBlock(size_t(length) + 1));
     if (copy == nullptr) return;
     memcpy(copy, word, size_t(length));
     copy[length] = '\0';

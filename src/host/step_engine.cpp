@@ -111,7 +111,7 @@ bool CheckAdlib() {
         CopyText(in.DebugText, adlibSave.DebugText);
         in.ExecState = adlibSave.ExecState;
         in.WaitTimedOut = adlibSave.WaitTimedOut;
-        in.NextInterval += kAdlibPause;
+        in.AddToInterval(kAdlibPause);
         return true;
     }
     // Without adlib lines, saving and restoring the patterns changes nothing.

@@ -57,6 +57,8 @@ class Interpreter {
     bool TrayHidden;
     bool DebugHidden;
     int32_t NextInterval;
+    // Lengthens the pause before the next tick (which ends the batch).
+    void AddToInterval(int32_t ms) { NextInterval = SaturatingAdd(NextInterval, ms); }
     bool StringCaseSense;
     bool Paused;
     platform::Process ChildProcess;

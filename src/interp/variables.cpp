@@ -11,6 +11,7 @@
 #include "interp/interpreter.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
+#include "platform/memory.h"
 #include "platform/timing.h"
 
 namespace {
@@ -65,7 +66,7 @@ void FormatNumber(int32_t value, int minDigits, char* out, int32_t limit) {
 // the size it needs, so read it whole into a block of that size and keep
 // the first `limit` characters.
 void GetLongEnvValue(const char* name, uint32_t needed, char* out, int32_t limit) {
-    char* whole = static_cast<char*>(malloc(needed));
+    char* whole = static_cast<char*>(platform::AllocateBlock(needed));
     if (whole == nullptr) return;  // `out` stays empty
     uint32_t length = platform::GetEnvVar(name, whole, needed);
     if (length < needed) CopyText(out, size_t(limit) + 1, whole);

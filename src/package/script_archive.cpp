@@ -13,6 +13,8 @@
 
 #include "package/archive_format.h"
 #include "package/stream_decoder.h"
+#include "platform/file_ops.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ inline uint32_t LoadLittleEndian32(const uint8_t* p) {
 // A block of `size` bytes plus a terminating zero byte; null when it cannot be had.
 uint8_t* AllocateBlock(uint64_t size) {
     if (size >= uint64_t(SIZE_MAX)) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(malloc(size_t(size) + 1));
+    uint8_t* block = static_cast<uint8_t*>(platform::AllocateBlock(size_t(size) + 1));
     if (block != nullptr) block[size] = 0;
     return block;
 }
@@ -267,6 +269,12 @@ int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
     if (result != kArchiveOk) return result;
     // The destination is created only once the entry has been extracted, so
     // a damaged entry leaves an existing file as it was.
+    bool existed = false;
+    if (destination != nullptr) {
+        platform::File before = platform::OpenFileForRead(destination);
+        existed = before != nullptr;
+        if (existed) platform::FileClose(before);
+    }
     platform::File out =
         destination == nullptr ? nullptr : platform::CreateFileForWrite(destination);
     if (out == nullptr) {
@@ -276,7 +284,12 @@ int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
     bool written = WriteAll(out, block, size);
     bool closed = platform::FileClose(out);
     free(block);
-    return written && closed ? kArchiveOk : kArchiveWriteFailed;
+    if (written && closed) return kArchiveOk;
+    // A new file cut short is worse than none: whoever reads it would take
+    // it for the whole file. What was there before (a file, a device) is
+    // never deleted.
+    if (!existed) platform::DeleteFileAt(destination);
+    return kArchiveWriteFailed;
 }
 
 void ScriptArchive::Close() {

@@ -63,6 +63,9 @@ constexpr uint32_t kMsgTimer = 0x0113;
 constexpr uint32_t kMsgTrayCallback = 0x0401;  // the tray icon's callback (user + 1)
 
 bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Calls on a window of another thread never wait long for its answer: a
+// program that stopped answering cannot hang the script. A sent message
+// that is not answered within 2 s gives 0.
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 }  // namespace platform

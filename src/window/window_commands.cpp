@@ -20,7 +20,7 @@ void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     }
     if (ArgSplitter(',', line, TextPattern, pos)) return;
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    int32_t timeout = int32_t(uint32_t(DecimalValue(rest)) * 1000u);
+    int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
     if (timeout > 0 && hostWindow.mainWindow != nullptr) {
         platform::ArmTimer(hostWindow.mainWindow, kWaitTimer, timeout);
     }
@@ -45,7 +45,7 @@ void Interpreter::WaitTick(int32_t kind) {
     }
     if (!over) return;
     ExecState = Exec::Running;
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
     if (hostWindow.mainWindow != nullptr) platform::StopTimer(hostWindow.mainWindow, kWaitTimer);
 }
 namespace {
@@ -105,7 +105,7 @@ void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
          waited += kActivatePollMs) {
         platform::SleepMs(kActivatePollMs);
     }
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id) {
@@ -125,21 +125,21 @@ void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id)
     DetectHiddenText = detectHidden;
     if (!found) return;
     platform::ShowWindowAs(FoundWindow, showCode);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     platform::PostWindowMessage(FoundWindow, platform::kMsgClose, 0, 0);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     ForceCloseWindow(FoundWindow);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
@@ -155,7 +155,7 @@ void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
     int32_t w = EqualsNoCase(width, "default") ? r.right - r.left : DecimalValue(width);
     int32_t h = EqualsNoCase(rest, "default") ? r.bottom - r.top : DecimalValue(rest);
     platform::MoveWindowTo(FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
@@ -163,7 +163,7 @@ void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     if (FindTargetWindow() != 0) return;
     platform::SetWindowTitle(FoundWindow, rest);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id) {

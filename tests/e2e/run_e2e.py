@@ -423,6 +423,113 @@ def case_compiled_error_in_line_two_stops_the_script(desktop):
     check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
 
 
+def case_file_dialog_survives_start_folders_of_any_length(desktop):
+    # The dialog overruns its own buffers with a start folder of 1,000
+    # characters and the stack with 16,000; such a folder is left out.
+    faults = []
+    for length in (259, 260, 1000, 16000):
+        folder = "C:\\\\" + "a" * (length - 3)  # C:\aaa... in the script
+        program = desktop.compile(f"FileSelectFile, picked, 0, {folder}\nExit, 5\n",
+                                  f"dialog{length}")
+        process = desktop.start_program(program)
+        dialog = desktop.wait_window(title="Select File", class_name="#32770")
+        desktop.press(dialog, "Cancel")
+        code = wait_exit(process)
+        if code != 5:
+            faults.append(f"{length} characters: exit code {code}, expected 5")
+    check(not faults, "; ".join(faults))
+
+
+def case_windows_parvelc_refuses_devices_and_directories(desktop):
+    # The Windows build of the compiler, under Wine: an output that Windows
+    # would open as a device, or a directory, is refused with a clear message.
+    parvelc = os.path.join(desktop.build_dir, "tools", "parvelc.exe")
+    folder = os.path.join(desktop.work_dir, "guard")
+    os.makedirs(os.path.join(folder, "existing.exe"), exist_ok=True)
+    script = os.path.join(folder, "s.aut")
+    with open(script, "wb") as f:
+        f.write(b"Exit, 1\r\n")
+    cases = [("aux.exe", "is named after a Windows device"),
+             ("NUL", "is named after a Windows device"),
+             ("com1.exe", "is named after a Windows device"),
+             ("existing.exe", "is a directory")]
+    faults = []
+    for output, reason in cases:
+        with tempfile.TemporaryFile() as log:  # never a pipe: Wine's processes keep it open
+            result = subprocess.run(
+                ["wine", parvelc, windows_path(script), "-o",
+                 windows_path(os.path.join(folder, output)), "--runtime",
+                 windows_path(desktop.program("parvel.exe"))],
+                env=desktop.env, stdout=log, stderr=log, timeout=120)
+            log.seek(0)
+            text = log.read().decode("latin-1")
+        if result.returncode != 1 or reason not in text or "Windows error" in text:
+            faults.append(f"{output}: exit {result.returncode}, said {text.strip()!r}")
+    check(not faults, "; ".join(faults))
+    check(os.path.isdir(os.path.join(folder, "existing.exe")), "the directory was replaced")
+
+
+HUNG_WINDOW_COMMANDS = [
+    "WinActivate, Hung Window",
+    "WINMOVE, Hung Window, , 20, 20, 320, 220",
+    "WINSETTITLE, Hung Window, , Hung Window",
+    "WinMinimize, Hung Window",
+    "WinMaximize, Hung Window",
+    "WinRestore, Hung Window",
+    "WinHide, Hung Window",
+    "WINSHOW, Hung Window",
+    "IFWINEXIST, Hung Window, Hung text, SETENV, seen, 1",
+    "IFWINACTIVE, Hung Window, , SETENV, active, 1",
+    "WinWait, Hung Window, Hung text, 3",
+    "WinWaitActive, Hung Window, , 1",
+    "WINCLOSE, Hung Window",
+    "SEND, abc",
+    "MOUSEMOVE, 150, 150",
+    "LEFTCLICK, 150, 150",
+    "WinGetActiveStats, t, w, h, x, y",
+    "WINKILL, Hung Window",
+]
+
+
+def case_window_commands_return_from_a_hung_window(desktop):
+    # A window whose thread stopped answering: every command returns within
+    # 5 s and the script goes on; WinKill ends the hung program.
+    log = os.path.join(desktop.work_dir, "hung.log")
+    if os.path.exists(log):
+        os.remove(log)
+    stamp = f"FILEAPPEND, %A_HOUR%:%A_MIN%:%A_SEC%\\n, {windows_path(log).replace(chr(92), chr(92) * 2)}"
+    lines = ["SetWinDelay, 0", stamp]
+    for command in HUNG_WINDOW_COMMANDS:
+        lines += [command, stamp]
+    lines.append("Exit, 7")
+    program = desktop.compile("\n".join(lines) + "\n", "hung")
+    hung = desktop.start_program("hangtool.exe", ["hang", "Hung Window", "120"])
+    desktop.wait_window(title="Hung Window")
+    time.sleep(1.5)  # past the second in which it still answers
+    process = desktop.start_program(program)
+    code = wait_exit(process, timeout=5 * len(HUNG_WINDOW_COMMANDS) + 20)
+    check(code == 7, f"exit code {code}, expected 7")
+    with open(log) as f:
+        stamps = [line.strip() for line in f if line.strip()]
+    check(len(stamps) == len(HUNG_WINDOW_COMMANDS) + 1, f"{len(stamps)} time stamps: {stamps}")
+    seconds = [int(h) * 3600 + int(m) * 60 + int(s) for h, m, s in (t.split(":") for t in stamps)]
+    slow = [(HUNG_WINDOW_COMMANDS[i], seconds[i + 1] - seconds[i])
+            for i in range(len(HUNG_WINDOW_COMMANDS)) if seconds[i + 1] - seconds[i] > 5]
+    check(not slow, f"commands that took longer than 5 s: {slow}")
+    check(wait_exit(hung, timeout=10) is not None, "WinKill left the hung program running")
+
+
+def case_a_window_that_vanishes_during_searches_is_simply_not_found(desktop):
+    flicker = desktop.start_program("hangtool.exe", ["flicker", "Flicker Window", "4"])
+    script = ("SetWinDelay, 0\nREPEAT, 60\nIFWINEXIST, Flicker Window, Hung text, WinHide, "
+              "Flicker Window\nWINSETTITLE, Flicker Window, , Flicker Window\n"
+              "WinMinimize, Flicker Window\nENDREPEAT\nExit, 6\n")
+    process = desktop.start_program(desktop.compile(script, "flicker"))
+    code = wait_exit(process, timeout=60)
+    check(code == 6, f"exit code {code}, expected 6")
+    wait_exit(flicker, timeout=20)
+
+
 # Raw command line after the program name -> the words the script sees.
 COMMAND_LINES = [
     ("one two  three", ["one", "two", "three"]),

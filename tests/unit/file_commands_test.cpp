@@ -529,4 +529,18 @@ TEST_F(FileCommandsTest, FileSelectFileFlagIsOnOnlyForALeadingOne) {
     EXPECT_EQ(1, Level());  // nothing queued: cancelled
 }
 
+// The dialog takes a start folder of at most 259 characters; a longer one
+// is not handed to it at all (the dialog would overrun its own buffers).
+TEST_F(FileCommandsTest, FileSelectFileLeavesOutAStartFolderTooLongForTheDialog) {
+    const size_t lengths[] = {259, 260, 1000, 16000};
+    for (size_t length : lengths) {
+        std::string folder = "C:\\" + std::string(length - 3, 'a');
+        Run("FileSelectFile, picked, 0, " + folder);
+    }
+    ASSERT_EQ(4u, sim::FileDialogs().size());
+    EXPECT_EQ(259u, sim::FileDialogs()[0].initialDir.size());
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ("", sim::FileDialogs()[i].initialDir) << lengths[i];
+}
+
 }  // namespace

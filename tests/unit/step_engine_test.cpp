@@ -213,4 +213,34 @@ TEST_F(StepEngineTest, PauseStandsStillWhileTheWaitTimerStillTimesOut) {
     EXPECT_EQ(3031u, runs.back().time);
 }
 
+// Pauses and time-outs asked to be longer than 32 bits can hold stop at the
+// largest interval instead of wrapping round to a short (or no) one.
+struct LongPause {
+    const char* script;
+    uint32_t timer;    // the timer that carries the pause
+    uint64_t armedAt;  // the virtual time of the tick that armed it
+};
+
+class LongPauseTest : public StepEngineTest, public ::testing::WithParamInterface<LongPause> {};
+
+TEST_P(LongPauseTest, NeverBecomesShorter) {
+    sim::AddWindow("Present", "Present");
+    sim::SetTimeLimit(60u * 1000u);
+    Run(GetParam().script);
+    EXPECT_EQ("", Var("after")) << "the line after the pause ran";
+    EXPECT_EQ(int64_t(GetParam().armedAt) + INT32_MAX,
+              sim::TimerDueAt(hostWindow.mainWindow, GetParam().timer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saturation, LongPauseTest,
+    ::testing::Values(
+        LongPause{"Sleep, 2147483647\nSetEnv, after, ran\n", kStepTimer, 10},
+        LongPause{"SetWinDelay, 2147483647\nWinActivate, Present\nSetEnv, after, ran\n", kStepTimer,
+                  30},
+        // 4294968 seconds wrapped to 704 ms, and 2147484 seconds below 0
+        // (no time-out at all).
+        LongPause{"WinWait, Absent, , 4294968\nSetEnv, after, %ERRORLEVEL%\n", kWaitTimer, 10},
+        LongPause{"WinWait, Absent, , 2147484\nSetEnv, after, %ERRORLEVEL%\n", kWaitTimer, 10}));
+
 }  // namespace

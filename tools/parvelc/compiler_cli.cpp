@@ -11,8 +11,11 @@
 #include <set>
 
 #include "package/archive_format.h"
+#include "package/script_archive.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/entry_check.h"
+#include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/script_scan.h"
 
 #ifdef _WIN32
@@ -98,21 +101,6 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // Whether two paths name the same existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-    char fullA[1024];
-    char fullB[1024];
-    if (!_fullpath(fullA, a.c_str(), sizeof fullA) || !_fullpath(fullB, b.c_str(), sizeof fullB))
-        return false;
-    return _stricmp(fullA, fullB) == 0;
-#else
-    struct stat infoA;
-    struct stat infoB;
-    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
-           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-#endif
-}
-
 std::string DefaultOutputFor(const std::string& script) {
     size_t nameStart = script.size();
     while (nameStart > 0 && !IsSeparator(script[nameStart - 1]))
@@ -161,8 +149,31 @@ int ListProgram(const std::string& path, std::string& out, std::string& err) {
            Quoted(listing.header) + ", " + std::to_string(listing.entries.size()) +
            (listing.entries.size() == 1 ? " entry\n" : " entries\n");
     out += kTableHead;
-    for (const EntryLayout& entry : listing.entries)
-        out += EntryRow(entry);
+    std::vector<int> verdicts = RuntimeVerdicts(path, listing);
+    bool unreadable = false;
+    bool hasScript = false;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        std::string row = EntryRow(listing.entries[i]);
+        hasScript = hasScript || listing.entries[i].name == archive::kScriptEntryName;
+        if (verdicts[i] != kArchiveOk) {
+            row.pop_back();
+            row += "   <- the program cannot read this entry (" +
+                   std::string(ArchiveCodeText(verdicts[i])) + ", code " +
+                   std::to_string(verdicts[i]) + ")\n";
+            unreadable = true;
+        }
+        out += row;
+    }
+    if (!hasScript) {
+        err += "parvelc: error: " + path + " carries no script (no entry " +
+               Quoted(archive::kScriptEntryName) + "): the program cannot run.\n";
+        return kExitFailed;
+    }
+    if (unreadable) {
+        err += "parvelc: error: " + path +
+               ": entries marked above cannot be read by the program. Compile it again.\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 
@@ -220,13 +231,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         out += "note: the runtime " + runtimePath +
                " already carries an archive; the new one replaces it\n";
     }
-    for (const std::string& input : {scriptPath, runtimePath}) {
-        if (SameFile(output, input)) {
-            err += "parvelc: error: the output " + output + " is the same file as " + input +
-                   ", which would be lost. Choose another output with -o.\n";
-            return kExitFailed;
-        }
-    }
+    std::vector<std::string> inputs = {scriptPath, runtimePath};
 
     std::vector<ArchiveEntry> entries;
     std::set<std::string> names;
@@ -242,6 +247,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             failed = true;
             continue;
         }
+        inputs.push_back(addition.second);
         names.insert(entry.name);
         entries.push_back(entry);
     }
@@ -270,11 +276,16 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             names.insert(reference.name);  // one message per name
             continue;
         }
+        inputs.push_back(source);
         names.insert(entry.name);
         entries.push_back(entry);
     }
     if (failed) {
         err += "parvelc: no program written.\n";
+        return kExitFailed;
+    }
+    if (!OutputIsReplaceable(output, inputs, reason)) {
+        err += "parvelc: error: " + reason + " No program written.\n";
         return kExitFailed;
     }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/desktop.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace platform {
@@ -15,7 +16,9 @@ void EnumerateTopWindows(WindowVisitor visit, void* context) {
     // A copy: a visitor may close windows while the walk goes on.
     std::vector<Window> order = S().zOrder;
     for (Window w : order) {
-        if (Valid(w) && !visit(w, context)) return;
+        if (!Valid(w)) continue;
+        sim::NoteEnumerated(w);  // a window told to vanish is gone from here on
+        if (!visit(w, context)) return;
     }
 }
 
@@ -46,7 +49,7 @@ int GetWindowTitle(Window window, char* out, int outSize) {
 }
 
 bool SetWindowTitle(Window window, const char* title) {
-    if (!Valid(window)) return false;
+    if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     w.title = title;
     if (w.thread == sim::kOwnThread) S().ownTitles.push_back({window, title, S().now});
@@ -71,7 +74,7 @@ constexpr uintptr_t kSizeMinimized = 1;
 constexpr uintptr_t kSizeMaximized = 2;
 
 bool ShowWindowAs(Window window, int showCode) {
-    if (!Valid(window)) return false;
+    if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     bool wasVisible = w.visible;
     if (w.thread != sim::kOwnThread) {
@@ -131,7 +134,7 @@ bool GetWindowRectangle(Window window, Rect* rect) {
 }
 
 bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!Valid(window)) return false;
+    if (!Valid(window) || !sim::IsAnswering(window)) return false;
     if (sim::Info(window).thread != sim::kOwnThread) {
         sim::Trace("window", "\"" + sim::Info(window).title + "\" moved to " + std::to_string(x) +
                                  "," + std::to_string(y) + " size " + std::to_string(width) + "x" +
@@ -178,6 +181,7 @@ Window FindTopWindow(const char* className, const char* title) {
 
 bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (!Valid(window)) return false;
+    if (!sim::IsAnswering(window)) return true;  // it waits in a queue nobody reads
     if (sim::Info(window).handler != nullptr) {
         S().queue.push_back({window, message, wparam, lparam});
     } else {
@@ -210,7 +214,7 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
 void CloseWindowForcibly(Window window, uint32_t) {
     if (!Valid(window)) return;
     sim::SimWindow& w = sim::Info(window);
-    if (w.handler != nullptr) {
+    if (w.handler != nullptr && sim::IsAnswering(window)) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -45,6 +46,7 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
 }
 
 Window CreateWindowFrom(const WindowSpec& spec) {
+    if (sim::Failing(sim::Service::WindowCreate)) return nullptr;
     sim::SimWindow w;
     w.className = spec.className;
     w.title = spec.title != nullptr ? spec.title : "";
@@ -104,6 +106,16 @@ void StopTimer(Window window, uint32_t id) {
                        [&](const sim::Timer& t) { return t.window == window && t.id == id; }),
         timers.end());
 }
+
+}  // namespace platform
+
+int64_t sim::TimerDueAt(Window window, uint32_t id) {
+    for (const sim::Timer& t : S().timers)
+        if (t.window == window && t.id == id) return int64_t(t.due);
+    return -1;
+}
+
+namespace platform {
 
 int RunMessageLoop() {
     sim::State& s = S();

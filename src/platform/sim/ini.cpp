@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -141,10 +142,11 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
                   char* out, uint32_t capacity) {
     if (capacity == 0) return;
     std::string result(defaultText);
+    bool failing = sim::Failing(sim::Service::Ini) || sim::Denied(file);
     std::vector<std::string> lines;
     Region region;
     // The empty file name is no file.
-    if (file[0] != '\0' && ReadLines(LinuxPathOf(file), &lines) &&
+    if (!failing && file[0] != '\0' && ReadLines(LinuxPathOf(file), &lines) &&
         FindSection(lines, section, &region)) {
         size_t at = FindEntry(lines, region, key);
         std::string name;
@@ -161,6 +163,7 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
 
 bool WriteIniValue(const char* file, const char* section, const char* key, const char* value) {
     if (file[0] == '\0') return false;
+    if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     ReadLines(path, &lines);
@@ -192,6 +195,7 @@ bool WriteIniValue(const char* file, const char* section, const char* key, const
 
 bool DeleteIniKey(const char* file, const char* section, const char* key) {
     if (file[0] == '\0') return false;
+    if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return true;

@@ -75,6 +75,10 @@ void Advance(uint64_t ms);
 // hour of virtual time), so a script that never ends cannot hang a test.
 void SetTimeLimit(uint64_t ms);
 
+// When the timer `id` of `window` expires next, in virtual time; -1 when it
+// is not armed.
+int64_t TimerDueAt(Window window, uint32_t id);
+
 // Runs `action` once the virtual clock reaches `time`, between the
 // program's messages, as if another program or the user acted then.
 void At(uint64_t time, std::function<void()> action);

@@ -1,5 +1,6 @@
 // The sim's desktop: windows, z-order, the foreground window and the test API.
 #include "platform/sim/state.h"
+#include "platform/sim/faults.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void Reset() {
     TraceSink sink = s.traceSink;  // the watcher stays
     s = State();
     s.traceSink = sink;
+    ResetFaults();
     SimWindow desktop;
     desktop.className = "#32769";
     desktop.visible = true;

@@ -8,6 +8,16 @@ namespace platform {
 static HWND H(Window w) { return reinterpret_cast<HWND>(w); }
 static Window W(HWND h) { return reinterpret_cast<Window>(h); }
 
+// A window of another thread may have stopped answering messages. Calls that
+// would wait for its answer (retitling, showing, moving, raising) are made
+// without waiting, or with this time-out, so that a hung program cannot hang
+// the script.
+constexpr UINT kAnswerWaitMs = 2000;
+
+static bool OfOtherThread(HWND window) {
+    return GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId();
+}
+
 struct VisitContext {
     WindowVisitor visit;
     void* context;
@@ -39,12 +49,21 @@ int GetWindowTitle(Window window, char* out, int outSize) {
 }
 
 bool SetWindowTitle(Window window, const char* title) {
-    return SetWindowTextA(H(window), title) != 0;
+    HWND hwnd = H(window);
+    if (!OfOtherThread(hwnd)) return SetWindowTextA(hwnd, title) != 0;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title),
+                               SMTO_ABORTIFHUNG, kAnswerWaitMs, &result) != 0 &&
+           result != 0;
 }
 bool IsWindowShown(Window window) { return IsWindowVisible(H(window)) != 0; }
 bool IsWindowMinimized(Window window) { return IsIconic(H(window)) != 0; }
 bool IsWindowAlive(Window window) { return IsWindow(H(window)) != 0; }
-bool ShowWindowAs(Window window, int showCode) { return ShowWindow(H(window), showCode) != 0; }
+bool ShowWindowAs(Window window, int showCode) {
+    HWND hwnd = H(window);
+    if (OfOtherThread(hwnd)) return ShowWindowAsync(hwnd, showCode) != 0;
+    return ShowWindow(hwnd, showCode) != 0;
+}
 
 bool GetWindowRectangle(Window window, Rect* rect) {
     RECT r;
@@ -57,12 +76,20 @@ bool GetWindowRectangle(Window window, Rect* rect) {
 }
 
 bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height) {
-    return MoveWindow(H(window), x, y, width, height, TRUE) != 0;
+    HWND hwnd = H(window);
+    if (!OfOtherThread(hwnd)) return MoveWindow(hwnd, x, y, width, height, TRUE) != 0;
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS) != 0;
 }
 
 Window GetForegroundWin() { return W(GetForegroundWindow()); }
 bool SetForegroundWin(Window window) { return SetForegroundWindow(H(window)) != 0; }
-bool BringWindowToFront(Window window) { return BringWindowToTop(H(window)) != 0; }
+bool BringWindowToFront(Window window) {
+    HWND hwnd = H(window);
+    if (!OfOtherThread(hwnd)) return BringWindowToTop(hwnd) != 0;
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS) !=
+           0;
+}
 Window GetDesktopWin() { return W(GetDesktopWindow()); }
 
 Window FindTopWindow(const char* className, const char* title) {
@@ -74,7 +101,13 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
 }
 
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    return SendMessageA(H(window), message, wparam, lparam);
+    HWND hwnd = H(window);
+    if (!OfOtherThread(hwnd)) return SendMessageA(hwnd, message, wparam, lparam);
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG, kAnswerWaitMs,
+                             &result))
+        return 0;
+    return intptr_t(result);
 }
 
 }  // namespace platform
