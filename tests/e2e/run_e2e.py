@@ -682,13 +682,16 @@ ICON_RGB = (0x1E, 0x90, 0xD8)  # the colour of the test icon
 
 
 def write_icon(path, sizes, rgb):
-    """An .ico file of 32-bit images of one colour, one per size."""
+    """An .ico file of 32-bit images of one colour in a white frame, one per size."""
     images = []
     for size in sizes:
         header = (40).to_bytes(4, "little") + size.to_bytes(4, "little") + \
             (2 * size).to_bytes(4, "little") + (1).to_bytes(2, "little") + \
             (32).to_bytes(2, "little") + bytes(24)
-        pixels = bytes([rgb[2], rgb[1], rgb[0], 255]) * (size * size)
+        edge = max(1, size // 8)  # a white frame around the colour
+        pixels = b"".join(
+            b"\xff\xff\xff\xff" if min(x, y, size - 1 - x, size - 1 - y) < edge
+            else bytes([rgb[2], rgb[1], rgb[0], 255]) for y in range(size) for x in range(size))
         mask = bytes(size * ((size + 31) // 32 * 4))
         images.append(header + pixels + mask)
     out = (0).to_bytes(2, "little") + (1).to_bytes(2, "little") + len(sizes).to_bytes(2, "little")

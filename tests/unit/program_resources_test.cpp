@@ -17,6 +17,7 @@
 #include "platform/sim/sim.h"
 #include "tests/unit/pe_fixtures.h"
 #include "tools/parvelc/archive_listing.h"
+#include "tools/parvelc/byte_fields.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/program_resources.h"
@@ -34,31 +35,18 @@ Bytes ReadBytes(const std::string& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void Put16(Bytes& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-uint32_t Get32(const Bytes& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-
 // A 32-bit BMP icon image of `size` square pixels, all of one colour.
 Bytes IconImageBytes(uint32_t size, uint32_t colour) {
     Bytes b;
-    Put32(b, 40);
-    Put32(b, size);
-    Put32(b, size * 2);  // the colour rows and the mask rows
-    Put16(b, 1);
-    Put16(b, 32);
+    Append32(b, 40);
+    Append32(b, size);
+    Append32(b, size * 2);  // the colour rows and the mask rows
+    Append16(b, 1);
+    Append16(b, 32);
     for (int i = 0; i < 6; ++i)
-        Put32(b, 0);
+        Append32(b, 0);
     for (uint32_t i = 0; i < size * size; ++i)
-        Put32(b, colour);
+        Append32(b, colour);
     b.resize(b.size() + size * ((size + 31) / 32 * 4), 0);  // the AND mask: all shown
     return b;
 }
@@ -66,9 +54,9 @@ Bytes IconImageBytes(uint32_t size, uint32_t colour) {
 // An .ico file with one image per size.
 Bytes IconFile(const std::vector<uint32_t>& sizes, uint32_t colour = 0xFFCC2211) {
     Bytes header, images;
-    Put16(header, 0);
-    Put16(header, 1);
-    Put16(header, uint32_t(sizes.size()));
+    Append16(header, 0);
+    Append16(header, 1);
+    Append16(header, uint32_t(sizes.size()));
     uint32_t offset = uint32_t(6 + 16 * sizes.size());
     for (uint32_t size : sizes) {
         Bytes image = IconImageBytes(size, colour);
@@ -76,10 +64,10 @@ Bytes IconFile(const std::vector<uint32_t>& sizes, uint32_t colour = 0xFFCC2211)
         header.push_back(uint8_t(size));
         header.push_back(0);
         header.push_back(0);
-        Put16(header, 1);
-        Put16(header, 32);
-        Put32(header, uint32_t(image.size()));
-        Put32(header, offset + uint32_t(images.size()));
+        Append16(header, 1);
+        Append16(header, 32);
+        Append32(header, uint32_t(image.size()));
+        Append32(header, offset + uint32_t(images.size()));
         images.insert(images.end(), image.begin(), image.end());
     }
     header.insert(header.end(), images.begin(), images.end());
@@ -242,6 +230,45 @@ TEST(ProgramResources, ReplacedResourcesReadBack) {
         EXPECT_NE(std::string::npos,
                   listing.find("icon: 16x16 32-bit, 32x32 32-bit, 48x48 32-bit\n"))
             << listing;
+    }
+}
+
+TEST(ProgramResources, DamagedResourceSectionsAreRefused) {
+    std::vector<std::string> runtimes = BuiltRuntimes();
+    if (runtimes.empty()) GTEST_SKIP() << "no Windows runtime built in this tree";
+    const Bytes runtime = ReadBytes(runtimes[0]);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(ParsePeImage(runtime, image, error));
+    uint32_t rva = 0, size = 0;
+    GetDirectory(runtime, image, kResourceDirectory, &rva, &size);
+    const size_t base = size_t(FileOffsetOf(image, rva, 16));
+    // The first type's first name's first language: its data entry.
+    auto at = [&](size_t offset) { return Get32(runtime, base + offset) & 0x7FFFFFFF; };
+    const size_t dataEntry = at(at(at(20) + 20) + 20);
+    struct Case {
+        const char* what;
+        size_t offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"more entries than the section holds", 12, 0xFFFFFFFFu},
+        {"a type that leads to data at once", 20, 0x00000100u},
+        {"a subdirectory outside the section", 20, 0x8FFFFFF0u},
+        {"data outside every section", dataEntry, 0x7FFFFFF0u},
+        {"data longer than its section", dataEntry + 4, 0x00FFFFFFu},
+    };
+    for (const Case& c : cases) {
+        Bytes damaged = runtime;
+        Put32(damaged, base + c.offset, c.value);
+        std::vector<Resource> resources;
+        EXPECT_FALSE(ReadResources(damaged, image, resources, error)) << c.what;
+        ResourceOptions options;
+        options.runAs = "admin";
+        Bytes program = damaged;
+        EXPECT_FALSE(ApplyResourceOptions(program, options, error)) << c.what;
+        EXPECT_NE(std::string::npos, error.find("cannot be rebuilt")) << error;
+        EXPECT_EQ(damaged, program) << c.what;
     }
 }
 

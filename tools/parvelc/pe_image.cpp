@@ -8,6 +8,7 @@
 
 #include "package/signed_program.h"
 #include "tools/parvelc/archive_listing.h"
+#include "tools/parvelc/byte_fields.h"
 
 namespace parvelc {
 namespace {
@@ -20,18 +21,6 @@ constexpr size_t kSizeOfImageAt = 56;
 constexpr size_t kChecksumAt = 64;
 constexpr size_t kSectionHeaderSize = 40;
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (8 * i));
-}
-
 uint32_t AlignUp(uint32_t value, uint32_t alignment) {
     return alignment == 0 ? value : (value + alignment - 1) / alignment * alignment;
 }
@@ -41,10 +30,10 @@ size_t DirectoryAt(const PeImage& image, uint32_t index) {
 }
 
 void WriteSectionHeader(std::vector<uint8_t>& file, size_t at, const PeSection& s) {
-    Set32(file, at + 8, s.virtualSize);
-    Set32(file, at + 12, s.virtualAddress);
-    Set32(file, at + 16, s.rawSize);
-    Set32(file, at + 20, s.rawOffset);
+    Put32(file, at + 8, s.virtualSize);
+    Put32(file, at + 12, s.virtualAddress);
+    Put32(file, at + 16, s.rawSize);
+    Put32(file, at + 20, s.rawOffset);
 }
 
 }  // namespace
@@ -113,7 +102,7 @@ void UpdateChecksum(std::vector<uint8_t>& file) {
     std::string error;
     if (!ParsePeImage(file, image, error)) return;
     const size_t checksumAt = image.optionalAt + kChecksumAt;
-    Set32(file, checksumAt, 0);
+    Put32(file, checksumAt, 0);
     uint64_t sum = 0;
     for (size_t i = 0; i + 1 < file.size(); i += 2) {
         sum += Get16(file, i);
@@ -122,7 +111,7 @@ void UpdateChecksum(std::vector<uint8_t>& file) {
     if (file.size() % 2 != 0) sum += file.back();
     sum = (sum & 0xFFFF) + (sum >> 16);
     sum = (sum & 0xFFFF) + (sum >> 16);
-    Set32(file, checksumAt, uint32_t(sum + file.size()));
+    Put32(file, checksumAt, uint32_t(sum + file.size()));
 }
 
 bool StripSignature(std::vector<uint8_t>& file) {
@@ -131,8 +120,8 @@ bool StripSignature(std::vector<uint8_t>& file) {
     int64_t trailerEnd = 0;
     FindTrailerEnd(ViewOf(file), &trailerEnd);
     file.resize(size_t(trailerEnd));
-    Set32(file, size_t(table.directoryEntry), 0);
-    Set32(file, size_t(table.directoryEntry) + 4, 0);
+    Put32(file, size_t(table.directoryEntry), 0);
+    Put32(file, size_t(table.directoryEntry) + 4, 0);
     return true;
 }
 
@@ -215,16 +204,16 @@ bool ReplaceResourceSection(std::vector<uint8_t>& file,
                kSectionHeaderSize);
         WriteSectionHeader(out, rsrcHeader, relocSection);
         WriteSectionHeader(out, rsrcHeader + kSectionHeaderSize, newRsrc);
-        Set32(out, DirectoryAt(image, kBaseRelocationDirectory), relocSection.virtualAddress);
+        Put32(out, DirectoryAt(image, kBaseRelocationDirectory), relocSection.virtualAddress);
     } else {
         WriteSectionHeader(out, rsrcHeader, newRsrc);
     }
-    Set32(out, DirectoryAt(image, kResourceDirectory), newRsrc.virtualAddress);
-    Set32(out, DirectoryAt(image, kResourceDirectory) + 4, newRsrc.virtualSize);
-    Set32(out, image.optionalAt + kSizeOfImageAt,
+    Put32(out, DirectoryAt(image, kResourceDirectory), newRsrc.virtualAddress);
+    Put32(out, DirectoryAt(image, kResourceDirectory) + 4, newRsrc.virtualSize);
+    Put32(out, image.optionalAt + kSizeOfImageAt,
           AlignUp(newRsrc.virtualAddress + newRsrc.virtualSize, image.sectionAlignment));
     uint32_t initialized = Get32(out, image.optionalAt + kInitializedDataAt);
-    Set32(out, image.optionalAt + kInitializedDataAt,
+    Put32(out, image.optionalAt + kInitializedDataAt,
           initialized - oldRsrc.rawSize + newRsrc.rawSize);
     out.insert(out.end(), overlay.begin(), overlay.end());
     file.swap(out);

@@ -6,26 +6,12 @@
 
 #include <set>
 
+#include "tools/parvelc/byte_fields.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/resource_tree.h"
 
 namespace parvelc {
 namespace {
-
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16;
-}
-void Append16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Append32(std::vector<uint8_t>& b, uint32_t v) {
-    Append16(b, v & 0xFFFF);
-    Append16(b, v >> 16);
-}
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 

@@ -5,26 +5,13 @@
 #include <algorithm>
 #include <map>
 
+#include "tools/parvelc/byte_fields.h"
+
 namespace parvelc {
 namespace {
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
-}
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = uint8_t(v >> (8 * i));
-}
-
 constexpr uint32_t kHighBit = 0x80000000u;
+constexpr size_t kMaxResources = 65536;
 
 struct SectionReader {
     const std::vector<uint8_t>& file;
@@ -55,7 +42,9 @@ struct SectionReader {
         if (!Fits(offset, 16)) return false;
         uint32_t count =
             uint32_t(Get16(file, base + offset + 12)) + Get16(file, base + offset + 14);
-        if (!Fits(offset + 16, uint64_t(count) * 8)) return false;
+        // Directories that name one another over and over could list
+        // without end: no program has this many resources.
+        if (!Fits(offset + 16, uint64_t(count) * 8) || out.size() > kMaxResources) return false;
         for (uint32_t i = 0; i < count; ++i) {
             size_t entry = base + offset + 16 + i * 8;
             uint32_t nameField = Get32(file, entry);

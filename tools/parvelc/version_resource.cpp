@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include "tools/parvelc/byte_fields.h"
+
 namespace parvelc {
 
 const char* const kVersionKeys[9] = {"FileVersion",      "ProductVersion",  "ProductName",
@@ -26,20 +28,6 @@ struct Node {
     std::vector<Node> children;
 };
 
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16;
-}
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
 size_t Align4(size_t at) { return (at + 3) & ~size_t(3); }
 
 bool ParseNode(const std::vector<uint8_t>& data, size_t at, size_t limit, Node& node, int depth,
