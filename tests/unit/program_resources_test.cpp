@@ -457,6 +457,8 @@ TEST_F(ResourceCommandTest, SignedRuntimeLosesItsSignatureAndSignedProgramsList)
     std::string signedProgram = Write("signed-prog.exe", program);
     ASSERT_EQ(kExitOk, Run({"--list", signedProgram})) << err_;
     EXPECT_NE(std::string::npos, out_.find(": archive at offset 400,")) << out_;
+    EXPECT_NE(std::string::npos, out_.find("signed: a certificate table of 24 bytes at offset "))
+        << out_;
     ASSERT_EQ(kExitOk, Run({script_, "-o", dir_ + "/again.exe", "--runtime", signedProgram}))
         << err_;
     EXPECT_NE(std::string::npos, out_.find("already carries an archive")) << out_;

@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include "package/signed_program.h"
+#include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/byte_fields.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/resource_tree.h"
@@ -233,12 +235,17 @@ bool ApplyResourceOptions(std::vector<uint8_t>& program, const ResourceOptions& 
 }
 
 std::string DescribeProgramResources(const std::vector<uint8_t>& file) {
+    std::string out;
+    CertificateTable table = FindCertificateTable(ViewOf(file));
+    if (table.state == CertificateState::kEndsFile) {
+        out += "signed: a certificate table of " + std::to_string(table.size) +
+               " bytes at offset " + std::to_string(table.offset) + "\n";
+    }
     PeImage image;
     std::vector<Resource> resources;
     std::string reason;
     if (!ParsePeImage(file, image, reason) || !ReadResources(file, image, resources, reason))
-        return "";
-    std::string out;
+        return out;
     const Resource* version = FindResource(resources, kVersionType, 1);
     VersionInfo info;
     if (version != nullptr && ReadVersionInfo(version->data, info)) {

@@ -51,8 +51,9 @@ bool ParseRunAs(const std::string& value, std::string& error);
 bool ApplyResourceOptions(std::vector<uint8_t>& program, const ResourceOptions& options,
                           std::string& error);
 
-// For --list: the version numbers and strings and the sizes of the main
-// icon's images, as lines of text; empty when the file has none of them.
+// For --list: the certificate table of a signed file, the version numbers
+// and strings and the sizes of the main icon's images, as lines of text;
+// empty when the file has none of them.
 std::string DescribeProgramResources(const std::vector<uint8_t>& file);
 
 }  // namespace parvelc
