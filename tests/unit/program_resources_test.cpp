@@ -270,6 +270,21 @@ TEST(ProgramResources, DamagedResourceSectionsAreRefused) {
         EXPECT_NE(std::string::npos, error.find("cannot be rebuilt")) << error;
         EXPECT_EQ(damaged, program) << c.what;
     }
+    // Layouts it does not rebuild: sections behind the resources that are
+    // not the relocations, and a symbol table behind the image.
+    const size_t relocEntry = image.optionalAt + (image.pe32plus ? 112 : 96) + 5 * 8;
+    const size_t symbolTable = image.optionalAt - 24 + 12;
+    for (size_t offset : {relocEntry, symbolTable}) {
+        Bytes program = runtime;
+        Put32(program, offset, 0x200);
+        const Bytes before = program;
+        ResourceOptions options;
+        options.runAs = "admin";
+        EXPECT_FALSE(ApplyResourceOptions(program, options, error)) << offset;
+        EXPECT_NE(std::string::npos, error.find(offset == relocEntry ? "cannot move" : "symbol"))
+            << error;
+        EXPECT_EQ(before, program);
+    }
 }
 
 TEST(ProgramResources, IconFilesAreChecked) {
