@@ -24,7 +24,8 @@ mkdir -p "$out/crashes" "$out/corpus-stream" "$out/corpus-archive" "$out/corpus-
 cxx=${CXX_FUZZ:-clang++}
 common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I .)
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-reader_sources=(src/package/script_archive.cpp src/package/stream_decoder.cpp
+reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
+                src/package/stream_decoder.cpp
                 src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/state.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp)
 

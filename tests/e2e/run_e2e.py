@@ -14,7 +14,10 @@ else the native one of the build tree beside BUILD
 files, programs and the screenshot of the main window go to BUILD/e2e-work.
 """
 import argparse
+import json
 import os
+import random
+import re
 import shutil
 import subprocess
 import sys
@@ -158,9 +161,11 @@ class Desktop:
                 self._parvelc = ["wine", self.program(os.path.join("tools", "parvelc.exe"))]
         return self._parvelc
 
-    def compile(self, script_text, name, folder=None):
+    def compile(self, script_text, name, folder=None, options=()):
         """Writes the script (CR LF line ends) under BUILD/e2e-work, compiles
-        it with this build's runtime and returns the program's path."""
+        it with this build's runtime and further parvelc `options` (absolute
+        paths among them are passed as Windows paths to a Windows parvelc)
+        and returns the program's path."""
         folder = folder or self.work_dir
         os.makedirs(folder, exist_ok=True)
         script = os.path.join(folder, name + ".aut")
@@ -172,8 +177,9 @@ class Desktop:
         if command[0] == "wine":
             args = [windows_path(script), "-o", windows_path(program), "--runtime",
                     windows_path(runtime)]
+            args += [windows_path(o) if os.path.isabs(o) else o for o in options]
         else:
-            args = [script, "-o", program, "--runtime", runtime]
+            args = [script, "-o", program, "--runtime", runtime, *options]
         if os.path.exists(program):
             os.remove(program)
         with tempfile.TemporaryFile() as out:
@@ -775,6 +781,163 @@ def case_send_types_into_notepad(desktop):
         # Notepad would ask whether to save the text: end it outright.
         notepad.kill()
         notepad.wait()
+
+# Programs people ship: their own icon, version and execution level, and
+# code signing.
+
+ICON_RGB = (0x1E, 0x90, 0xD8)  # the colour of the test icon
+
+
+def write_icon(path, sizes, rgb):
+    """An .ico file of 32-bit images of one colour in a white frame, one per size."""
+    images = []
+    for size in sizes:
+        header = (40).to_bytes(4, "little") + size.to_bytes(4, "little") + \
+            (2 * size).to_bytes(4, "little") + (1).to_bytes(2, "little") + \
+            (32).to_bytes(2, "little") + bytes(24)
+        edge = max(1, size // 8)  # a white frame around the colour
+        pixels = b"".join(
+            b"\xff\xff\xff\xff" if min(x, y, size - 1 - x, size - 1 - y) < edge
+            else bytes([rgb[2], rgb[1], rgb[0], 255]) for y in range(size) for x in range(size))
+        mask = bytes(size * ((size + 31) // 32 * 4))
+        images.append(header + pixels + mask)
+    out = (0).to_bytes(2, "little") + (1).to_bytes(2, "little") + len(sizes).to_bytes(2, "little")
+    offset = 6 + 16 * len(sizes)
+    for size, image in zip(sizes, images):
+        out += bytes([size % 256, size % 256, 0, 0]) + (1).to_bytes(2, "little") + \
+            (32).to_bytes(2, "little") + len(image).to_bytes(4, "little") + \
+            offset.to_bytes(4, "little")
+        offset += len(image)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(images))
+
+
+def is_32_bit(program):
+    with open(program, "rb") as f:
+        data = f.read(4096)
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return data[pe + 24:pe + 26] == b"\x0b\x01"
+
+
+def pe_check(program, expect):
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "pe_check.py"), program,
+                             json.dumps(expect)], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=60)
+    check(result.returncode == 0, "pefile: " + result.stdout.decode("utf-8", "replace").strip())
+
+
+def image_colours(path):
+    """The colours of a picture as a set of 'RRGGBB' texts."""
+    out = subprocess.run(["convert", path, "-format", "%c", "histogram:info:-"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+    return {m.upper() for m in re.findall(rb"#([0-9A-Fa-f]{6})", out) for m in [m.decode()]}
+
+
+VERSION_OPTIONS = ["FileVersion=3.1.4.15", "ProductVersion=3.1", "ProductName=Tray Demo",
+                   "CompanyName=Example Ltd", "FileDescription=Shows its own icon",
+                   "LegalCopyright=\u00a9 2026 Example Ltd", "OriginalFilename=own.exe",
+                   "InternalName=own", "Comments=made by parvelc"]
+
+
+def case_program_shows_its_own_icon_and_version(desktop):
+    icon = os.path.join(desktop.work_dir, "own.ico")
+    write_icon(icon, [16, 32, 48], ICON_RGB)
+    options = ["--icon", icon, "--run-as", "highest"]
+    for setting in VERSION_OPTIONS:
+        options += ["--version-info", setting]
+    program = desktop.compile("IfEqual, 1, wait, Goto, wait\nExit, 4\nwait:\nSleep, 60000\n",
+                              "own", options=options)
+    expect = {"strings": dict(s.split("=", 1) for s in VERSION_OPTIONS),
+              "file_version": [3, 1, 4, 15], "product_version": [3, 1, 0, 0],
+              "icon_sizes": [[16, 16], [32, 32], [48, 48]], "level": "highestAvailable"}
+    if is_32_bit(program):
+        expect["budget"] = 131072
+    pe_check(program, expect)
+    check(desktop.run(program) == 4, "the program did not run its script to Exit, 4")
+
+    rc, out = desktop.wintool("version-info", windows_path(program))
+    check(rc == 0, f"GetFileVersionInfo found nothing: {out!r}")
+    lines = out.splitlines()
+    check(lines[0] == "fixed 3.1.4.15 3.1.0.0", f"fixed numbers {lines[0]!r}")
+    strings = dict(line.split("\t", 1) for line in lines[1:] if "\t" in line)
+    for setting in VERSION_OPTIONS:
+        key, value = setting.split("=", 1)
+        if value.isascii():
+            check(strings.get(key) == value, f"{key} reads {strings.get(key)!r}")
+    colour = "%02x%02x%02x" % ICON_RGB
+    rc, out = desktop.wintool("icon", windows_path(program), "48")
+    check(rc == 0, f"icon 101 does not load: {out!r}")
+    check(f"extracted {colour}" in out.splitlines(), f"ExtractIconEx: {out!r}")
+    check(f"loaded 48 48 {colour}" in out.splitlines(), f"LoadImage of icon 101: {out!r}")
+
+    # The tray shows the new icon.
+    process = desktop.start_program(program, ["wait"])
+    main = desktop.wait_window(class_name="Parvel")
+    tray = desktop.wait_window(class_name="__winex11_standalone_tray")
+    time.sleep(1.0)  # let the tray paint its icons
+    picture = os.path.join(desktop.work_dir, "tray-icon.png")
+    if desktop.screenshot(picture, tray):
+        check(colour.upper() in image_colours(picture),
+              f"the tray ({picture}) does not show the icon's colour")
+    else:
+        print("  (no screenshot: xwd or convert is missing)", flush=True)
+    end_by_tray_exit(desktop, process, main)
+
+
+def case_signed_program_verifies_runs_and_installs_its_files(desktop):
+    work = os.path.join(desktop.work_dir, "signed")
+    os.makedirs(work, exist_ok=True)
+    key, cert = os.path.join(work, "key.pem"), os.path.join(work, "cert.pem")
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                           key, "-out", cert, "-days", "2", "-subj", "/CN=Parvel e2e"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    check(made.returncode == 0, "openssl could not make a certificate")
+    with open(os.path.join(work, "payload.txt"), "wb") as f:
+        f.write(b"installed from a signed program\r\n" * 20)
+    installed = os.path.join(work, "installed.txt")
+    target = windows_path(installed).replace("\\", "\\\\")
+    script = f"FileInstall, payload.txt, {target}\nIfEqual, ERRORLEVEL, 1, Exit, 9\nExit, 6\n"
+    # Programs of every length modulo 8, so that signing pads with 0 to 7
+    # bytes: a comment of letters that do not compress.
+    noise = "".join(random.Random(7).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(64))
+    unsigned = {}
+    for length in range(64):
+        program = desktop.compile(script + "; " + noise[:length] + "\n", "tosign", folder=work)
+        padding = (8 - os.path.getsize(program) % 8) % 8
+        if padding not in unsigned:
+            unsigned[padding] = os.path.join(work, f"unsigned{padding}.exe")
+            shutil.copyfile(program, unsigned[padding])
+        if len(unsigned) == 8:
+            break
+    check(len(unsigned) == 8, f"programs for the paddings {sorted(unsigned)} only")
+    faults = []
+    for padding, program in sorted(unsigned.items()):
+        signed = os.path.join(work, f"signed{padding}.exe")
+        if os.path.exists(signed):
+            os.remove(signed)
+        result = subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-in",
+                                 program, "-out", signed], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=120)
+        check(result.returncode == 0, f"osslsigncode sign failed: {result.stdout!r}")
+        verify = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, signed],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if verify.returncode != 0:
+            faults.append(f"padding {padding}: the signature does not verify")
+            continue
+        if os.path.exists(installed):
+            os.remove(installed)
+        code = desktop.run(signed)
+        content = open(installed, "rb").read() if os.path.exists(installed) else None
+        if code != 6 or content != b"installed from a signed program\r\n" * 20:
+            faults.append(f"padding {padding}: exit {code}, installed {content is not None}")
+    check(not faults, "; ".join(faults))
+    command = desktop.parvelc()
+    listed = windows_path(signed) if command[0] == "wine" else signed
+    listing = subprocess.run(command + ["--list", listed], env=desktop.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    check(listing.returncode == 0 and b"payload.txt" in listing.stdout,
+          f"parvelc --list on the signed program: {listing.stdout!r}")
+
 
 def main():
     parser = argparse.ArgumentParser()

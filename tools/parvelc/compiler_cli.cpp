@@ -16,6 +16,8 @@
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/entry_check.h"
 #include "tools/parvelc/output_guard.h"
+#include "tools/parvelc/pe_image.h"
+#include "tools/parvelc/program_resources.h"
 #include "tools/parvelc/script_scan.h"
 
 #ifdef _WIN32
@@ -35,6 +37,7 @@ namespace {
 const char kUsage[] =
     "Usage:\n"
     "  parvelc SCRIPT [-o OUT.exe] [--runtime FILE] [--add NAME=PATH]...\n"
+    "          [--icon FILE.ico] [--version-info KEY=VALUE]... [--run-as LEVEL]\n"
     "  parvelc --list PROGRAM.exe\n"
     "  parvelc --help | --version\n"
     "\n"
@@ -46,7 +49,14 @@ const char kUsage[] =
     "                    then in the directory above it)\n"
     "  --add NAME=PATH   also store the file PATH as the entry NAME (FileInstall NAME, ...);\n"
     "                    it takes the place of a FileInstall source of that name\n"
-    "  --list PROGRAM    show the entries of a program's archive\n"
+    "  --icon FILE.ico   the program's icon (every image of the file)\n"
+    "  --version-info KEY=VALUE\n"
+    "                    a version string: FileVersion, ProductVersion (dotted numbers,\n"
+    "                    also the fixed numbers), ProductName, CompanyName,\n"
+    "                    FileDescription, LegalCopyright, OriginalFilename,\n"
+    "                    InternalName, Comments\n"
+    "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
+    "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
     "\n"
     "FileInstall sources are found relative to the script's directory.\n"
     "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n";
@@ -131,6 +141,7 @@ struct Options {
     std::string output;
     std::string runtime;
     std::vector<std::pair<std::string, std::string>> additions;  // name, path
+    ResourceOptions resources;
 };
 
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
@@ -164,6 +175,7 @@ int ListProgram(const std::string& path, std::string& out, std::string& err) {
         }
         out += row;
     }
+    out += DescribeProgramResources(file);
     if (!hasScript) {
         err += "parvelc: error: " + path + " carries no script (no entry " +
                Quoted(archive::kScriptEntryName) + "): the program cannot run.\n";
@@ -225,6 +237,11 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: warning: the runtime " + runtimePath +
                " does not look like a Windows program (no MZ header)\n";
     }
+    if (StripSignature(program)) {
+        out += "note: the runtime " + runtimePath +
+               " is signed; its signature is removed, as the program would break it (sign the "
+               "program instead)\n";
+    }
     uint32_t oldArchive = 0;
     if (HasArchive(program, &oldArchive)) {
         program.resize(oldArchive);
@@ -232,6 +249,19 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
                " already carries an archive; the new one replaces it\n";
     }
     std::vector<std::string> inputs = {scriptPath, runtimePath};
+
+    ResourceOptions resources = options.resources;
+    if (!resources.iconPath.empty() &&
+        !ReadWholeFile(resources.iconPath, resources.iconFile, reason)) {
+        err += "parvelc: error: --icon: cannot read " + resources.iconPath + ": " + reason +
+               ". No program written.\n";
+        return kExitFailed;
+    }
+    if (!resources.iconPath.empty()) inputs.push_back(resources.iconPath);
+    if (resources.Any() && !ApplyResourceOptions(program, resources, reason)) {
+        err += "parvelc: error: " + reason + ". No program written.\n";
+        return kExitFailed;
+    }
 
     std::vector<ArchiveEntry> entries;
     std::set<std::string> names;
@@ -295,6 +325,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: error: " + reason + ". No program written.\n";
         return kExitFailed;
     }
+    UpdateChecksum(program);
     if (!WriteFileReplacing(output, program, reason)) {
         err += "parvelc: error: " + reason + ". No program written.\n";
         return kExitFailed;
@@ -360,7 +391,8 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
     std::set<std::string> addedNames;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add";
+        bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add" || arg == "--icon" ||
+                          arg == "--version-info" || arg == "--run-as";
         if (takesValue && i + 1 >= args.size()) {
             return UsageError(arg + " needs a value.", err);
         }
@@ -388,6 +420,19 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
                 return UsageError("--add: the name " + Quoted(name) + " is given twice.", err);
             }
             options.additions.push_back({name, value.substr(equals + 1)});
+        } else if (arg == "--icon") {
+            options.resources.iconPath = args[++i];
+        } else if (arg == "--version-info") {
+            VersionSetting setting;
+            std::string problem;
+            if (!ParseVersionSetting(args[++i], setting, problem)) {
+                return UsageError("--version-info: " + problem + ".", err);
+            }
+            options.resources.versionInfo.push_back(setting);
+        } else if (arg == "--run-as") {
+            std::string problem;
+            if (!ParseRunAs(args[++i], problem)) return UsageError(problem, err);
+            options.resources.runAs = args[i];
         } else if (arg == "--help" || arg == "--version" || arg == "--list") {
             return UsageError(arg + " stands alone.", err);
         } else if (!arg.empty() && arg[0] == '-') {
