@@ -52,6 +52,7 @@ void Interpreter::SetInitialValues() {
     TextPattern[0] = '\0';
     FoundWindow = nullptr;
     WindowNotFound = 0;
+    StoppedByError = false;
     dispatchDepth_ = 0;
 }
 
@@ -104,6 +105,7 @@ void Interpreter::ReportError(int stringId) {
     }
     platform::ShowMessageBox(hostWindow.mainWindow, boxText, "Parvel Error", kErrorBoxFlags);
     ExecState = Exec::Stopped;
+    StoppedByError = true;
 }
 
 void ShowLoadError(int titleId, int messageId, platform::Window owner) {

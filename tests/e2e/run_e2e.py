@@ -320,7 +320,7 @@ def case_unknown_command_shows_the_error_box(desktop):
     check(text == "Line 1:\nFoo, bar\n\nError: Unknown command.", f"box text was {text!r}")
     desktop.press(box, "OK")
     code = wait_exit(process)
-    check(code == 0, f"exit code {code}, expected 0")
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
 
 
 def case_missing_parameters_show_the_error_box(desktop):
@@ -330,7 +330,8 @@ def case_missing_parameters_show_the_error_box(desktop):
     check(text == "Line 1:\nMsgBox, 0, Title\n\nError: The number of parameters is incorrect.",
           f"box text was {text!r}")
     desktop.press(box, "OK")
-    check(wait_exit(process) == 0, "exit code not 0")
+    code = wait_exit(process)
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
 
 
 def case_exit_code_reaches_the_process(desktop):
@@ -339,20 +340,32 @@ def case_exit_code_reaches_the_process(desktop):
     check(code == 7, f"exit code {code}, expected 7")
 
 
-def case_runtime_without_archive_reports_and_creates_no_window(desktop):
-    # The runtime is copied so that a test never runs the build's own file.
-    work = os.path.join(desktop.build_dir, "e2e-work")
-    os.makedirs(work, exist_ok=True)
-    program = os.path.join(work, "noarchive.exe")
-    shutil.copyfile(desktop.program("parvel.exe"), program)
-    process = desktop.start_program(program)
-    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
-    check(box_text(desktop, box) == "Unable to open the script file.",
-          f"box text was {box_text(desktop, box)!r}")
-    mains = [w for w in desktop.windows() if w.class_name == "Parvel"]
-    check(not mains, f"a main window exists: {mains}")
-    desktop.press(box, "OK")
-    check(wait_exit(process) == 0, "exit code not 0")
+def cut_inside_the_last_entry(desktop):
+    """A compiled program whose archive lost the last 10 bytes of its last
+    entry; the trailer (the archive's offset, the file's last 4 bytes) is
+    kept."""
+    with open(desktop.compile("SetEnv, a, 1\n", "whole"), "rb") as f:
+        data = f.read()
+    return data[:-14] + data[-4:]
+
+
+def case_runtime_without_a_readable_archive_reports_and_ends_with_two(desktop):
+    programs = [("noarchive", lambda: open(desktop.program("parvel.exe"), "rb").read()),
+                ("damaged", lambda: cut_inside_the_last_entry(desktop))]
+    for name, content in programs:
+        # The runtime is copied so that a test never runs the build's own file.
+        program = os.path.join(desktop.work_dir, name + ".exe")
+        with open(program, "wb") as f:
+            f.write(content())
+        process = desktop.start_program(program)
+        box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+        check(box_text(desktop, box) == "Unable to open the script file.",
+              f"{name}: box text was {box_text(desktop, box)!r}")
+        mains = [w for w in desktop.windows() if w.class_name == "Parvel"]
+        check(not mains, f"{name}: a main window exists: {mains}")
+        desktop.press(box, "OK")
+        code = wait_exit(process)
+        check(code == 2, f"{name}: exit code {code}, expected 2")
 
 
 def windows_path(path):
@@ -418,7 +431,7 @@ def case_compiled_error_in_line_two_stops_the_script(desktop):
     check(text == "Line 2:\nFrobnicate, now\n\nError: Unknown command.", f"box text was {text!r}")
     desktop.press(box, "OK")
     code = wait_exit(process)
-    check(code == 0, f"exit code {code}, expected 0")
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
     clip = desktop.clipboard()
     check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
 
