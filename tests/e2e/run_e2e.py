@@ -436,6 +436,30 @@ def case_compiled_error_in_line_two_stops_the_script(desktop):
     check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
 
 
+
+def case_error_box_of_a_long_line_fits_on_the_screen(desktop):
+    screen = (0, 0, 1024, 768)
+    lines = ["x" * 300,  # a run without blanks
+             "Frobnicate," + " word" * 3000]  # 15,011 characters
+    for number, line in enumerate(lines):
+        program = desktop.compile(line + "\n", f"longline{number}")
+        process = desktop.start_program(program)
+        box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+        text = box_text(desktop, box)
+        rc, out = desktop.wintool("rect", box.handle)
+        check(rc == 0 and len(out.split()) == 4, f"wintool rect failed: {out!r}")
+        left, top, right, bottom = (int(v) for v in out.split())
+        desktop.press(box, "OK")
+        wait_exit(process)
+        check(text.startswith("Line 1:\n") and text.endswith("\n\nError: Unknown command."),
+              f"line {number}: box text was {text!r}")
+        check(screen[0] <= left and screen[1] <= top and right <= screen[2] and bottom <= screen[3],
+              f"line {number}: the box lies at {left},{top}-{right},{bottom}, outside the screen")
+        rows = text.split("\n\nError: ")[0].split("\n")[1:]
+        check(len(rows) <= 4 and all(len(r) <= 103 for r in rows),
+              f"line {number}: the line is shown in {[len(r) for r in rows]} characters")
+
+
 # Raw command line after the program name -> the words the script sees.
 COMMAND_LINES = [
     ("one two  three", ["one", "two", "three"]),
