@@ -102,7 +102,9 @@ void Interpreter::CmdSplashTextOn(char* line, char* rest, int32_t& pos) {
     int32_t w = DecimalValue(width), h = DecimalValue(height);
     platform::Rect screen = {0, 0, 0, 0};
     platform::GetWindowRectangle(platform::GetDesktopWin(), &screen);
-    platform::MoveWindowTo(splash, (screen.right - w) / 2, (screen.bottom - h) / 2, w, h);
+    // In 64 bits: the centre of any 32-bit size fits in 32 bits again.
+    platform::MoveWindowTo(splash, int32_t((int64_t(screen.right) - w) / 2),
+                           int32_t((int64_t(screen.bottom) - h) / 2), w, h);
     platform::SetWindowTitle(splash, title);
     platform::ShowWindowAs(splash, platform::kShowShow);
     platform::RepaintWindow(splash);

@@ -23,6 +23,7 @@ struct AdlibSave {
     char TextPattern[kTextSize];
     char DebugText[kTextSize];
     int32_t ExecState;
+    bool StoppedByError;
     bool WaitTimedOut;
     int32_t CurrentLine;
 };
@@ -110,6 +111,7 @@ bool CheckAdlib() {
         CopyText(in.TextPattern, adlibSave.TextPattern);
         CopyText(in.DebugText, adlibSave.DebugText);
         in.ExecState = adlibSave.ExecState;
+        in.StoppedByError = adlibSave.StoppedByError;
         in.WaitTimedOut = adlibSave.WaitTimedOut;
         in.AddToInterval(kAdlibPause);
         return true;
@@ -121,6 +123,7 @@ bool CheckAdlib() {
     CopyText(adlibSave.TextPattern, in.TextPattern);
     CopyText(adlibSave.DebugText, in.DebugText);
     adlibSave.ExecState = in.ExecState;
+    adlibSave.StoppedByError = in.StoppedByError;
     adlibSave.WaitTimedOut = in.WaitTimedOut;
     adlibSave.CurrentLine = in.CurrentLine;
 

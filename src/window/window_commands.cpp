@@ -152,8 +152,8 @@ void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
     if (FindTargetWindow() != 0) return;
     platform::Rect r = {0, 0, 0, 0};
     platform::GetWindowRectangle(FoundWindow, &r);
-    int32_t w = EqualsNoCase(width, "default") ? r.right - r.left : DecimalValue(width);
-    int32_t h = EqualsNoCase(rest, "default") ? r.bottom - r.top : DecimalValue(rest);
+    int32_t w = EqualsNoCase(width, "default") ? WrappingSub(r.right, r.left) : DecimalValue(width);
+    int32_t h = EqualsNoCase(rest, "default") ? WrappingSub(r.bottom, r.top) : DecimalValue(rest);
     platform::MoveWindowTo(FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
     AddToInterval(WinDelay);
 }
@@ -195,9 +195,9 @@ void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
     }
     char number[12];
     SetVariable(names[0], title);
-    FormatDecimal(r.right - r.left, number);
+    FormatDecimal(WrappingSub(r.right, r.left), number);
     SetVariable(names[1], number);
-    FormatDecimal(r.bottom - r.top, number);
+    FormatDecimal(WrappingSub(r.bottom, r.top), number);
     SetVariable(names[2], number);
     FormatDecimal(r.left, number);
     SetVariable(names[3], number);

@@ -17,4 +17,9 @@ void ClearClipboard();
 // Makes another thread hold the clipboard open (true) or close it (false).
 void HoldClipboard(bool held);
 
+// Holds the file open for writing (true) as another program does that
+// writes it and lets others read and write it too (a second script's log,
+// an editor), creating it when missing; or closes it again (false).
+void HoldFileForWriting(const char* path, bool held);
+
 }  // namespace contract

@@ -10,5 +10,7 @@ void AnswerNextBox(const char*, int reply) { sim::QueueBoxReply(reply); }
 void FinishAnswers() {}
 void ClearClipboard() { sim::ClearClipboard(); }
 void HoldClipboard(bool held) { sim::HoldClipboard(held); }
+// The sim's files have no sharing modes: a holder never stands in the way.
+void HoldFileForWriting(const char*, bool) {}
 
 }  // namespace contract

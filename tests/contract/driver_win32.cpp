@@ -90,4 +90,18 @@ void HoldClipboard(bool held) {
     }
 }
 
+namespace {
+HANDLE heldFile = INVALID_HANDLE_VALUE;
+}
+
+void HoldFileForWriting(const char* path, bool held) {
+    if (held && heldFile == INVALID_HANDLE_VALUE) {
+        heldFile = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (!held && heldFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(heldFile);
+        heldFile = INVALID_HANDLE_VALUE;
+    }
+}
+
 }  // namespace contract

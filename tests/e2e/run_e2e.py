@@ -326,7 +326,7 @@ def case_unknown_command_shows_the_error_box(desktop):
     check(text == "Line 1:\nFoo, bar\n\nError: Unknown command.", f"box text was {text!r}")
     desktop.press(box, "OK")
     code = wait_exit(process)
-    check(code == 0, f"exit code {code}, expected 0")
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
 
 
 def case_missing_parameters_show_the_error_box(desktop):
@@ -336,7 +336,8 @@ def case_missing_parameters_show_the_error_box(desktop):
     check(text == "Line 1:\nMsgBox, 0, Title\n\nError: The number of parameters is incorrect.",
           f"box text was {text!r}")
     desktop.press(box, "OK")
-    check(wait_exit(process) == 0, "exit code not 0")
+    code = wait_exit(process)
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
 
 
 def case_exit_code_reaches_the_process(desktop):
@@ -345,20 +346,32 @@ def case_exit_code_reaches_the_process(desktop):
     check(code == 7, f"exit code {code}, expected 7")
 
 
-def case_runtime_without_archive_reports_and_creates_no_window(desktop):
-    # The runtime is copied so that a test never runs the build's own file.
-    work = os.path.join(desktop.build_dir, "e2e-work")
-    os.makedirs(work, exist_ok=True)
-    program = os.path.join(work, "noarchive.exe")
-    shutil.copyfile(desktop.program("parvel.exe"), program)
-    process = desktop.start_program(program)
-    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
-    check(box_text(desktop, box) == "Unable to open the script file.",
-          f"box text was {box_text(desktop, box)!r}")
-    mains = [w for w in desktop.windows() if w.class_name == "Parvel"]
-    check(not mains, f"a main window exists: {mains}")
-    desktop.press(box, "OK")
-    check(wait_exit(process) == 0, "exit code not 0")
+def cut_inside_the_last_entry(desktop):
+    """A compiled program whose archive lost the last 10 bytes of its last
+    entry; the trailer (the archive's offset, the file's last 4 bytes) is
+    kept."""
+    with open(desktop.compile("SetEnv, a, 1\n", "whole"), "rb") as f:
+        data = f.read()
+    return data[:-14] + data[-4:]
+
+
+def case_runtime_without_a_readable_archive_reports_and_ends_with_two(desktop):
+    programs = [("noarchive", lambda: open(desktop.program("parvel.exe"), "rb").read()),
+                ("damaged", lambda: cut_inside_the_last_entry(desktop))]
+    for name, content in programs:
+        # The runtime is copied so that a test never runs the build's own file.
+        program = os.path.join(desktop.work_dir, name + ".exe")
+        with open(program, "wb") as f:
+            f.write(content())
+        process = desktop.start_program(program)
+        box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+        check(box_text(desktop, box) == "Unable to open the script file.",
+              f"{name}: box text was {box_text(desktop, box)!r}")
+        mains = [w for w in desktop.windows() if w.class_name == "Parvel"]
+        check(not mains, f"{name}: a main window exists: {mains}")
+        desktop.press(box, "OK")
+        code = wait_exit(process)
+        check(code == 2, f"{name}: exit code {code}, expected 2")
 
 
 def windows_path(path):
@@ -424,7 +437,7 @@ def case_compiled_error_in_line_two_stops_the_script(desktop):
     check(text == "Line 2:\nFrobnicate, now\n\nError: Unknown command.", f"box text was {text!r}")
     desktop.press(box, "OK")
     code = wait_exit(process)
-    check(code == 0, f"exit code {code}, expected 0")
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
     clip = desktop.clipboard()
     check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
 
@@ -534,6 +547,28 @@ def case_a_window_that_vanishes_during_searches_is_simply_not_found(desktop):
     code = wait_exit(process, timeout=60)
     check(code == 6, f"exit code {code}, expected 6")
     wait_exit(flicker, timeout=20)
+
+def case_error_box_of_a_long_line_fits_on_the_screen(desktop):
+    screen = (0, 0, 1024, 768)
+    lines = ["x" * 300,  # a run without blanks
+             "Frobnicate," + " word" * 3000]  # 15,011 characters
+    for number, line in enumerate(lines):
+        program = desktop.compile(line + "\n", f"longline{number}")
+        process = desktop.start_program(program)
+        box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+        text = box_text(desktop, box)
+        rc, out = desktop.wintool("rect", box.handle)
+        check(rc == 0 and len(out.split()) == 4, f"wintool rect failed: {out!r}")
+        left, top, right, bottom = (int(v) for v in out.split())
+        desktop.press(box, "OK")
+        wait_exit(process)
+        check(text.startswith("Line 1:\n") and text.endswith("\n\nError: Unknown command."),
+              f"line {number}: box text was {text!r}")
+        check(screen[0] <= left and screen[1] <= top and right <= screen[2] and bottom <= screen[3],
+              f"line {number}: the box lies at {left},{top}-{right},{bottom}, outside the screen")
+        rows = text.split("\n\nError: ")[0].split("\n")[1:]
+        check(len(rows) <= 4 and all(len(r) <= 103 for r in rows),
+              f"line {number}: the line is shown in {[len(r) for r in rows]} characters")
 
 
 # Raw command line after the program name -> the words the script sees.

@@ -140,7 +140,9 @@ bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t he
                                  "," + std::to_string(y) + " size " + std::to_string(width) + "x" +
                                  std::to_string(height));
     }
-    sim::Info(window).rect = {x, y, x + width, y + height};
+    // Coordinates wrap modulo 2^32 (the system itself keeps them in range).
+    sim::Info(window).rect = {x, y, int32_t(uint32_t(x) + uint32_t(width)),
+                              int32_t(uint32_t(y) + uint32_t(height))};
     return true;
 }
 

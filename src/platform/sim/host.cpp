@@ -47,6 +47,7 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
 
 Window CreateWindowFrom(const WindowSpec& spec) {
     if (sim::Failing(sim::Service::WindowCreate)) return nullptr;
+    if (!S().failingClass.empty() && S().failingClass == spec.className) return nullptr;
     sim::SimWindow w;
     w.className = spec.className;
     w.title = spec.title != nullptr ? spec.title : "";
@@ -119,6 +120,7 @@ namespace platform {
 
 int RunMessageLoop() {
     sim::State& s = S();
+    s.timeLimitReached = false;
     for (;;) {
         if (s.quitPosted) {
             s.quitPosted = false;
@@ -146,7 +148,12 @@ int RunMessageLoop() {
             run();
             continue;
         }
-        if (next == s.timers.end() || next->due > s.timeLimit) return -1;
+        // With no timer left nothing would ever happen: the clock would
+        // pass any limit as well.
+        if (next == s.timers.end() || next->due > s.timeLimit) {
+            s.timeLimitReached = true;
+            return -1;
+        }
         sim::Timer fired = *next;
         if (fired.due > s.now) s.now = fired.due;
         // A system timer keeps running until it is stopped.

@@ -74,6 +74,11 @@ void Advance(uint64_t ms);
 // The message loop stops by itself when the clock passes this (default one
 // hour of virtual time), so a script that never ends cannot hang a test.
 void SetTimeLimit(uint64_t ms);
+// Whether the last message loop stopped because the time limit passed
+// (rather than because the program quit it).
+bool TimeLimitReached();
+// From now on, creating a window of this class fails (empty: none fails).
+void FailWindowCreation(const char* className);
 
 // When the timer `id` of `window` expires next, in virtual time; -1 when it
 // is not armed.

@@ -40,6 +40,8 @@ struct Child {
 struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
+    bool timeLimitReached = false;
+    std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
     Window desktop = nullptr;
