@@ -73,15 +73,31 @@ void KeySender::SendVirtualKey(uint8_t vk, int32_t count) {
 
 void KeySender::SendCharacter(char c, int32_t count) {
     int16_t key = platform::KeyOfCharacter(c);
-    // A character the layout has no key for is not typed: a key of 0xFF with
-    // Ctrl, Alt and Shift would reach the focused window as a shortcut.
-    if (key == -1) return;
+    if (key == -1) {
+        SendCharacterWithoutKey(c, count);
+        return;
+    }
     MergeModifiers(key);
     PressModifiers();
     uint8_t scan = CharScanCode(c);
     for (int32_t i = 0; i < count; ++i)
         TapKey(uint8_t(key & 0xFF), scan);
     ReleaseModifiers();
+}
+
+// A character the layout has no key for goes out as itself, through the
+// system's Unicode key injection: a press and a release, each followed by
+// the pause. The one-shot modifiers are not pressed for it (a character
+// without a key makes no shortcut). Where the system has no such injection
+// the character is not typed: a key of 0xFF with Ctrl, Alt and Shift, which
+// the layout's answer would give, would reach the window as a shortcut.
+void KeySender::SendCharacterWithoutKey(char c, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (!platform::SendCharacterEvent(c, 0)) return;
+        Pause();
+        platform::SendCharacterEvent(c, platform::kKeyRelease);
+        Pause();
+    }
 }
 
 uint8_t KeySender::CharScanCode(char c) { return platform::OemScanCodeOfCharacter(c); }

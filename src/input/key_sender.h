@@ -55,6 +55,7 @@ class KeySender {
 
   private:
     void Pause();
+    void SendCharacterWithoutKey(char c, int32_t count);
     void PressModifiers();
     void ReleaseModifiers();
 };

@@ -647,7 +647,9 @@ def key_down(desktop, vk):
     return out.split()[0] == "1"
 
 
-def case_send_types_into_notepad(desktop):
+def type_into_notepad(desktop, script, name):
+    """Runs a compiled script while Wine's notepad is the foreground window
+    and returns its exit code and the text notepad holds afterwards."""
     notepad = subprocess.Popen(["wine", "notepad"], env=desktop.env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     desktop.started.append(notepad)
@@ -655,19 +657,40 @@ def case_send_types_into_notepad(desktop):
         window = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
         rc, _ = desktop.wintool("focus", window.handle)
         check(rc == 0, "notepad could not be made the foreground window")
-        code = desktop.run(desktop.compile(TYPING_SCRIPT, "typing"), timeout_ms=30000)
-        check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+        code = desktop.run(desktop.compile(script, name), timeout_ms=30000)
         edits = [c for c in desktop.children(window) if c.class_name.lower() == "edit"]
         check(edits, "notepad has no edit field")
-        typed = edits[0].text
-        check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
-        held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
-                if key_down(desktop, vk)]
-        check(not held, f"keys left down after Send: {held}")
+        return code, edits[0].text
     finally:
         # Notepad would ask whether to save the text: end it outright.
         notepad.kill()
         notepad.wait()
+
+
+def case_send_types_into_notepad(desktop):
+    code, typed = type_into_notepad(desktop, TYPING_SCRIPT, "typing")
+    check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+    check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
+    held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
+            if key_down(desktop, vk)]
+    check(not held, f"keys left down after Send: {held}")
+
+
+# The layout of the virtual display has no key for ( and ) nor for the
+# accented letters; the script is saved in Windows-1252.
+EVERY_CHARACTER_SCRIPT = """WinWaitActive, Untitled - Notepad, , 20
+IfEqual, ERRORLEVEL, 1, Exit, 9
+Send, (a) [b] {{}c} \xe9 \xfc \xdf 100\\%
+Exit, 4
+"""
+
+
+def case_send_types_characters_the_layout_has_no_key_for(desktop):
+    code, typed = type_into_notepad(desktop, EVERY_CHARACTER_SCRIPT, "everychar")
+    check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+    expected = "(a) [b] {c} \xe9 \xfc \xdf 100%"
+    check(typed == expected, f"notepad holds {typed!r}, expected {expected!r}")
+
 
 def main():
     parser = argparse.ArgumentParser()
