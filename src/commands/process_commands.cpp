@@ -1,6 +1,7 @@
 // Processes and system commands: Run, RunWait and Shutdown.
 #include "host/host_window.h"
 #include "host/startup.h"
+#include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
@@ -70,5 +71,6 @@ void Interpreter::CmdShutdown(char* rest) {
         code &= ~kShutdownForce;
     }
     ExecState = Exec::Stopped;
+    keySender.ReleaseUserInput();  // the session may end before the program does
     platform::RequestShutdown(code);
 }

@@ -77,6 +77,7 @@ void RunHost(bool scriptLoaded) {
     // Without its main window the program would wait for messages for ever.
     if (hostWindow.CreateWindows()) {
         platform::RunMessageLoop();
+        keySender.ReleaseUserInput();
     } else {
         ShowLoadError(IDS_ERROR_CAPTION, IDS_CREATE_FAILED, nullptr);
     }

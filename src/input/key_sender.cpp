@@ -3,6 +3,7 @@
 #include "input/key_sender.h"
 
 #include "platform/keyboard.h"
+#include "platform/mouse.h"
 #include "platform/timing.h"
 
 KeySender keySender;
@@ -13,6 +14,7 @@ void KeySender::Reset() {
     KeyDelay = 20;
     ModifierFlags = 0;
     StoreCapslockMode = true;
+    InputBlocked = false;
 }
 
 bool IsExtendedKey(uint8_t vk) { return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E; }
@@ -20,14 +22,18 @@ bool IsExtendedKey(uint8_t vk) { return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D
 // A negative KeyDelay pauses as long as 0: no pause at all.
 void KeySender::Pause() { platform::SleepMs(KeyDelay); }
 
+static void SendRelease(uint8_t vk, uint8_t scan) {
+    uint32_t flags = platform::kKeyRelease | (IsExtendedKey(vk) ? platform::kKeyExtended : 0);
+    platform::SendKeyEvent(vk, scan, flags);
+}
+
 void KeySender::KeyDown(uint8_t vk, uint8_t scan) {
     platform::SendKeyEvent(vk, scan, IsExtendedKey(vk) ? platform::kKeyExtended : 0);
     Pause();
 }
 
 void KeySender::KeyUp(uint8_t vk, uint8_t scan) {
-    uint32_t flags = platform::kKeyRelease | (IsExtendedKey(vk) ? platform::kKeyExtended : 0);
-    platform::SendKeyEvent(vk, scan, flags);
+    SendRelease(vk, scan);
     Pause();
 }
 
@@ -104,4 +110,29 @@ uint8_t KeySender::CharScanCode(char c) { return platform::OemScanCodeOfCharacte
 
 void KeySender::SetCapsLockToggle(bool on) {
     if (platform::CapsLockOn() != on) TapKey(kVkCapital, platform::ScanCodeOfKey(kVkCapital));
+}
+
+void KeySender::BlockUserInput(bool block) {
+    platform::BlockUserInput(block);
+    InputBlocked = block;
+}
+
+// The program's rule: however it ends, no key that a Send pressed stays down
+// and the user's input is not left blocked. The releases go out without the
+// KeyDelay pause, so that a long KeyDelay does not hold up the end.
+void KeySender::ReleaseUserInput() {
+    static const struct {
+        uint32_t bit;
+        uint8_t virtualKey;
+    } kHeld[] = {{kHeldCtrl, kVkControl},
+                 {kHeldAlt, kVkMenu},
+                 {kHeldShift, kVkShift},
+                 {kHeldLeftWin, kVkLeftWin},
+                 {kHeldRightWin, kVkRightWin}};
+    for (const auto& held : kHeld) {
+        if (ModifierFlags & held.bit)
+            SendRelease(held.virtualKey, platform::ScanCodeOfKey(held.virtualKey));
+    }
+    ModifierFlags = 0;
+    if (InputBlocked) BlockUserInput(false);
 }

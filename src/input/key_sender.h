@@ -30,6 +30,8 @@ class KeySender {
     int32_t KeyDelay;
     uint32_t ModifierFlags;
     bool StoreCapslockMode;
+    // Whether BlockInput has blocked the user's input and not unblocked it.
+    bool InputBlocked;
 
     // Puts the settings back to their start-up values.
     void Reset();
@@ -48,6 +50,13 @@ class KeySender {
     uint8_t CharScanCode(char c);
     // Sets the Caps Lock toggle to `on`, tapping Caps Lock when it differs.
     void SetCapsLockToggle(bool on);
+
+    // Blocks (true) or unblocks the user's keyboard and mouse input.
+    void BlockUserInput(bool block);
+    // Gives the keyboard and mouse back to the user: releases every key the
+    // Send language holds down and unblocks input that BlockInput blocked.
+    // Called before an error box appears and when the program ends.
+    void ReleaseUserInput();
 
     // Types the Send key language text (send_language.cpp).
     void SendKeys(const char* text);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/host_window.h"
+#include "input/key_sender.h"
 #include "platform/desktop.h"
 #include "platform/ui.h"
 #include "resources/resource_ids.h"
@@ -72,6 +73,7 @@ static const uint32_t kErrorBoxFlags =
     platform::kBoxSetForeground | platform::kBoxSystemModal | platform::kBoxIconError;
 
 void Interpreter::ReportError(int stringId) {
+    keySender.ReleaseUserInput();  // the user answers the box with no key held
     char message[kMaxText];
     platform::LoadResourceString(stringId, message, sizeof message);
 

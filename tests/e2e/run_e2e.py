@@ -692,6 +692,45 @@ def case_send_types_characters_the_layout_has_no_key_for(desktop):
     check(typed == expected, f"notepad holds {typed!r}, expected {expected!r}")
 
 
+VK_LWIN = 0x5B
+MODIFIERS = (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU), ("Win", VK_LWIN))
+HOLD_KEYS = "Send, {CTRLDOWN}{SHIFTDOWN}{ALTDOWN}{LWINDOWN}\n"
+
+
+def keys_held(desktop):
+    return [name for name, vk in MODIFIERS if key_down(desktop, vk)]
+
+
+def wait_for_line(desktop, main, text, timeout=10):
+    deadline = time.time() + timeout
+    while text not in desktop.edit_text(main):
+        check(time.time() < deadline, f"the script never reached {text!r}")
+        time.sleep(0.05)
+
+
+def case_no_key_stays_down_however_the_program_ends(desktop):
+    faults = []
+    code = desktop.run(desktop.compile(HOLD_KEYS + "Exit, 4\n", "holdexit"))
+    if code != 4 or keys_held(desktop):
+        faults.append(f"Exit: exit code {code}, keys down {keys_held(desktop)}")
+
+    process = desktop.start_program(desktop.compile(HOLD_KEYS + "Frobnicate, now\n", "holderror"))
+    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+    if keys_held(desktop):  # the user answers the box with no key held
+        faults.append(f"error box: keys down while it shows {keys_held(desktop)}")
+    desktop.press(box, "OK")
+    wait_exit(process)
+
+    for how, message, wparam in (("tray Exit", WM_COMMAND, TRAY_EXIT), ("close", WM_CLOSE, 0)):
+        process, main = start_compiled(desktop, HOLD_KEYS + BUSY_LOOP, "holduser")
+        wait_for_line(desktop, main, "Sleep, 30")
+        desktop.post(main, message, wparam)
+        code = wait_exit(process)
+        if code != 0 or keys_held(desktop):
+            faults.append(f"{how}: exit code {code}, keys down {keys_held(desktop)}")
+    check(not faults, "; ".join(faults))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
