@@ -731,6 +731,22 @@ def case_no_key_stays_down_however_the_program_ends(desktop):
     check(not faults, "; ".join(faults))
 
 
+def case_tray_exit_stops_a_long_send(desktop):
+    # 100,000 keys at the KeyDelay of 20 ms would take over an hour.
+    process, main = start_compiled(desktop, "SetEnv, a, 1\nSend, {SHIFTDOWN}{a 100000}\n",
+                                   "longsend")
+    wait_for_line(desktop, main, "SetEnv")
+    time.sleep(0.5)  # the Send runs by now
+    check(process.poll() is None, "the program ended before it was asked to")
+    asked = time.time()
+    desktop.post(main, WM_COMMAND, TRAY_EXIT)
+    code = wait_exit(process, timeout=10)
+    check(code == 0, f"exit code {code}, expected 0")
+    print(f"  (ended {time.time() - asked:.2f} s after the request)", flush=True)
+    held = keys_held(desktop) + (["A"] if key_down(desktop, ord("A")) else [])
+    check(not held, f"keys left down: {held}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
