@@ -23,7 +23,7 @@ int ShowCodeOf(const char* option) {
 
 bool CloseAllButTheMainWindow(platform::Window window, void*) {
     if (window != hostWindow.mainWindow) ForceCloseWindow(window);
-    return true;
+    return !keySender.EndRequested;
 }
 
 }  // namespace
@@ -69,6 +69,7 @@ void Interpreter::CmdShutdown(char* rest) {
     if (osVersionInfo.is95Family && (code & kShutdownForce)) {
         platform::EnumerateTopWindows(CloseAllButTheMainWindow, nullptr);
         code &= ~kShutdownForce;
+        if (keySender.EndRequested) return;  // the user ended the program meanwhile
     }
     ExecState = Exec::Stopped;
     keySender.ReleaseUserInput();  // the session may end before the program does

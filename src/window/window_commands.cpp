@@ -89,8 +89,10 @@ void ForceForeground(platform::Window target) {
     platform::AttachThreadInputs(foregroundThread, targetThread, false);
 }
 
+static bool KeepWaitingUnlessEnded() { return !keySender.LookForEndRequest(); }
+
 void ForceCloseWindow(platform::Window window) {
-    platform::CloseWindowForcibly(window, kForcedCloseWaitMs);
+    platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
 void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {

@@ -116,6 +116,9 @@ TEST_F(EndDuringSendTest, AnEndRequestCutsTheBlockingWaitsShort) {
     } cases[] = {
         {"WinActivate's wait", "SetBatchLines, 100\nWinActivate, Untitled\nSetEnv, after, ran\n",
          [] { sim::RefuseForeground(-1); }},
+        {"WinKill's wait for a busy window",
+         "SetBatchLines, 100\nWinKill, Busy\nSetEnv, after, ran\n",
+         [] { sim::Info(sim::AddWindow("Busy", "Busy program")).answerDelay = 2000; }},
         {"the adlib's WinDelay pause",
          "SetWinDelay, 100000\nSleep, 1000000\n[ADLIB]\nUntitled, , SetEnv, after, ran\n",
          [] { sim::SetForeground(platform::FindTopWindow("Notepad", nullptr)); }},
@@ -128,6 +131,7 @@ TEST_F(EndDuringSendTest, AnEndRequestCutsTheBlockingWaitsShort) {
         EXPECT_EQ(0, Run(c.script)) << c.how;
         EXPECT_LT(sim::Now(), 400u) << c.how << ": the wait was not cut short";
         EXPECT_EQ("", Var("after")) << c.how;
+        EXPECT_TRUE(sim::ForceClosed().empty()) << c.how << ": killed after the request";
     }
 }
 

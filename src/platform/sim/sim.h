@@ -39,6 +39,7 @@ struct SimWindow {
     platform::MessageHandler handler = nullptr;  // set for the program's own classes
     std::vector<MenuItem> systemMenu;            // the items appended to the standard menu
     bool stubborn = false;                       // ignores close requests
+    uint32_t answerDelay = 0;                    // ms a forced close waits for its answer
     char passwordCharacter = 0;                  // an edit control's, when set
     std::string paintedText;                     // what the last paint drew, and where
     int32_t paintedTop = 0;

@@ -89,10 +89,46 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
     return AttachThreadInput(from, to, attach ? TRUE : FALSE) != 0;
 }
 
-void CloseWindowForcibly(Window window, uint32_t ms) {
-    HWND hwnd = H(window);
+namespace {
+
+struct CloseRequest {
+    HWND window;
+    UINT ms;
+};
+
+DWORD WINAPI SendClose(void* param) {
+    CloseRequest* request = static_cast<CloseRequest*>(param);
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(hwnd, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, ms, &result);
+    SendMessageTimeoutA(request->window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, request->ms, &result);
+    delete request;
+    return 0;
+}
+
+}  // namespace
+
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
+    HWND hwnd = H(window);
+    CloseRequest* request = new CloseRequest{hwnd, UINT(ms)};
+    // Another program's window is asked from a thread of its own, so that
+    // this one can look for the user's requests meanwhile; a window of this
+    // thread is asked directly, as only this thread can answer it.
+    HANDLE sender = nullptr;
+    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
+        sender = CreateThread(nullptr, 0, SendClose, request, 0, nullptr);
+    }
+    if (sender == nullptr) {
+        SendClose(request);
+    } else {
+        bool waited = true;
+        while (WaitForSingleObject(sender, 50) == WAIT_TIMEOUT) {
+            if (keepWaiting != nullptr && !keepWaiting()) {
+                waited = false;
+                break;
+            }
+        }
+        CloseHandle(sender);
+        if (!waited) return;
+    }
     if (!IsWindow(hwnd)) return;
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
