@@ -1,4 +1,5 @@
 // The desktop's windows on Windows.
+#include <stdlib.h>
 #include <windows.h>
 
 #include "platform/desktop.h"
@@ -96,39 +97,53 @@ struct CloseRequest {
     UINT ms;
 };
 
-DWORD WINAPI SendClose(void* param) {
-    CloseRequest* request = static_cast<CloseRequest*>(param);
+void AskToClose(HWND window, UINT ms) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(request->window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, request->ms, &result);
-    delete request;
+    SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, ms, &result);
+}
+
+DWORD WINAPI AskToCloseFromThread(void* param) {
+    CloseRequest* request = static_cast<CloseRequest*>(param);
+    AskToClose(request->window, request->ms);
+    free(request);
     return 0;
+}
+
+// Asks another program's window from a thread of its own, so that this one
+// can look for the user's requests meanwhile. False when the wait was given
+// up or no thread could be made.
+bool AskToCloseWhileWatching(HWND window, UINT ms, bool (*keepWaiting)(), bool* givenUp) {
+    // Plain allocation: the runtime does without the C++ library's.
+    CloseRequest* request = static_cast<CloseRequest*>(malloc(sizeof(CloseRequest)));
+    if (request == nullptr) return false;
+    request->window = window;
+    request->ms = ms;
+    HANDLE sender = CreateThread(nullptr, 0, AskToCloseFromThread, request, 0, nullptr);
+    if (sender == nullptr) {
+        free(request);
+        return false;
+    }
+    while (WaitForSingleObject(sender, 50) == WAIT_TIMEOUT) {
+        if (keepWaiting != nullptr && !keepWaiting()) {
+            *givenUp = true;
+            break;
+        }
+    }
+    CloseHandle(sender);
+    return true;
 }
 
 }  // namespace
 
 void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     HWND hwnd = H(window);
-    CloseRequest* request = new CloseRequest{hwnd, UINT(ms)};
-    // Another program's window is asked from a thread of its own, so that
-    // this one can look for the user's requests meanwhile; a window of this
-    // thread is asked directly, as only this thread can answer it.
-    HANDLE sender = nullptr;
-    if (GetWindowThreadProcessId(hwnd, nullptr) != GetCurrentThreadId()) {
-        sender = CreateThread(nullptr, 0, SendClose, request, 0, nullptr);
+    bool givenUp = false;
+    // A window of this thread can only be answered by this thread: directly.
+    bool ownThread = GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+    if (ownThread || !AskToCloseWhileWatching(hwnd, UINT(ms), keepWaiting, &givenUp)) {
+        AskToClose(hwnd, UINT(ms));
     }
-    if (sender == nullptr) {
-        SendClose(request);
-    } else {
-        bool waited = true;
-        while (WaitForSingleObject(sender, 50) == WAIT_TIMEOUT) {
-            if (keepWaiting != nullptr && !keepWaiting()) {
-                waited = false;
-                break;
-            }
-        }
-        CloseHandle(sender);
-        if (!waited) return;
-    }
+    if (givenUp) return;
     if (!IsWindow(hwnd)) return;
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
