@@ -110,8 +110,8 @@ DWORD WINAPI AskToCloseFromThread(void* param) {
 }
 
 // Asks another program's window from a thread of its own, so that this one
-// can look for the user's requests meanwhile. False when the wait was given
-// up or no thread could be made.
+// can look for the user's requests meanwhile; `*givenUp` tells whether
+// `keepWaiting` ended the wait. False when no thread could be made.
 bool AskToCloseWhileWatching(HWND window, UINT ms, bool (*keepWaiting)(), bool* givenUp) {
     // Plain allocation: the runtime does without the C++ library's.
     CloseRequest* request = static_cast<CloseRequest*>(malloc(sizeof(CloseRequest)));
