@@ -82,6 +82,7 @@ void RunHost(bool scriptLoaded) {
     if (hostWindow.CreateWindows()) {
         platform::RunMessageLoop();
         if (interpreter.StoppedByError) ExitCode = kExitFailure;
+        keySender.ReleaseUserInput();
     } else {
         ShowLoadError(IDS_ERROR_CAPTION, IDS_CREATE_FAILED, nullptr);
         ExitCode = kExitFailure;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/host_window.h"
+#include "input/key_sender.h"
 #include "platform/desktop.h"
 #include "platform/ui.h"
 #include "resources/resource_ids.h"
@@ -124,6 +125,7 @@ void FormatBoxLine(const char* line, char* out) {
 }  // namespace
 
 void Interpreter::ReportError(int stringId) {
+    keySender.ReleaseUserInput();  // the user answers the box with no key held
     char message[kMaxText];
     platform::LoadResourceString(stringId, message, sizeof message);
 

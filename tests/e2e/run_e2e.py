@@ -795,7 +795,9 @@ def key_down(desktop, vk):
     return out.split()[0] == "1"
 
 
-def case_send_types_into_notepad(desktop):
+def type_into_notepad(desktop, script, name):
+    """Runs a compiled script while Wine's notepad is the foreground window
+    and returns its exit code and the text notepad holds afterwards."""
     notepad = subprocess.Popen(["wine", "notepad"], env=desktop.env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     desktop.started.append(notepad)
@@ -803,15 +805,10 @@ def case_send_types_into_notepad(desktop):
         window = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
         rc, _ = desktop.wintool("focus", window.handle)
         check(rc == 0, "notepad could not be made the foreground window")
-        code = desktop.run(desktop.compile(TYPING_SCRIPT, "typing"), timeout_ms=30000)
-        check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+        code = desktop.run(desktop.compile(script, name), timeout_ms=30000)
         edits = [c for c in desktop.children(window) if c.class_name.lower() == "edit"]
         check(edits, "notepad has no edit field")
-        typed = edits[0].text
-        check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
-        held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
-                if key_down(desktop, vk)]
-        check(not held, f"keys left down after Send: {held}")
+        return code, edits[0].text
     finally:
         # Notepad would ask whether to save the text: end it outright.
         notepad.kill()
@@ -972,6 +969,85 @@ def case_signed_program_verifies_runs_and_installs_its_files(desktop):
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     check(listing.returncode == 0 and b"payload.txt" in listing.stdout,
           f"parvelc --list on the signed program: {listing.stdout!r}")
+
+def case_send_types_into_notepad(desktop):
+    code, typed = type_into_notepad(desktop, TYPING_SCRIPT, "typing")
+    check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+    check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
+    held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
+            if key_down(desktop, vk)]
+    check(not held, f"keys left down after Send: {held}")
+
+
+# The layout of the virtual display has no key for ( and ) nor for the
+# accented letters; the script is saved in Windows-1252.
+EVERY_CHARACTER_SCRIPT = """WinWaitActive, Untitled - Notepad, , 20
+IfEqual, ERRORLEVEL, 1, Exit, 9
+Send, (a) [b] {{}c} \xe9 \xfc \xdf 100\\%
+Exit, 4
+"""
+
+
+def case_send_types_characters_the_layout_has_no_key_for(desktop):
+    code, typed = type_into_notepad(desktop, EVERY_CHARACTER_SCRIPT, "everychar")
+    check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+    expected = "(a) [b] {c} \xe9 \xfc \xdf 100%"
+    check(typed == expected, f"notepad holds {typed!r}, expected {expected!r}")
+
+
+VK_LWIN = 0x5B
+MODIFIERS = (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU), ("Win", VK_LWIN))
+HOLD_KEYS = "Send, {CTRLDOWN}{SHIFTDOWN}{ALTDOWN}{LWINDOWN}\n"
+
+
+def keys_held(desktop):
+    return [name for name, vk in MODIFIERS if key_down(desktop, vk)]
+
+
+def wait_for_line(desktop, main, text, timeout=10):
+    deadline = time.time() + timeout
+    while text not in desktop.edit_text(main):
+        check(time.time() < deadline, f"the script never reached {text!r}")
+        time.sleep(0.05)
+
+
+def case_no_key_stays_down_however_the_program_ends(desktop):
+    faults = []
+    code = desktop.run(desktop.compile(HOLD_KEYS + "Exit, 4\n", "holdexit"))
+    if code != 4 or keys_held(desktop):
+        faults.append(f"Exit: exit code {code}, keys down {keys_held(desktop)}")
+
+    process = desktop.start_program(desktop.compile(HOLD_KEYS + "Frobnicate, now\n", "holderror"))
+    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+    if keys_held(desktop):  # the user answers the box with no key held
+        faults.append(f"error box: keys down while it shows {keys_held(desktop)}")
+    desktop.press(box, "OK")
+    wait_exit(process)
+
+    for how, message, wparam in (("tray Exit", WM_COMMAND, TRAY_EXIT), ("close", WM_CLOSE, 0)):
+        process, main = start_compiled(desktop, HOLD_KEYS + BUSY_LOOP, "holduser")
+        wait_for_line(desktop, main, "Sleep, 30")
+        desktop.post(main, message, wparam)
+        code = wait_exit(process)
+        if code != 0 or keys_held(desktop):
+            faults.append(f"{how}: exit code {code}, keys down {keys_held(desktop)}")
+    check(not faults, "; ".join(faults))
+
+
+def case_tray_exit_stops_a_long_send(desktop):
+    # 100,000 keys at the KeyDelay of 20 ms would take over an hour.
+    process, main = start_compiled(desktop, "SetEnv, a, 1\nSend, {SHIFTDOWN}{a 100000}\n",
+                                   "longsend")
+    wait_for_line(desktop, main, "SetEnv")
+    time.sleep(0.5)  # the Send runs by now
+    check(process.poll() is None, "the program ended before it was asked to")
+    asked = time.time()
+    desktop.post(main, WM_COMMAND, TRAY_EXIT)
+    code = wait_exit(process, timeout=10)
+    check(code == 0, f"exit code {code}, expected 0")
+    print(f"  (ended {time.time() - asked:.2f} s after the request)", flush=True)
+    held = keys_held(desktop) + (["A"] if key_down(desktop, ord("A")) else [])
+    check(not held, f"keys left down: {held}")
 
 
 def main():

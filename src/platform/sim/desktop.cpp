@@ -213,13 +213,21 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
     return from != to;
 }
 
-void CloseWindowForcibly(Window window, uint32_t) {
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     if (!Valid(window)) return;
     sim::SimWindow& w = sim::Info(window);
     if (w.handler != nullptr && sim::IsAnswering(window)) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
+    // A busy window holds the caller until it answers or the time-out ends.
+    uint64_t end = S().now + std::min<uint64_t>(sim::Info(window).answerDelay, ms);
+    while (S().now < end) {
+        if (keepWaiting != nullptr && !keepWaiting()) return;
+        S().now += std::min<uint64_t>(50, end - S().now);
+    }
+    if (!Valid(window)) return;
+    sim::SimWindow& w = sim::Info(window);
     sim::Trace("window", "\"" + w.title + "\" closed by force");
     S().forceClosed.push_back(w.title);
     sim::RemoveWindow(window);

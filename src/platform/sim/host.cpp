@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/state.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ intptr_t DeliverOrDefault(platform::Window w, uint32_t message, uintptr_t wparam
     intptr_t result = 0;
     if (!sim::Deliver(w, message, wparam, lparam, &result)) DefaultHandling(w, message);
     return result;
+}
+
+// The scheduled action that comes first (end() when there is none).
+std::vector<sim::Scheduled>::iterator NextScheduled() {
+    auto& scheduled = sim::S().scheduled;
+    return std::min_element(
+        scheduled.begin(), scheduled.end(),
+        [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
 }
 
 }  // namespace
@@ -137,9 +146,7 @@ int RunMessageLoop() {
             s.timers.begin(), s.timers.end(),
             [](const sim::Timer& a, const sim::Timer& b) { return a.due < b.due; });
         // A scheduled action due no later than that timer goes first.
-        auto action = std::min_element(
-            s.scheduled.begin(), s.scheduled.end(),
-            [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
+        auto action = NextScheduled();
         if (action != s.scheduled.end() && (next == s.timers.end() || action->time <= next->due) &&
             action->time <= s.timeLimit) {
             if (action->time > s.now) s.now = action->time;
@@ -165,6 +172,35 @@ int RunMessageLoop() {
 void QuitMessageLoop(int code) {
     S().quitPosted = true;
     S().quitCode = code;
+}
+
+bool TakeEndRequest(Window window, bool closeAllowed) {
+    sim::State& s = S();
+    // Other programs and the user go on acting while the program is busy.
+    for (;;) {
+        auto due = NextScheduled();
+        if (due == s.scheduled.end() || due->time > s.now) break;
+        std::function<void()> run = std::move(due->action);
+        s.scheduled.erase(due);
+        run();
+    }
+    auto posted = [&](uint32_t message) {
+        return std::find_if(s.queue.begin(), s.queue.end(), [&](const sim::Posted& m) {
+            return m.window == window && m.message == message &&
+                   (message != kMsgCommand || (m.wparam & 0xFFFF) == ID_TRAY_EXIT);
+        });
+    };
+    for (auto tray = posted(kMsgTrayCallback); tray != s.queue.end();
+         tray = posted(kMsgTrayCallback)) {
+        sim::Posted m = *tray;
+        s.queue.erase(tray);
+        DeliverOrDefault(m.window, m.message, m.wparam, m.lparam);
+    }
+    auto request = posted(kMsgCommand);
+    if (request == s.queue.end() && closeAllowed) request = posted(kMsgClose);
+    if (request == s.queue.end()) return false;
+    s.queue.erase(request);
+    return true;
 }
 
 void NoteLineRun(int32_t lineNumber, const char* text) {

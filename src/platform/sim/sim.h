@@ -39,6 +39,7 @@ struct SimWindow {
     platform::MessageHandler handler = nullptr;  // set for the program's own classes
     std::vector<MenuItem> systemMenu;            // the items appended to the standard menu
     bool stubborn = false;                       // ignores close requests
+    uint32_t answerDelay = 0;                    // ms a forced close waits for its answer
     char passwordCharacter = 0;                  // an edit control's, when set
     std::string paintedText;                     // what the last paint drew, and where
     int32_t paintedTop = 0;
@@ -206,11 +207,18 @@ bool KeyIsDown(uint8_t virtualKey);
 void SetCapsLock(bool on);
 // Key events type into this window's text (null: nowhere).
 void SetFocus(Window window);
-// The keyboard layout: US, or German (with AltGr for @, {, [, ], }, \, ~ and |).
-enum class Layout { US, German };
+// The keyboard layout: US, German (with AltGr for @, {, [, ], }, \, ~ and |),
+// or the layout Wine takes from a virtual X display: US without keys for
+// '(' and ')'. None of them has keys for accented letters.
+enum class Layout { US, German, VirtualDisplay };
 void SetLayout(Layout layout);
+// Whether the system offers Unicode key injection (on by default). Its
+// events are logged with the virtual key platform::kVkPacket, the character
+// as scan code and the flag platform::kKeyUnicode, and a press types the
+// character into the focused window.
+void SetUnicodeInput(bool available);
 // The events from index `first` on as readable text, e.g. "Shift+ a+ a- Shift-"
-// (+ press, - release).
+// (+ press, - release; a Unicode event shows its character in quotes: '('+).
 std::string KeyEventsAsText(size_t first = 0);
 
 // The system: the version record (Windows XP, platform 2, 5.1 build 2600

@@ -63,6 +63,7 @@ struct State {
     bool capsLock = false;
     Window focus = nullptr;
     Layout layout = Layout::US;
+    bool unicodeInput = true;
     // The system (src/platform/sim/system.cpp).
     uint32_t osPlatformId = 2, osMajor = 5, osMinor = 1, osBuild = 2600;
     std::string currentDir = "C:\\work";
