@@ -49,7 +49,7 @@ TEST_F(InputReleaseTest, NoKeyStaysDownHoweverTheProgramEnds) {
     } cases[] = {
         {"end of the script", kHoldAll, nullptr, 0},
         {"Exit", std::string(kHoldAll) + "Exit, 4\n", nullptr, 4},
-        {"error box", std::string(kHoldAll) + "Frobnicate, now\n", nullptr, 0},
+        {"error box", std::string(kHoldAll) + "Frobnicate, now\n", nullptr, kExitFailure},
         {"Shutdown", std::string(kHoldAll) + "Shutdown, 0\n", nullptr, 0},
         {"tray Exit", std::string(kHoldAll) + kKeepRunning,
          [] { PostToMain(platform::kMsgCommand, ID_TRAY_EXIT); }, 0},

@@ -215,8 +215,7 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
 
 void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     if (!Valid(window)) return;
-    sim::SimWindow& w = sim::Info(window);
-    if (w.handler != nullptr && sim::IsAnswering(window)) {
+    if (sim::Info(window).handler != nullptr && sim::IsAnswering(window)) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
