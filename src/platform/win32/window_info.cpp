@@ -1,6 +1,7 @@
 // What a window spy reads about the desktop's windows on Windows.
-#include <tlhelp32.h>
 #include <windows.h>
+// (after windows.h, whose types it uses)
+#include <tlhelp32.h>
 
 #include <string.h>
 
