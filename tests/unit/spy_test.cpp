@@ -185,7 +185,7 @@ TEST_F(SpyTest, AReportForAPointNamesTheTopLevelWindowAndTheControlUnderIt) {
     for (const char* expected :
          {"Title: \"Order 17\"", "Class: MyApp", "Program: orders.exe", "maximised",
           "Under the mouse: Button \"&Save\" at 30, 240 in the window",
-          "  hidden  Static \"draft\"", "\r\nWinWait, O\r\n", "\r\nLeftClick, 50, 250\r\n"}) {
+          "  hidden  Static \"draft\" at ", "\r\nWinWait, O\r\n", "\r\nLeftClick, 50, 250\r\n"}) {
         EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in\n" << text;
     }
     // Where no window lies, the report says so.

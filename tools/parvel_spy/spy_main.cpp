@@ -7,7 +7,7 @@
 //
 //   parvel-spy                                 the window
 //   parvel-spy --report FILE --at X,Y          the report for a screen point
-//   parvel-spy --report FILE --window HANDLE   the report for a window
+//   parvel-spy --report FILE --window HANDLE   the report for a window (hex)
 //
 // A report is written to FILE (CR LF line ends); the exit code is 0 when a
 // window was reported, 1 when none is there, 2 for a wrong command line and
@@ -175,12 +175,21 @@ std::string NextWord(const char*& at) {
     return word;
 }
 
-int Usage() {
-    MessageBoxA(nullptr,
-                "parvel-spy [--report FILE (--at X,Y | --window HANDLE)]\n\n"
-                "Without options: a window that shows the window under the mouse.\n"
-                "--report FILE writes the report for a screen point or a window to FILE.",
-                "Parvel Spy", MB_OK | MB_ICONINFORMATION);
+const char kUsage[] =
+    "parvel-spy [--report FILE (--at X,Y | --window HANDLE)]\r\n\r\n"
+    "Without options: a window that shows the window under the mouse.\r\n"
+    "--report FILE writes the report for a screen point or a window to FILE.\r\n";
+
+// A wrong command line: told in FILE when one was named (a program driving
+// the spy must not be left waiting for a box), else in a box.
+int Usage(const std::string& file) {
+    FILE* out = file.empty() ? nullptr : fopen(file.c_str(), "wb");
+    if (out != nullptr) {
+        fputs(kUsage, out);
+        fclose(out);
+    } else {
+        MessageBoxA(nullptr, kUsage, "Parvel Spy", MB_OK | MB_ICONINFORMATION);
+    }
     return 2;
 }
 
@@ -199,21 +208,21 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     const char* at = commandLine;
     std::string first = NextWord(at);
     if (first.empty()) return RunWindow(instance);
-    if (first != "--report") return Usage();
+    if (first != "--report") return Usage("");
     std::string file = NextWord(at), how = NextWord(at), what = NextWord(at);
-    if (file.empty() || !NextWord(at).empty()) return Usage();
+    if (file.empty() || !NextWord(at).empty()) return Usage(file);
     if (how == "--at") {
         long x = 0, y = 0;
         char tail = 0;
-        if (sscanf(what.c_str(), "%ld,%ld%c", &x, &y, &tail) != 2) return Usage();
+        if (sscanf(what.c_str(), "%ld,%ld%c", &x, &y, &tail) != 2) return Usage(file);
         return WriteReport(file, spy::ReportForPoint(int32_t(x), int32_t(y), nullptr));
     }
     if (how == "--window") {
         char* end = nullptr;
-        unsigned long long handle = strtoull(what.c_str(), &end, 0);
-        if (what.empty() || *end != '\0') return Usage();
+        unsigned long long handle = strtoull(what.c_str(), &end, 16);  // hex, 0x optional
+        if (what.empty() || *end != '\0' || handle == 0) return Usage(file);
         HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
         return WriteReport(file, spy::ReportForWindow(AsWindow(window), nullptr));
     }
-    return Usage();
+    return Usage(file);
 }

@@ -162,7 +162,9 @@ std::string FormatReport(const SpyReport& r) {
            Number(int32_t(r.controls.size())) + "):" + eol;
     for (const ControlInfo& c : r.controls) {
         out += std::string(c.visible ? "  visible " : "  hidden  ") + c.className + " " +
-               Quoted(c.text) + eol;
+               Quoted(c.text) + " at " + Number(c.rect.left - r.rect.left) + ", " +
+               Number(c.rect.top - r.rect.top) + " size " + Number(c.rect.right - c.rect.left) +
+               " x " + Number(c.rect.bottom - c.rect.top) + eol;
     }
     out += eol;
     out += FormatScriptLines(r);
