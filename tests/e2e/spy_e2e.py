@@ -90,11 +90,13 @@ def spy_report(desktop, how, what, name="report"):
 
 def window_line_script(block, then):
     """The spy's block of lines (settings, WinWait, WinActivate) followed by
-    the lines `then(title, text)` gives, for a compiled script."""
+    the lines `then(title, text)` gives, for a compiled script. The WinWait
+    line gets a time-out of 10 s, after which the script ends with 9."""
     settings = [l for l in block if not l.startswith(("WinWait, ", "WinActivate, "))]
     wait = [l for l in block if l.startswith("WinWait, ")][0]
     args = split_args(wait[len("WinWait, "):]) + [""]
-    return "\n".join(settings + [wait] + then(args[0], args[1])) + "\n"
+    bounded = f"WinWait, {args[0]}, {args[1]}, 10\nIfEqual, ERRORLEVEL, 1, Exit, 9"
+    return "\n".join(settings + [bounded] + then(args[0], args[1])) + "\n"
 
 
 def check_line_finds_only(desktop, report, kind, target, others):
@@ -107,13 +109,15 @@ def check_line_finds_only(desktop, report, kind, target, others):
         f"WINSETTITLE, {title}, {text}, {RETITLED}",
         f"IfWinExist, {title}, {text}, Exit, 5",
         "Exit, 3"])
-    code = desktop.run(desktop.compile(script, "spyline"), timeout_ms=20000)
+    code = desktop.run(desktop.compile(script, "spyline"), timeout_ms=30000)
     titles = {w.handle: w.text for w in desktop.windows() if w.visible}
     retitled = [h for h, t in titles.items() if t == RETITLED]
     # Put the title back before judging, for the next line.
     restore = f"SetTitleMatchMode, 1\nWINSETTITLE, {RETITLED}, , {target.text}\n"
     desktop.run(desktop.compile(restore, "spyrestore"))
+    desktop.wait_window(title=target.text, timeout_ms=10000)
     check(code != 5, f"{kind}: {block} matches another window too")
+    check(code != 9, f"{kind}: {block} finds no window")
     check(code == 3, f"{kind}: the script ended with {code}: {block}")
     check(retitled == [target.handle], f"{kind}: {block} found {retitled}, not {target}")
     for other in others:
@@ -128,6 +132,9 @@ def start_notepad(desktop):
 
 
 def start_viewers(desktop):
+    # The windows of an earlier case's fixture may linger a moment.
+    for title in (VIEWER, VIEWER2):
+        desktop.wintool("gone", "--title", title, "--timeout", "10000", timeout=40)
     desktop.start_program("lookalike.exe")
     second = desktop.wait_window(title=VIEWER2)
     return desktop.wait_window(title=VIEWER), second
@@ -260,6 +267,15 @@ def case_spy_window_follows_the_mouse_and_freezes(desktop):
     time.sleep(1)
     text = spy_window_text(desktop, spy)
     check(f'Title: "{VIEWER2}"' in text, f"the frozen spy changed to {text!r}")
+    # Copy lines puts the lines it shows on the clipboard.
+    desktop.set_clipboard("nothing yet")
+    desktop.press(spy, "Copy lines")
+    deadline = time.time() + 10
+    while desktop.clipboard() == "nothing yet" and time.time() < deadline:
+        time.sleep(0.2)
+    copied = desktop.clipboard() or ""
+    check(copied.startswith("; title start") and "\r\nWinWait, Invoice - Viewer (\r\n" in copied,
+          f"the clipboard holds {copied!r}")
 
 
 def main():
