@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "interp/text.h"
@@ -20,6 +21,9 @@ namespace {
 // are at most this long: a line names a window by labels, not by documents.
 constexpr size_t kTextSourceLength = 256;
 constexpr size_t kLongestTextFragment = 64;
+// Title fragments (match mode 2) longer than this give way to the whole
+// title, which keeps the search short on long titles.
+constexpr size_t kLongestTitleFragment = 64;
 
 struct Snapshot {
     std::vector<platform::Window> windows;
@@ -91,7 +95,8 @@ std::vector<size_t> TitleMatches(const Snapshot& s, const std::string& pattern, 
 std::string ShortestTitle(const Snapshot& s, int32_t mode, std::vector<size_t>* matches) {
     const std::string& title = s.titles[s.target];
     *matches = TitleMatches(s, title, mode);
-    for (size_t length = 1; length < title.size(); ++length) {
+    size_t longest = mode == 1 ? title.size() : std::min(title.size(), kLongestTitleFragment + 1);
+    for (size_t length = 1; length < longest; ++length) {
         size_t lastStart = mode == 1 ? 0 : title.size() - length;
         for (size_t start = 0; start <= lastStart; ++start) {
             std::string pattern = title.substr(start, length);
