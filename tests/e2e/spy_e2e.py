@@ -164,6 +164,8 @@ def case_spy_reports_notepad_and_a_line_that_finds_it_alone(desktop):
     check(report.fields.get("Title") == f'"{NOTEPAD}"', f"title in\n{report}")
     check(report.fields.get("Class") == "Notepad", f"class in\n{report}")
     check(report.fields.get("Program") == "notepad.exe", f"program in\n{report}")
+    check(report.fields.get("State") == "visible, not minimised, not maximised"
+          and "Rights" not in report.fields, f"state in\n{report}")
     check(report.fields.get("Under the mouse", "").startswith('Edit ""'), f"control in\n{report}")
     check(any(c.startswith('visible Edit ""') for c in report.controls), f"texts in\n{report}")
     for kind in ("title start", "title fragment"):

@@ -183,7 +183,8 @@ TEST_F(SpyTest, AReportForAPointNamesTheTopLevelWindowAndTheControlUnderIt) {
 
     std::string text = spy::FormatReport(r);
     for (const char* expected :
-         {"Title: \"Order 17\"", "Class: MyApp", "Program: orders.exe", "maximised",
+         {"Title: \"Order 17\"", "Class: MyApp", "Program: orders.exe",
+          "State: visible, not minimised, maximised",
           "Under the mouse: Button \"&Save\" at 30, 240 in the window",
           "  hidden  Static \"draft\" at ", "\r\nWinWait, O\r\n", "\r\nLeftClick, 50, 250\r\n"}) {
         EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in\n" << text;

@@ -141,7 +141,8 @@ std::string FormatReport(const SpyReport& r) {
            "  Size: " + Number(r.rect.right - r.rect.left) + " x " +
            Number(r.rect.bottom - r.rect.top) + eol;
     out += std::string("State: ") + (r.visible ? "visible" : "hidden") +
-           (r.minimized ? ", minimised" : "") + (r.maximized ? ", maximised" : "") + eol;
+           (r.minimized ? ", minimised" : ", not minimised") +
+           (r.maximized ? ", maximised" : ", not maximised") + eol;
     if (r.higherRights) {
         out +=
             "Rights: the program runs with higher rights than the spy; the texts of its "
