@@ -43,6 +43,11 @@ struct SimWindow {
     char passwordCharacter = 0;                  // an edit control's, when set
     std::string paintedText;                     // what the last paint drew, and where
     int32_t paintedTop = 0;
+    // What a window spy reads: the owning program's file name, and whether
+    // that program runs with higher rights (its controls' texts read empty).
+    // A child window's rect is relative to its parent's top-left corner.
+    std::string program;
+    bool higherRights = false;
 };
 
 struct BoxRecord {
