@@ -130,7 +130,7 @@ class Checker {
     // Checks the command at `pos`; `depth` counts the If-commands around it.
     Flow CheckCommand(int32_t pos, int depth);
     void CheckValue(int32_t id, const ParamSyntax& param, const std::string& value, int32_t start,
-                    int32_t end, int depth);
+                    int32_t end);
     void CheckNumber(int32_t id, const ParamSyntax& param, const std::string& value, int32_t start);
     void CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end);
     void CheckKeys(const std::string& value, int32_t start);
@@ -327,7 +327,7 @@ void Checker::CheckKeys(const std::string& value, int32_t start) {
 }
 
 void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string& value,
-                         int32_t start, int32_t end, int depth) {
+                         int32_t start, int32_t end) {
     const bool known = !HasMark(value);
     switch (param.kind) {
         case ParamKind::Number:
@@ -390,9 +390,16 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
             }
             break;
         case ParamKind::Keys: CheckKeys(value, start); break;
+        case ParamKind::OnOff:
+            if (known && !EqualsNoCase(value.c_str(), "On") &&
+                !EqualsNoCase(value.c_str(), "Off")) {
+                Report(start, Severity::Warning,
+                       Quoted(value) + " counts as Off: only On turns " + SyntaxOf(id).displayName +
+                           " on");
+            }
+            break;
         default: break;
     }
-    (void)depth;
 }
 
 Flow Checker::CheckCommand(int32_t pos, int depth) {
@@ -495,7 +502,7 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
                 }
             }
         } else {
-            CheckValue(id, param, value, start, end, depth);
+            CheckValue(id, param, value, start, end);
         }
         if (ended && !last) break;
     }
