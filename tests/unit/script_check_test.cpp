@@ -120,6 +120,8 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "Yes/No, 5 Retry/Cancel; IfMsgBox never holds after the others\n"
          "s.aut:2:11: warning: IfMsgBox \"YESS\" never holds: the answers are OK, CANCEL, "
          "ABORT, RETRY, IGNORE, YES and NO\n"},
+        {"WinMove, T, , default, 0, default, DEFAULT\n",
+         "s.aut:1:15: warning: \"default\" is not a number: WinMove takes its x as 0\n"},
         {"Break, yes\nBlockInput, off\n",
          "s.aut:1:8: warning: \"yes\" counts as Off: only On turns Break on\n"},
         // Inside an If-command a mistake stops the script only when the

@@ -330,9 +330,14 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
                          int32_t start, int32_t end) {
     const bool known = !HasMark(value);
     switch (param.kind) {
-        case ParamKind::Number:
-            if (known && !value.empty()) CheckNumber(id, param, value, start);
+        case ParamKind::Number: {
+            // WinMove keeps the current width or height for "default".
+            bool keepsSize = id == Cmd::WINMOVE && EqualsNoCase(value.c_str(), "default") &&
+                             param.name != SyntaxOf(id).params[2].name &&
+                             param.name != SyntaxOf(id).params[3].name;
+            if (known && !value.empty() && !keepsSize) CheckNumber(id, param, value, start);
             break;
+        }
         case ParamKind::MsgBoxType:
             if (!known || value.empty()) break;
             CheckNumber(id, param, value, start);
