@@ -158,10 +158,10 @@ class Desktop:
                 self._parvelc = ["wine", self.program(os.path.join("tools", "parvelc.exe"))]
         return self._parvelc
 
-    def compile(self, script_text, name, folder=None, check=True):
+    def compile(self, script_text, name, folder=None, no_check=False):
         """Writes the script (CR LF line ends) under BUILD/e2e-work, compiles
         it with this build's runtime and returns the program's path. A script
-        with a deliberate mistake passes check=False (parvelc --no-check)."""
+        with a deliberate mistake passes no_check=True (parvelc --no-check)."""
         folder = folder or self.work_dir
         os.makedirs(folder, exist_ok=True)
         script = os.path.join(folder, name + ".aut")
@@ -175,7 +175,7 @@ class Desktop:
                     windows_path(runtime)]
         else:
             args = [script, "-o", program, "--runtime", runtime]
-        if not check:
+        if no_check:
             args.append("--no-check")
         if os.path.exists(program):
             os.remove(program)
@@ -414,7 +414,7 @@ def case_compiled_script_ends_with_the_exit_code(desktop):
 def case_compiled_error_in_line_two_stops_the_script(desktop):
     program = desktop.compile(
         "SetEnv, Clipboard, line1ran\nFrobnicate, now\nSetEnv, Clipboard, line3ran\n", "error2",
-        check=False)
+        no_check=True)
     desktop.set_clipboard("before")
     process = desktop.start_program(program)
     box = desktop.wait_window(title="Parvel Error", class_name="#32770")

@@ -15,6 +15,7 @@
 #include <map>
 #include <set>
 
+#include "commands/dialog_commands.h"
 #include "commands/registry_commands.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
@@ -350,12 +351,10 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
             }
             break;
         case ParamKind::Answer: {
-            static const char* const kWords[] = {"OK",     "CANCEL", "ABORT", "RETRY",
-                                                 "IGNORE", "YES",    "NO"};
             if (!known) break;
             bool found = false;
-            for (const char* word : kWords)
-                found = found || EqualsNoCase(value.c_str(), word);
+            for (int reply = 1; reply < kMsgBoxReplyCount; ++reply)
+                found = found || EqualsNoCase(value.c_str(), MsgBoxReplyWord(reply));
             if (!found) {
                 Report(start, Severity::Warning,
                        "IfMsgBox " + Quoted(value) +
