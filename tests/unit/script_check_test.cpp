@@ -122,6 +122,11 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "ABORT, RETRY, IGNORE, YES and NO\n"},
         {"WinMove, T, , default, 0, default, DEFAULT\n",
          "s.aut:1:15: warning: \"default\" is not a number: WinMove takes its x as 0\n"},
+        {"IfEqual, %count%, 3, Exit\nStringLen, n, %text%\n",
+         "s.aut:1:10: warning: \"%count%\" names the variable by the value of count: write the "
+         "bare name count\n"
+         "s.aut:2:15: warning: \"%text%\" names the input variable by the value of text: write "
+         "the bare name text\n"},
         {"Break, yes\nBlockInput, off\n",
          "s.aut:1:8: warning: \"yes\" counts as Off: only On turns Break on\n"},
         // Inside an If-command a mistake stops the script only when the

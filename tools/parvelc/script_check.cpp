@@ -394,6 +394,19 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
             }
             break;
         case ParamKind::Keys: CheckKeys(value, start); break;
+        case ParamKind::Variable:
+            // "%count%" where the bare name count is meant.
+            if (value.size() == 1 && value[0] == kVariableMark) {
+                int32_t at = FirstNonBlank(start);
+                std::string written =
+                    line_->text.substr(size_t(origin_[size_t(at)]),
+                                       size_t(origin_[size_t(at) + 1] - origin_[size_t(at)]));
+                std::string name = written.substr(1, written.size() - 2);
+                Report(start, Severity::Warning,
+                       Quoted(written) + " names the " + param.name + " by the value of " + name +
+                           ": write the bare name " + name);
+            }
+            break;
         case ParamKind::OnOff:
             if (known && !EqualsNoCase(value.c_str(), "On") &&
                 !EqualsNoCase(value.c_str(), "Off")) {
