@@ -210,18 +210,25 @@ class ReferenceTest : public ScriptTest {
             }
             ASSERT_NE(nullptr, w) << "no window " << title;
             const sim::SimWindow& info = sim::Info(w);
-            if (state == "hidden") EXPECT_FALSE(info.visible);
-            if (state == "shown") EXPECT_TRUE(info.visible && !info.minimized && !info.maximized);
-            if (state == "minimized") EXPECT_TRUE(info.minimized);
-            if (state == "maximized") EXPECT_TRUE(info.maximized);
-            if (state == "active") EXPECT_EQ(w, platform::GetForegroundWin());
-            if (state.rfind("at ", 0) == 0) {
+            if (state == "hidden") {
+                EXPECT_FALSE(info.visible);
+            } else if (state == "shown") {
+                EXPECT_TRUE(info.visible && !info.minimized && !info.maximized);
+            } else if (state == "minimized") {
+                EXPECT_TRUE(info.minimized);
+            } else if (state == "maximized") {
+                EXPECT_TRUE(info.maximized);
+            } else if (state == "active") {
+                EXPECT_EQ(w, platform::GetForegroundWin());
+            } else if (state.rfind("at ", 0) == 0) {
                 int x, y, width, height;
                 ASSERT_EQ(4, sscanf(state.c_str(), "at %d,%d %dx%d", &x, &y, &width, &height));
                 EXPECT_EQ(x, info.rect.left);
                 EXPECT_EQ(y, info.rect.top);
                 EXPECT_EQ(width, info.rect.right - info.rect.left);
                 EXPECT_EQ(height, info.rect.bottom - info.rect.top);
+            } else {
+                ADD_FAILURE() << "unknown window state: " << state;
             }
         } else if (what.rfind("file ", 0) == 0) {
             std::string path = Written(what.substr(5), &rest);
@@ -298,10 +305,10 @@ TEST(ReferenceDoc, EveryCommandHasItsSectionWithSyntaxAndExample) {
     const std::string text = Reference();
     for (int32_t id = 0; id < kCommandCount; ++id) {
         const std::string heading =
-            std::string("\n### ") + parvelc::SyntaxOf(id).displayName + "\n";
+            std::string("\n#### ") + parvelc::SyntaxOf(id).displayName + "\n";
         size_t at = text.find(heading);
         ASSERT_NE(std::string::npos, at) << heading;
-        size_t end = text.find("\n### ", at + 1);
+        size_t end = text.find("\n###", at + 1);
         std::string section =
             text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         EXPECT_NE(std::string::npos, section.find("`" + parvelc::SyntaxLine(id) + "`"))
