@@ -28,7 +28,8 @@ class ScriptTest : public ProgramTest {
         StartCheckTrace();
         platform::RunMessageLoop();
         sim::SetTraceSink(nullptr);
-        ExpectNoErrorOnLinesRun(text);
+        for (const std::string& fault : FalseErrors(text))
+            ADD_FAILURE() << fault;
         return sim::Now();
     }
 

@@ -1,12 +1,11 @@
-// The checker's promise, tested on every script a test runs on the sim: a
-// line that ran without an error box never has an error of the checker.
+// The checker's promise: a line that ran without an error box never has an
+// error of the checker. Held by every script the unit tests run on the sim
+// (script_runner.h) and by the fuzz target that runs any text as a script.
 #pragma once
 
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/sim/sim.h"
 #include "tools/parvelc/script_check.h"
@@ -45,18 +44,22 @@ inline std::set<int> LinesRunWithoutError() {
     return clean;
 }
 
-inline void ExpectNoErrorOnLinesRun(const std::string& script) {
+// The checker's errors on lines of `script` that the trace shows ran
+// without an error box; each should never be.
+inline std::vector<std::string> FalseErrors(const std::string& script) {
     parvelc::CheckOptions options;
     options.encoding = "raw";  // the text exactly as the program got it
     parvelc::CheckResult result = parvelc::CheckScript(script, options);
     const std::set<int> clean = LinesRunWithoutError();
+    std::vector<std::string> faults;
     for (const parvelc::Diagnostic& d : result.diagnostics) {
         if (d.severity != parvelc::Severity::Error) continue;
         for (const parvelc::StoredLine& line : result.lines) {
             if (line.editorLine == d.line && clean.count(line.number)) {
-                ADD_FAILURE() << "line " << d.line << " (" << line.text
-                              << ") ran without an error box, yet the checker says: " << d.message;
+                faults.push_back("line " + std::to_string(d.line) + " (" + line.text +
+                                 ") ran without an error box, yet the checker says: " + d.message);
             }
         }
     }
+    return faults;
 }
