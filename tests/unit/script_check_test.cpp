@@ -256,10 +256,17 @@ TEST_F(CheckCommandTest, ExitCodeTellsWhetherAnyScriptHasAnError) {
               out_);
     EXPECT_EQ(1, Run({"--check", good, bad}));
     EXPECT_NE(std::string::npos, out_.find(bad + ":2:1: error: unknown command \"Frob\""));
+    EXPECT_EQ(1, Run({bad, "--check"}));  // the option may follow the script
     EXPECT_EQ(1, Run({"--check", dir_ + "/missing.aut"}));
     EXPECT_EQ(2, Run({"--check"}));
     EXPECT_EQ(2, Run({"--check", good, "--encoding", "cp9999"}));
     EXPECT_EQ(2, Run({"--check", good, "-o", "x.exe"}));
+}
+
+TEST_F(CheckCommandTest, HelpNamesTheCheckAndTheReference) {
+    EXPECT_EQ(0, Run({"--help"}));
+    EXPECT_NE(std::string::npos, out_.find("parvelc --check SCRIPT..."));
+    EXPECT_NE(std::string::npos, out_.find("docs/reference.md"));
 }
 
 TEST_F(CheckCommandTest, CheckFindsUnreadableFileInstallSources) {
