@@ -14,11 +14,13 @@
 #include "package/script_archive.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/check_command.h"
 #include "tools/parvelc/entry_check.h"
 #include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/program_resources.h"
 #include "tools/parvelc/script_scan.h"
+#include "tools/parvelc/text_encoding.h"
 
 #ifdef _WIN32
 #include <stdlib.h>
@@ -38,6 +40,8 @@ const char kUsage[] =
     "Usage:\n"
     "  parvelc SCRIPT [-o OUT.exe] [--runtime FILE] [--add NAME=PATH]...\n"
     "          [--icon FILE.ico] [--version-info KEY=VALUE]... [--run-as LEVEL]\n"
+    "          [--encoding CODEPAGE|raw] [--no-check]\n"
+    "  parvelc --check SCRIPT... [--encoding CODEPAGE|raw]\n"
     "  parvelc --list PROGRAM.exe\n"
     "  parvelc --help | --version\n"
     "\n"
@@ -57,9 +61,16 @@ const char kUsage[] =
     "                    InternalName, Comments\n"
     "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
     "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
+    "  --check           only check the scripts: every problem as FILE:LINE:COL: error|warning:\n"
+    "                    (exit 0 no error, 1 errors, 2 wrong command line)\n"
+    "  --no-check        compile even when the check finds errors\n"
+    "  --encoding CP     the code page UTF-8 scripts are stored in (default 1252);\n"
+    "                    raw stores the bytes unchanged\n"
     "\n"
+    "Every compile checks the script first: errors stop it, warnings are shown.\n"
     "FileInstall sources are found relative to the script's directory.\n"
-    "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n";
+    "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n"
+    "Every command, key name and error message: docs/reference.md.\n";
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
@@ -142,6 +153,8 @@ struct Options {
     std::string runtime;
     std::vector<std::pair<std::string, std::string>> additions;  // name, path
     ResourceOptions resources;
+    std::string encoding = "1252";
+    bool noCheck = false;
 };
 
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
@@ -220,6 +233,8 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
         return kExitFailed;
     }
+    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err))
+        return kExitFailed;
     std::string runtimePath;
     if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
     std::vector<uint8_t> program;
@@ -383,6 +398,12 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         out += "parvelc " PARVELC_VERSION "\n";
         return kExitOk;
     }
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--check") continue;
+        std::vector<std::string> rest = args;
+        rest.erase(rest.begin() + long(i));
+        return RunCheck(rest, out, err);
+    }
     if (args[0] == "--list") {
         if (args.size() != 2) return UsageError("--list takes exactly one program file.", err);
         return ListProgram(args[1], out, err);
@@ -392,7 +413,7 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add" || arg == "--icon" ||
-                          arg == "--version-info" || arg == "--run-as";
+                          arg == "--version-info" || arg == "--run-as" || arg == "--encoding";
         if (takesValue && i + 1 >= args.size()) {
             return UsageError(arg + " needs a value.", err);
         }
@@ -400,6 +421,13 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
             options.output = args[++i];
         } else if (arg == "--runtime") {
             options.runtime = args[++i];
+        } else if (arg == "--encoding") {
+            options.encoding = args[++i];
+            if (!IsKnownEncoding(options.encoding))
+                return UsageError("--encoding " + Quoted(options.encoding) + " is not a code page.",
+                                  err);
+        } else if (arg == "--no-check") {
+            options.noCheck = true;
         } else if (arg == "--add") {
             const std::string& value = args[++i];
             size_t equals = value.find('=');
