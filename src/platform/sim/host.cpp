@@ -125,7 +125,10 @@ int RunMessageLoop() {
             run();
             continue;
         }
-        if (next == s.timers.end() || next->due > s.timeLimit) return -1;
+        if (next == s.timers.end() || next->due > s.timeLimit) {
+            s.timeLimitReached = next != s.timers.end();
+            return -1;
+        }
         sim::Timer fired = *next;
         if (fired.due > s.now) s.now = fired.due;
         // A system timer keeps running until it is stopped.

@@ -54,6 +54,8 @@ void Reset() {
 uint64_t Now() { return S().now; }
 void Advance(uint64_t ms) { S().now += ms; }
 void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
+bool TimeLimitReached() { return S().timeLimitReached; }
+void SetBoxAnswerer(BoxAnswerer answerer) { S().boxAnswerer = std::move(answerer); }
 
 void At(uint64_t time, std::function<void()> action) {
     S().scheduled.push_back({time, std::move(action)});

@@ -49,7 +49,9 @@ struct State {
     std::deque<Posted> queue;
     bool quitPosted = false;
     int quitCode = 0;
+    bool timeLimitReached = false;
     std::deque<int> boxReplies;
+    BoxAnswerer boxAnswerer;
     std::vector<BoxRecord> boxes;
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;

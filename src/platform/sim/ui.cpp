@@ -36,7 +36,10 @@ namespace platform {
 int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t flags) {
     sim::State& s = sim::S();
     int reply = FirstButton(flags);
-    if (!s.boxReplies.empty()) {
+    int answered = s.boxAnswerer ? s.boxAnswerer(caption, text, flags) : 0;
+    if (answered != 0) {
+        reply = answered;
+    } else if (!s.boxReplies.empty()) {
         reply = s.boxReplies.front();
         s.boxReplies.pop_front();
     }
