@@ -118,6 +118,20 @@ bool ApplyShorthands(const Shorthands& s, scenario::Scenario* plan, std::string*
     return true;
 }
 
+// The longest virtual time a run may take: 49 days.
+constexpr uint64_t kMaxTimeLimit = 0xFFFFFFFFu;
+
+bool ParseTimeLimit(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text) {
+        if (!isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    uint64_t value = strtoull(text.c_str(), nullptr, 10);
+    if (value > kMaxTimeLimit) return false;
+    *out = value;
+    return true;
+}
+
 bool ReadFile(const std::string& path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -225,8 +239,9 @@ int main(int argc, char** argv) {
     app.add_flag("--quiet", traceOptions.quiet, "show only the boxes and the end");
     app.add_flag("--keys", traceOptions.keys, "show the raw key events too");
     app.add_flag("--json", traceOptions.json, "one JSON object per event");
+    std::string limitText;
     auto* limitOption =
-        app.add_option("--time-limit", timeLimit, "stop after MS of virtual time (default 3600000)")
+        app.add_option("--time-limit", limitText, "stop after MS of virtual time (default 3600000)")
             ->type_name("MS");
     app.add_option("--reply", shorthands.replies,
                    "answer the next box: ok, cancel, abort, retry, ignore, yes or no (repeatable)")
@@ -257,6 +272,11 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const CLI::ParseError& e) {
         return UsageError(e.what());
+    }
+
+    if (!limitOption->empty() && !ParseTimeLimit(limitText, &timeLimit)) {
+        return UsageError("--time-limit takes a whole number of milliseconds from 0 to " +
+                          std::to_string(kMaxTimeLimit) + ", not '" + limitText + "'");
     }
 
     struct stat info;

@@ -284,7 +284,7 @@ struct Reader {
             return false;
         }
         int64_t number = 0;
-        if (!Number(root, "time_limit", 0, INT64_MAX / 4, &number, &s->hasTimeLimit)) return false;
+        if (!Number(root, "time_limit", 0, 0xFFFFFFFFll, &number, &s->hasTimeLimit)) return false;
         s->timeLimit = uint64_t(number);
         std::vector<const toml::table*> list;
         if (!Tables(root, "window", &list)) return false;
