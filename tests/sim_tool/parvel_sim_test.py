@@ -135,9 +135,10 @@ class ScenarioTest(SimTest):
         IniWrite, %v%, C:\\\\app.ini, main, count
         RegRead, r, REG_SZ, HKEY_CURRENT_USER, Software\\\\Parvel, greeting
         FileAppend, %r%, result.txt
+        FileReadLine, seeded, in.txt, 1
         FileSelectFile, picked, 0
         RunWait, tool.exe
-        FileAppend, |%ERRORLEVEL%|%picked%, result.txt
+        FileAppend, |%ERRORLEVEL%|%picked%|%seeded%, result.txt
         MsgBox, 1, Ask, Go on?
         IfMsgBox, CANCEL, Exit, 4
         Exit, 0
@@ -167,6 +168,9 @@ class ScenarioTest(SimTest):
         [[box]]
         answer = "cancel"
 
+        [files]
+        'C:\\script\\in.txt' = "seed\\r\\n"
+
         [[ini]]
         file = 'C:\\app.ini'
         section = "main"
@@ -187,7 +191,7 @@ class ScenarioTest(SimTest):
 
         [[expect.file]]
         path = 'C:\\script\\result.txt'
-        contents = 'hello|7|C:\\data\\x.txt'
+        contents = 'hello|7|C:\\data\\x.txt|seed'
 
         [[expect.file]]
         path = 'C:\\never.txt'
