@@ -320,6 +320,10 @@ class TraceTest(SimTest):
         kinds = [l.split()[2] if l.startswith(" ") else l.split()[0]
                  for l in result.stdout.splitlines() if not l.startswith(" " * 22)]
         self.assertEqual(["box", "exit", "files:"], kinds, result.stdout)
+        events = [json.loads(l)["event"]
+                  for l in self.run_sim(self.script(self.SCRIPT), "--quiet", "--json").stdout
+                  .splitlines()]
+        self.assertEqual(["box", "end"], events)
 
     def test_json_is_one_object_per_event(self):
         result = self.run_sim(self.script(self.SCRIPT), "--json")

@@ -42,9 +42,11 @@ std::string Quoted(const std::string& text) {
 
 void FlushPending(Pending& pending, const char* kind) {
     if (pending.text.empty()) return;
-    if (options.json) {
+    if (options.quiet) {
+        // Quiet: boxes and the end only, for people and tools alike.
+    } else if (options.json) {
         Emit({{"time", pending.time}, {"event", kind}, {"text", pending.text}});
-    } else if (!options.quiet) {
+    } else {
         Print(pending.time, kind, strcmp(kind, "typed") == 0 ? Quoted(pending.text) : pending.text);
     }
     pending.text.clear();
@@ -69,6 +71,7 @@ void OnLine(const std::string& text) {
     int32_t number = int32_t(strtol(text.c_str(), nullptr, 10));
     size_t colon = text.find(": ");
     std::string expanded = colon == std::string::npos ? text : text.substr(colon + 2);
+    if (options.quiet) return;
     auto raw = scriptLines->find(number);
     std::string written = raw != scriptLines->end() ? raw->second : expanded;
     if (options.json) {
@@ -78,7 +81,6 @@ void OnLine(const std::string& text) {
         Emit(event);
         return;
     }
-    if (options.quiet) return;
     Print(sim::Now(), "line", std::to_string(number) + ": " + written);
     if (written != expanded) printf("%s= %s\n", kIndent, expanded.c_str());
 }
@@ -135,9 +137,11 @@ void OnTrace(const char* kind, const std::string& text) {
         OnLine(text);
     } else if (strcmp(kind, "box") == 0) {
         OnBox();
+    } else if (options.quiet) {
+        return;
     } else if (options.json) {
         Emit({{"time", sim::Now()}, {"event", kind}, {"text", text}});
-    } else if (!options.quiet) {
+    } else {
         Print(sim::Now(), kind, text);
     }
 }
