@@ -15,7 +15,7 @@ cxx=${CXX_FUZZ:-clang++}
 common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I .)
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 reader_sources=(src/package/script_archive.cpp src/package/stream_decoder.cpp
-                src/platform/sim/files.cpp src/platform/sim/state.cpp)
+                src/platform/sim/files.cpp src/platform/sim/sandbox.cpp src/platform/sim/state.cpp)
 
 echo "== building the fuzz targets"
 "$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_stream_decoder.cpp "${reader_sources[@]}" \
