@@ -20,14 +20,26 @@ inline std::vector<TraceEvent>& CheckTrace() {
     return events;
 }
 
+// The watcher a test had set before the recording began; it still sees
+// every event.
+inline sim::TraceSink& WatcherBeforeCheckTrace() {
+    static sim::TraceSink sink = nullptr;
+    return sink;
+}
+
 // Starts recording the lines run and the boxes shown.
 inline void StartCheckTrace() {
     CheckTrace().clear();
+    WatcherBeforeCheckTrace() = sim::CurrentTraceSink();
     sim::SetTraceSink([](const char* kind, const std::string& text) {
         if (std::string(kind) == "line" || std::string(kind) == "box")
             CheckTrace().push_back({kind, text});
+        if (WatcherBeforeCheckTrace() != nullptr) WatcherBeforeCheckTrace()(kind, text);
     });
 }
+
+// Stops recording and gives the test's own watcher back.
+inline void StopCheckTrace() { sim::SetTraceSink(WatcherBeforeCheckTrace()); }
 
 // The numbers (as the program counts them) of the lines that ran with no
 // error box before the next line.

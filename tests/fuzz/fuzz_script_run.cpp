@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scriptStore.FileLines(reinterpret_cast<const char*>(data), uint32_t(size));
     StartCheckTrace();
     ProgramMainWithLoadedScript("one \"two words\"");
-    sim::SetTraceSink(nullptr);
+    StopCheckTrace();
     scriptStore.ClearStore();
     for (const std::string& fault :
          FalseErrors(std::string(reinterpret_cast<const char*>(data), size))) {

@@ -27,7 +27,7 @@ class ScriptTest : public ProgramTest {
         EXPECT_TRUE(hostWindow.CreateWindows());
         StartCheckTrace();
         platform::RunMessageLoop();
-        sim::SetTraceSink(nullptr);
+        StopCheckTrace();
         for (const std::string& fault : FalseErrors(text))
             ADD_FAILURE() << fault;
         return sim::Now();

@@ -38,7 +38,7 @@ namespace {
 
 const char kUsage[] =
     "Usage:\n"
-    "  parvelc SCRIPT [-o OUT.exe] [--runtime FILE] [--add NAME=PATH]...\n"
+    "  parvelc SCRIPT [-o OUT.exe] [--target win32|win64 | --runtime FILE] [--add NAME=PATH]...\n"
     "          [--icon FILE.ico] [--version-info KEY=VALUE]... [--run-as LEVEL]\n"
     "          [--encoding CODEPAGE|raw] [--no-check]\n"
     "  parvelc --check SCRIPT... [--encoding CODEPAGE|raw]\n"
@@ -49,8 +49,12 @@ const char kUsage[] =
     "script and every file named by its FileInstall lines appended.\n"
     "\n"
     "  -o OUT.exe        the program to write (default: SCRIPT with the extension .exe)\n"
-    "  --runtime FILE    the runtime to copy (default: parvel.exe beside parvelc,\n"
-    "                    then in the directory above it)\n"
+    "  --target T        the runtime of T, win32 (32-bit, the default) or win64, from\n"
+    "                    the installation: T\\parvel.exe beside parvelc (the zip),\n"
+    "                    ../share/parvel/T/parvel.exe (an install), ../../T/parvel.exe\n"
+    "                    (a build tree); without --target, parvel.exe beside parvelc\n"
+    "                    or in the directory above it comes first\n"
+    "  --runtime FILE    the runtime to copy instead (a Windows program)\n"
     "  --add NAME=PATH   also store the file PATH as the entry NAME (FileInstall NAME, ...);\n"
     "                    it takes the place of a FileInstall source of that name\n"
     "  --icon FILE.ico   the program's icon (every image of the file)\n"
@@ -151,6 +155,7 @@ struct Options {
     std::string script;
     std::string output;
     std::string runtime;
+    std::string target;  // win32, win64 or empty (not given)
     std::vector<std::pair<std::string, std::string>> additions;  // name, path
     ResourceOptions resources;
     std::string encoding = "1252";
@@ -208,7 +213,7 @@ bool FindRuntime(const Options& options, const std::string& selfPath, std::strin
         runtime = options.runtime;
         return true;
     }
-    std::vector<std::string> candidates = DefaultRuntimeCandidates(selfPath);
+    std::vector<std::string> candidates = DefaultRuntimeCandidates(selfPath, options.target);
     for (const std::string& candidate : candidates) {
         if (IsRegularFile(candidate)) {
             runtime = candidate;
@@ -218,7 +223,9 @@ bool FindRuntime(const Options& options, const std::string& selfPath, std::strin
     err += "parvelc: error: no runtime found; looked for:\n";
     for (const std::string& candidate : candidates)
         err += "  " + candidate + "\n";
-    err += "Give the runtime with --runtime FILE (parvel.exe of a Windows build).\n";
+    err +=
+        "Give the runtime with --runtime FILE (parvel.exe of a Windows build), or\n"
+        "install both runtimes beside parvelc (tools/install.sh PREFIX).\n";
     return false;
 }
 
@@ -249,8 +256,9 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         return kExitFailed;
     }
     if (program.size() < 2 || program[0] != 'M' || program[1] != 'Z') {
-        err += "parvelc: warning: the runtime " + runtimePath +
-               " does not look like a Windows program (no MZ header)\n";
+        err += "parvelc: error: the runtime " + runtimePath +
+               " is not a Windows program (no MZ header). Give another with --runtime FILE.\n";
+        return kExitFailed;
     }
     if (StripSignature(program)) {
         out += "note: the runtime " + runtimePath +
@@ -361,14 +369,23 @@ int UsageError(const std::string& message, std::string& err) {
 
 }  // namespace
 
-std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath) {
+std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath,
+                                                  const std::string& target) {
     std::vector<std::string> candidates;
     std::string directory = DirectoryOf(selfPath);
-    candidates.push_back(JoinPath(directory, "parvel.exe"));
+    std::string here = directory.empty() ? "." : directory;
+    std::string up = JoinPath(here, "..");
+    // Every place is relative to parvelc's own file: nothing of the machine
+    // that built it is compiled in.
+    if (target.empty()) {
+        candidates.push_back(JoinPath(directory, "parvel.exe"));
+        candidates.push_back(JoinPath(up, "parvel.exe"));
+    }
+    const std::string name = target.empty() ? "win32" : target;
+    candidates.push_back(JoinPath(JoinPath(here, name), "parvel.exe"));
     candidates.push_back(
-        JoinPath(JoinPath(directory.empty() ? "." : directory, ".."), "parvel.exe"));
-    const std::string built = PARVELC_DEFAULT_RUNTIME;
-    if (!built.empty()) candidates.push_back(built);
+        JoinPath(JoinPath(JoinPath(JoinPath(up, "share"), "parvel"), name), "parvel.exe"));
+    candidates.push_back(JoinPath(JoinPath(JoinPath(up, ".."), name), "parvel.exe"));
     return candidates;
 }
 
@@ -413,7 +430,8 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add" || arg == "--icon" ||
-                          arg == "--version-info" || arg == "--run-as" || arg == "--encoding";
+                          arg == "--version-info" || arg == "--run-as" || arg == "--encoding" ||
+                          arg == "--target";
         if (takesValue && i + 1 >= args.size()) {
             return UsageError(arg + " needs a value.", err);
         }
@@ -428,6 +446,12 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
                                   err);
         } else if (arg == "--no-check") {
             options.noCheck = true;
+        } else if (arg == "--target") {
+            options.target = args[++i];
+            if (options.target != "win32" && options.target != "win64") {
+                return UsageError(
+                    "--target takes win32 or win64, not " + Quoted(options.target) + ".", err);
+            }
         } else if (arg == "--add") {
             const std::string& value = args[++i];
             size_t equals = value.find('=');
@@ -474,6 +498,9 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         }
     }
     if (options.script.empty()) return UsageError("no script given.", err);
+    if (!options.runtime.empty() && !options.target.empty()) {
+        return UsageError("--runtime and --target both name the runtime; give one of them.", err);
+    }
     return Compile(options, selfPath, out, err);
 }
 
