@@ -44,7 +44,13 @@ platform::File OpenMapped(const char* path, const char* mode) {
 namespace sim {
 
 std::string MapPath(const char* path) {
-    if (SandboxActive()) return SandboxMapPath(path);
+    size_t rootLength = 0;
+    return MapPathWithRoot(path, &rootLength);
+}
+
+std::string MapPathWithRoot(const char* path, size_t* rootLength) {
+    *rootLength = 0;
+    if (SandboxActive()) return SandboxMapPath(path, rootLength);
     std::string result(path);
     for (char& c : result) {
         if (c == '\\') c = '/';
@@ -57,6 +63,7 @@ std::string MapPath(const char* path) {
     while (rest < result.size() && result[rest] == '/')
         ++rest;
     if (root.empty() || root.back() != '/') root += '/';
+    *rootLength = root.size() - 1;
     return root + result.substr(rest);
 }
 

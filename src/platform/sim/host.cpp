@@ -135,6 +135,12 @@ int RunMessageLoop() {
             s.quitPosted = false;
             return s.quitCode;
         }
+        // A run past its bound of key and mouse events ends as one past its
+        // time limit does.
+        if (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit) {
+            s.timeLimitReached = true;
+            return -1;
+        }
         if (!s.queue.empty()) {
             sim::Posted m = s.queue.front();
             s.queue.pop_front();
@@ -176,6 +182,12 @@ void QuitMessageLoop(int code) {
 
 bool TakeEndRequest(Window window, bool closeAllowed) {
     sim::State& s = S();
+    // A blocking step that runs past the run's bounds is ended as the user
+    // would end it: it stops and the program ends, the limit reached.
+    if (sim::PastRunBounds()) {
+        s.timeLimitReached = true;
+        return true;
+    }
     // Other programs and the user go on acting while the program is busy.
     for (;;) {
         auto due = NextScheduled();

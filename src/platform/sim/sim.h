@@ -82,8 +82,19 @@ void Advance(uint64_t ms);
 // hour of virtual time), so a script that never ends cannot hang a test.
 void SetTimeLimit(uint64_t ms);
 // Whether the last message loop stopped because the time limit passed
-// (rather than because the program quit it).
+// (rather than because the program quit it), or because the run went past
+// its bound of key and mouse events.
 bool TimeLimitReached();
+// Bounds the key and mouse events of a run (0, the default after Reset: no
+// bound). Once a run has made more, it ends as if the time limit had
+// passed: a blocking step (a Send, a pause of KeyDelay or WinDelay) stops
+// at its next look for an end request, which it takes as one; the message
+// loop returns at its next turn; TimeLimitReached is true. A time limit
+// that passes during a blocking step ends it the same way, so neither a
+// Send of a billion keys nor a pause of 2147483647 ms keeps a run busy.
+void SetEventLimit(uint64_t events);
+// The key and mouse events made since Reset, logged or not.
+uint64_t InputEventCount();
 // From now on, creating a window of this class fails (empty: none fails).
 void FailWindowCreation(const char* className);
 
@@ -210,7 +221,9 @@ struct FileChange {
 std::vector<FileChange> SandboxChanges();
 // Removes the sandbox's directory (unless `keep`); the mapping ends.
 void CloseSandbox(bool keep);
-std::string SandboxMapPath(const char* path);
+// The Linux path of `path` in the sandbox; `rootLength`, when given, gets
+// the length of its drive's root directory at the start.
+std::string SandboxMapPath(const char* path, size_t* rootLength = nullptr);
 
 // What GetProgramPath returns (a path of the script's own kind); empty by default.
 void SetProgramPath(const char* path);

@@ -57,6 +57,8 @@ uint64_t Now() { return S().now; }
 void Advance(uint64_t ms) { S().now += ms; }
 void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
 bool TimeLimitReached() { return S().timeLimitReached; }
+void SetEventLimit(uint64_t events) { S().inputEventLimit = events; }
+uint64_t InputEventCount() { return S().inputEvents; }
 void FailWindowCreation(const char* className) { S().failingClass = className; }
 void SetBoxAnswerer(BoxAnswerer answerer) { S().boxAnswerer = std::move(answerer); }
 

@@ -41,6 +41,9 @@ struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
     bool timeLimitReached = false;
+    // The key and mouse events made since Reset, and their bound (0: none).
+    uint64_t inputEvents = 0;
+    uint64_t inputEventLimit = 0;
     std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
@@ -138,5 +141,18 @@ Window NewWindow(const SimWindow& w);
 // Delivers a message to one of the program's own windows; false when the
 // window has no handler or the handler passed it on.
 bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result);
+// MapPath, and in `rootLength` how many characters at the start of the
+// result name the drive's root directory (0 when the path has no drive):
+// the root is taken as it is, only the parts below it are looked up
+// without regard to case.
+std::string MapPathWithRoot(const char* path, size_t* rootLength);
+// Counts one key or mouse event of the program.
+inline void CountInputEvent() { ++S().inputEvents; }
+// Whether the run went past its bounds: the virtual time limit, or the
+// number of key and mouse events.
+inline bool PastRunBounds() {
+    const State& s = S();
+    return s.now > s.timeLimit || (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit);
+}
 
 }  // namespace sim
