@@ -52,21 +52,27 @@ std::string Folded(const std::string& text) {
 
 bool HasMark(const std::string& text) { return text.find(kVariableMark) != std::string::npos; }
 
-size_t EditDistance(const std::string& a, const std::string& b) {
+// The edit distance of `a` and `b` without regard to case, or `limit` when
+// it is `limit` or more: once a whole row of the table reaches the limit,
+// no later row falls below it.
+size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         size_t diagonal = row[0];
         row[0] = i;
+        size_t smallest = row[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             size_t above = row[j];
             size_t change = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
             row[j] = std::min({change, row[j - 1] + 1, above + 1});
+            smallest = std::min(smallest, row[j]);
             diagonal = above;
         }
+        if (smallest >= limit) return limit;
     }
-    return row[b.size()];
+    return std::min(row[b.size()], limit);
 }
 
 // The nearest of `names` to `word`, or "" when none is near enough to be
@@ -75,7 +81,12 @@ std::string Nearest(const std::string& word, const std::vector<std::string>& nam
     std::string best;
     size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
     for (const std::string& name : names) {
-        size_t distance = EditDistance(word, name);
+        // The distance is at least the difference of the lengths: a name
+        // that much shorter or longer cannot be nearer.
+        size_t apart =
+            word.size() > name.size() ? word.size() - name.size() : name.size() - word.size();
+        if (apart >= bestDistance) continue;
+        size_t distance = EditDistance(word, name, bestDistance);
         if (distance < bestDistance) {
             best = name;
             bestDistance = distance;
