@@ -400,6 +400,34 @@ TEST_F(ParvelcTest, AbsoluteSourcePathsAndTheDefaultOutput) {
     EXPECT_EQ(parvelc::SourcePathFor("/s", "\\abs\\b.txt"), "/abs/b.txt");
 }
 
+// Where the FileInstall sources of a compile are read is the locator's
+// choice: given one, an absolute name is no path of the machine.
+std::string boxForSources;
+std::string SourceInBox(const std::string&, const std::string& name) {
+    return boxForSources + "/" + std::to_string(name.size()) + ".txt";
+}
+
+TEST_F(ParvelcTest, ALocatorDecidesWhereSourcesAreRead) {
+    std::string outside = Write("outside/secret.txt", "secret");
+    boxForSources = PathOf("box");
+    Write("box/" + std::to_string(outside.size()) + ".txt", "boxed");
+    std::string script = Write("s.aut", "FileInstall, " + outside + ", x\n");
+    std::string output = PathOf("s.exe");
+    out_.clear();
+    err_.clear();
+    ASSERT_EQ(parvelc::kExitOk, parvelc::RunParvelc({script, "--runtime", runtime_},
+                                                    PathOf("bin/parvelc"), out_, err_, SourceInBox))
+        << err_;
+    Bytes content;
+    ASSERT_EQ(kArchiveOk, Extract(output, outside, &content));
+    EXPECT_EQ(FromText("boxed"), content);
+    Write("t.aut", "FileInstall, ab, x\n");
+    EXPECT_EQ(parvelc::kExitFailed,
+              parvelc::RunParvelc({PathOf("t.aut"), "--runtime", runtime_}, PathOf("bin/parvelc"),
+                                  out_, err_, SourceInBox));
+    EXPECT_NE(std::string::npos, err_.find("cannot read " + boxForSources + "/2.txt")) << err_;
+}
+
 TEST_F(ParvelcTest, ListShowsEveryEntry) {
     std::string scriptPath = Write("prog.txt", "FileInstall, a.txt, x\n");
     Write("a.txt", "tiny");

@@ -160,6 +160,7 @@ struct Options {
     ResourceOptions resources;
     std::string encoding = "1252";
     bool noCheck = false;
+    SourceLocator locateSource = SourcePathFor;
 };
 
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
@@ -319,7 +320,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         if (names.count(reference.name)) continue;  // stored once, by its first source
         ArchiveEntry entry;
         entry.name = reference.name;
-        std::string source = SourcePathFor(scriptDirectory, reference.name);
+        std::string source = options.locateSource(scriptDirectory, reference.name);
         if (!ReadWholeFile(source, entry.data, reason)) {
             err += scriptPath + ":" + std::to_string(reference.line) + ": error: FileInstall " +
                    "source " + Quoted(reference.name) + ": cannot read " + source + ": " + reason +
@@ -405,7 +406,7 @@ std::string SourcePathFor(const std::string& scriptDirectory, const std::string&
 }
 
 int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
-               std::string& err) {
+               std::string& err, SourceLocator locateSource) {
     if (args.empty()) return UsageError("no script given.", err);
     if (args[0] == "--help" || args[0] == "-h") {
         out += kUsage;
@@ -426,6 +427,7 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         return ListProgram(args[1], out, err);
     }
     Options options;
+    if (locateSource != nullptr) options.locateSource = locateSource;
     std::set<std::string> addedNames;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
