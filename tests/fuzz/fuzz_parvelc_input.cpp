@@ -42,8 +42,10 @@
 #include "tests/unit/pe_fixtures.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/compiler_cli.h"
+#include "tools/parvelc/resource_tree.h"
 #include "tools/parvelc/script_check.h"
 #include "tools/parvelc/script_scan.h"
+#include "tools/parvelc/text_encoding.h"
 
 namespace {
 
@@ -60,7 +62,8 @@ struct Input {
     std::string output = "out.exe";
     std::string encoding = "1252";
     bool check = false;
-    std::vector<std::string> options;  // further words, their paths mapped already
+    std::vector<std::string> options;  // further words
+    std::string icon;                  // empty: none given
 };
 
 [[noreturn]] void Fail(const std::string& what, const std::string& err) {
@@ -68,8 +71,109 @@ struct Input {
     abort();
 }
 
+// A node of a version resource: length, value length, type, UTF-16 key,
+// value, children, each on a 4-byte boundary.
+struct VersionNode {
+    std::string key;
+    uint16_t type;               // 0 binary, 1 text
+    std::vector<uint8_t> value;  // text as UTF-16 with its terminator
+    std::vector<VersionNode> children;
+};
+
+void WriteVersionNode(std::vector<uint8_t>& out, const VersionNode& node) {
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+    size_t at = out.size();
+    out.resize(at + 6, 0);
+    size_t valueLength = node.type == 1 ? node.value.size() / 2 : node.value.size();
+    out[at + 2] = uint8_t(valueLength);
+    out[at + 3] = uint8_t(valueLength >> 8);
+    out[at + 4] = uint8_t(node.type);
+    for (char c : node.key) {
+        out.push_back(uint8_t(c));
+        out.push_back(0);
+    }
+    out.push_back(0);
+    out.push_back(0);
+    out.resize((out.size() + 3) & ~size_t(3), 0);
+    out.insert(out.end(), node.value.begin(), node.value.end());
+    for (const VersionNode& child : node.children)
+        WriteVersionNode(out, child);
+    size_t length = out.size() - at;
+    out[at] = uint8_t(length);
+    out[at + 1] = uint8_t(length >> 8);
+}
+
+std::vector<uint8_t> Utf16(const std::string& text) {
+    std::vector<uint8_t> out;
+    for (char c : text) {
+        out.push_back(uint8_t(c));
+        out.push_back(0);
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+// The runtime's stand-in: DOS and PE headers and one section, .rsrc, with
+// a manifest and a version resource, so that the resource options have
+// something to rebuild.
+std::string RuntimeStandIn() {
+    using pe_fixtures::kOptionalAt;
+    using pe_fixtures::kPeAt;
+    using pe_fixtures::Put16;
+    using pe_fixtures::Put32;
+    std::vector<uint8_t> fixed(52, 0);
+    Put32(fixed, 0, 0xFEEF04BD);
+    Put32(fixed, 4, 0x00010000);
+    VersionNode version{"VS_VERSION_INFO", 0, fixed, {}};
+    VersionNode table{"040904B0", 1, {}, {{"ProductName", 1, Utf16("Parvel"), {}}}};
+    version.children.push_back({"StringFileInfo", 1, {}, {table}});
+    version.children.push_back({"VarFileInfo", 1, {}, {{"Translation", 0, {9, 4, 0xB0, 4}, {}}}});
+    parvelc::Resource versionResource;
+    versionResource.type = parvelc::NumberKey(parvelc::kVersionType);
+    versionResource.name = parvelc::NumberKey(1);
+    versionResource.language = 0x409;
+    WriteVersionNode(versionResource.data, version);
+    parvelc::Resource manifest;
+    manifest.type = parvelc::NumberKey(parvelc::kManifestType);
+    manifest.name = parvelc::NumberKey(1);
+    manifest.language = 0x409;
+    const std::string xml =
+        "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">"
+        "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\"><security><requestedPrivileges>"
+        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+        "</requestedPrivileges></security></trustInfo></assembly>";
+    manifest.data.assign(xml.begin(), xml.end());
+    std::vector<uint8_t> rsrc = parvelc::BuildResourceSection({manifest, versionResource}, 0x1000);
+    const uint32_t rawSize = uint32_t((rsrc.size() + 511) & ~size_t(511));
+
+    std::string text = pe_fixtures::PeStandIn(512);
+    pe_fixtures::Bytes image(text.begin(), text.end());
+    Put16(image, kPeAt + 6, 1);            // one section
+    Put32(image, kOptionalAt + 32, 4096);  // section alignment
+    Put32(image, kOptionalAt + 36, 512);   // file alignment
+    Put32(image, kOptionalAt + 56, 0x1000 + ((rawSize + 4095) & ~uint32_t(4095)));
+    Put32(image, kOptionalAt + 96 + 2 * 8, 0x1000);  // the resource directory
+    Put32(image, kOptionalAt + 96 + 2 * 8 + 4, uint32_t(rsrc.size()));
+    const size_t section = kOptionalAt + 224;
+    for (size_t i = 0; i < 40; ++i)
+        image[section + i] = 0;
+    memcpy(image.data() + section, ".rsrc", 5);
+    Put32(image, section + 8, uint32_t(rsrc.size()));  // virtual size
+    Put32(image, section + 12, 0x1000);                // virtual address
+    Put32(image, section + 16, rawSize);
+    Put32(image, section + 20, 512);  // raw offset
+    Put32(image, section + 36, 0x40000040);
+    rsrc.resize(rawSize, 0);
+    image.insert(image.end(), rsrc.begin(), rsrc.end());
+    return std::string(image.begin(), image.end());
+}
+
 // The Linux path of a sim path in the sandbox, relative to C:\script.
-std::string Mapped(const std::string& path) { return sim::SandboxMapPath(path.c_str()); }
+std::string Mapped(const std::string& path) {
+    if (!sim::SandboxActive()) Fail("a path mapped with no sandbox open", "");
+    return sim::SandboxMapPath(path.c_str());
+}
 
 // The locator parvelc is given: a FileInstall source is a sim path too.
 std::string LocateInSandbox(const std::string&, const std::string& name) { return Mapped(name); }
@@ -134,8 +238,7 @@ Input Parse(const std::string& text) {
             input.options.push_back("--run-as");
             input.options.push_back(value);
         } else if (word == "icon") {
-            input.options.push_back("--icon");
-            input.options.push_back(Mapped(value));
+            input.icon = value;
         }
     }
     return input;
@@ -161,25 +264,40 @@ bool IsAscii(const std::string& text) {
 }
 
 // The entries the program must hold, in parvelc's order: the script, the
-// --add files, then each FileInstall source by its first reference.
+// --add files, then each FileInstall source by its first reference. When a
+// UTF-8 script is stored in the code page, --add names are stored the same
+// way, and a source file goes by its name as the script's file spells it.
 std::vector<std::pair<std::string, std::string>> ExpectedEntries(
-    const std::vector<std::string>& addValues, const std::string& stored) {
+    const std::vector<std::string>& addValues, const std::string& script, const std::string& stored,
+    const std::string& encoding) {
+    parvelc::EncodedScript encoded = parvelc::EncodeScript(script, encoding);
     std::vector<std::pair<std::string, std::string>> entries;
     std::set<std::string> names;
     entries.push_back({archive::kScriptEntryName, stored});
     names.insert(archive::kScriptEntryName);
     for (const std::string& value : addValues) {
         size_t equals = value.find('=');
+        std::string name = value.substr(0, equals);
+        if (encoded.converted) name = parvelc::EncodeScript(name, encoding).text;
         std::string bytes;
         if (!ReadFile(value.substr(equals + 1), &bytes)) Fail("an --add file went away", "");
-        entries.push_back({value.substr(0, equals), bytes});
-        names.insert(value.substr(0, equals));
+        entries.push_back({name, bytes});
+        names.insert(name);
     }
-    for (const parvelc::FileInstallReference& reference : parvelc::ScanFileInstalls(stored).files) {
-        if (!names.insert(reference.name).second) continue;
+    std::vector<parvelc::FileInstallReference> references = parvelc::ScanFileInstalls(stored).files;
+    std::vector<parvelc::FileInstallReference> spelled = references;
+    if (encoded.converted) {
+        spelled = parvelc::ScanFileInstalls(encoded.bomDropped ? script.substr(3) : script).files;
+        bool aligned = spelled.size() == references.size();
+        for (size_t i = 0; aligned && i < spelled.size(); ++i)
+            aligned = spelled[i].line == references[i].line;
+        if (!aligned) spelled = references;
+    }
+    for (size_t i = 0; i < references.size(); ++i) {
+        if (!names.insert(references[i].name).second) continue;
         std::string bytes;
-        if (!ReadFile(Mapped(reference.name), &bytes)) Fail("a FileInstall source went away", "");
-        entries.push_back({reference.name, bytes});
+        if (!ReadFile(Mapped(spelled[i].name), &bytes)) Fail("a FileInstall source went away", "");
+        entries.push_back({references[i].name, bytes});
     }
     return entries;
 }
@@ -192,7 +310,8 @@ void CheckProgram(const Input& input, const std::vector<std::string>& addValues,
     options.encoding = input.encoding;
     std::string stored = parvelc::CheckScript(script, options).stored;
     if (IsAscii(script) && stored != script) Fail("an ASCII script was not stored as it is", err);
-    std::vector<std::pair<std::string, std::string>> expected = ExpectedEntries(addValues, stored);
+    std::vector<std::pair<std::string, std::string>> expected =
+        ExpectedEntries(addValues, script, stored, input.encoding);
 
     parvelc::ArchiveListing listing;
     std::string reason;
@@ -233,7 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (!sim::OpenSandbox(&error)) Fail("no sandbox: " + error, "");
     sim::SetCurrentDir(kScriptDir);
-    sim::PutSandboxFile(kRuntimePath, pe_fixtures::PeStandIn(1024));
+    sim::PutSandboxFile(kRuntimePath, RuntimeStandIn());
     sim::PutSandboxFile(kScriptPath, input.script);
     for (const auto& file : input.files)
         sim::PutSandboxFile(file.first.c_str(), file.second);
@@ -255,6 +374,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         addValues.push_back(value);
     }
     args.insert(args.end(), input.options.begin(), input.options.end());
+    if (!input.icon.empty()) {
+        args.push_back("--icon");
+        args.push_back(Mapped(input.icon));
+    }
 
     sim::MarkSandboxStart();
     std::string out, err;
