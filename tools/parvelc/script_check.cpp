@@ -56,7 +56,14 @@ bool HasMark(const std::string& text) { return text.find(kVariableMark) != std::
 // it is `limit` or more: once a whole row of the table reaches the limit,
 // no later row falls below it.
 size_t EditDistance(const std::string& a, const std::string& b, size_t limit) {
-    std::vector<size_t> row(b.size() + 1);
+    // One row of the table; names are short, so it is rarely on the heap.
+    size_t shortRow[64];
+    std::vector<size_t> longRow;
+    size_t* row = shortRow;
+    if (b.size() + 1 > sizeof shortRow / sizeof shortRow[0]) {
+        longRow.resize(b.size() + 1);
+        row = longRow.data();
+    }
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
