@@ -1,0 +1,78 @@
+// The program's own windows: creation, timers on them and the message loop.
+#include <gtest/gtest.h>
+
+#include "contract/contract_window.h"
+#include "contract/driver.h"
+#include "platform/desktop.h"
+#include "platform/host.h"
+#include "platform/timing.h"
+
+using namespace platform;
+using namespace contract;
+
+class HostContract : public ::testing::Test {
+  protected:
+    void SetUp() override { contract::Setup(); }
+    void TearDown() override { contract::FinishAnswers(); }
+};
+
+TEST_F(HostContract, TimersFireInOrderOfTheirExpiry) {
+    firedCount = 0;
+    created = false;
+    Window window = MakeWindow();
+    ASSERT_NE(nullptr, window);
+    EXPECT_TRUE(created);  // the creation message arrives before CreateWindowFrom returns
+    ArmTimer(window, 1, 300);
+    ArmTimer(window, 2, 100);
+    ArmTimer(window, 3, 200);
+    EXPECT_EQ(7, RunMessageLoop());
+    ASSERT_EQ(3, firedCount);
+    EXPECT_EQ(2, fired[0]);
+    EXPECT_EQ(3, fired[1]);
+    EXPECT_EQ(1, fired[2]);
+    DestroyWindowNow(window);
+}
+
+TEST_F(HostContract, NegativeIntervalFiresAtOnce) {
+    firedCount = 0;
+    Window window = MakeWindow();
+    ASSERT_NE(nullptr, window);
+    ArmTimer(window, 1, 5000);
+    ArmTimer(window, 4, -30);
+    ArmTimer(window, 5, 0);
+    ArmTimer(window, 6, 2000);
+    uint32_t start = TickCount();
+    EXPECT_EQ(7, RunMessageLoop());
+    ASSERT_EQ(3, firedCount);
+    EXPECT_EQ(4, fired[0]);
+    EXPECT_EQ(5, fired[1]);
+    EXPECT_EQ(6, fired[2]);
+    EXPECT_LT(TickCount() - start, 4000u);
+    DestroyWindowNow(window);
+}
+
+TEST_F(HostContract, AnIntervalOfZeroIsTheSystemsTimerAndBelowZeroIsPosted) {
+    // A system timer's expiry comes only when no posted message waits; a
+    // negative interval is posted at once, behind what was posted before.
+    firedCount = 0;
+    Window window = MakeWindow();
+    ASSERT_NE(nullptr, window);
+    ArmTimer(window, 5, 0);
+    ASSERT_TRUE(PostWindowMessage(window, kMsgTimer, 9, 0));
+    ArmTimer(window, 4, -1);
+    EXPECT_EQ(7, RunMessageLoop());
+    ASSERT_EQ(3, firedCount);
+    EXPECT_EQ(9, fired[0]);
+    EXPECT_EQ(4, fired[1]);
+    EXPECT_EQ(5, fired[2]);
+    DestroyWindowNow(window);
+}
+
+TEST_F(HostContract, UnhandledCloseDestroysTheWindow) {
+    destroyed = 0;
+    Window window = MakeWindow();
+    ASSERT_TRUE(IsWindowAlive(window));
+    SendWindowMessage(window, kMsgClose, 0, 0);
+    EXPECT_EQ(1, destroyed);
+    EXPECT_FALSE(IsWindowAlive(window));
+}
