@@ -115,6 +115,15 @@ TEST_F(FileOpsContract, DirectoriesAreCreatedOnceAndRemovedOnlyWhenEmpty) {
     EXPECT_FALSE(RemoveEmptyDirectory(Path("sub").c_str()));
 }
 
+TEST_F(FileOpsContract, AReadOnlyFileIsNotDeleted) {
+    Write("locked.txt", "kept");
+    contract::SetReadOnly(Path("locked.txt").c_str(), true);
+    EXPECT_FALSE(DeleteFileAt(Path("locked.txt").c_str()));
+    EXPECT_EQ("kept", Read("locked.txt"));
+    contract::SetReadOnly(Path("locked.txt").c_str(), false);
+    EXPECT_TRUE(DeleteFileAt(Path("locked.txt").c_str()));
+}
+
 TEST_F(FileOpsContract, AppendingCreatesTheFileAndWritesAtItsEnd) {
     for (const char* part : {"ab", "cd"}) {
         File file = OpenFileForAppend(Path("log.txt").c_str());

@@ -77,6 +77,26 @@ TEST_F(IniContract, EmptyNamesFollowTheSystemsRules) {
     EXPECT_FALSE(DeleteIniKey("", "EmptyFile", "k"));
 }
 
+// A line break in a section name is written as it is: it breaks the
+// section's line in two, so the section is never found again, and the key
+// below lands in the section before it.
+TEST_F(IniContract, ALineBreakInASectionNameBreaksItsLine) {
+    const char* file = "ParvelContractBreaks.ini";
+    struct {
+        const char* section;
+        const char* key;
+    } cases[] = {{"Line\nFeed", "AfterFeed"},
+                 {"Carriage\rReturn", "AfterReturn"},
+                 {"Both\r\nBreaks", "AfterBoth"}};
+    ASSERT_TRUE(WriteIniValue(file, "Before", "First", "1"));
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteIniValue(file, c.section, c.key, "value")) << c.key;
+        EXPECT_EQ("DEFAULT", Read(file, c.section, c.key)) << c.key;
+        EXPECT_EQ("value", Read(file, "Before", c.key)) << c.key;
+    }
+    EXPECT_EQ("1", Read(file, "Before", "First"));
+}
+
 TEST_F(IniContract, KeysMayHoldCommas) {
     ASSERT_TRUE(WriteIniValue(kIni, "Commas", "a,b", "x, y"));
     EXPECT_EQ("x, y", Read(kIni, "Commas", "A,B"));

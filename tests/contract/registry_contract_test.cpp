@@ -2,6 +2,8 @@
 // read back, names without regard to case, missing values failing.
 #include <string.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "contract/driver.h"
@@ -124,6 +126,24 @@ TEST_F(RegistryContract, MissingKeysAndUnknownRootsCannotBeOpened) {
     char data[4];
     uint32_t size = sizeof data;
     EXPECT_FALSE(Query("NeverWritten", data, &size));
+}
+
+TEST_F(RegistryContract, ASubkeyPathOfMoreThan260CharactersIsRefused) {
+    struct {
+        size_t length;
+        bool usable;
+    } cases[] = {{255, true}, {260, true}, {261, false}, {300, false}};
+    for (const auto& c : cases) {
+        std::string subkey = "Software\\ParvelContract\\";
+        subkey += std::string(c.length - subkey.size(), 'k');
+        RegistryKey key = nullptr;
+        EXPECT_EQ(c.usable, CreateRegistryKey(kRootCurrentUser, subkey.c_str(), &key)) << c.length;
+        if (key != nullptr) CloseRegistryKey(key);
+        key = nullptr;
+        EXPECT_EQ(c.usable, OpenRegistryKey(kRootCurrentUser, subkey.c_str(), kKeyRead, &key))
+            << c.length;
+        if (key != nullptr) CloseRegistryKey(key);
+    }
 }
 
 TEST_F(RegistryContract, CreatingMakesEveryMissingKeyAbove) {

@@ -183,6 +183,12 @@ void EndFileSearch(FileSearch handle) { delete reinterpret_cast<Search*>(handle)
 bool DeleteFileAt(const char* path) {
     if (sim::Failing(sim::Service::FileDelete) || sim::Denied(path)) return false;
     std::string mapped = Resolved(path);
+    // Windows refuses to delete a read-only file; the sim takes a file
+    // without any write permission for one, as Wine does.
+    struct stat info;
+    if (stat(mapped.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return false;
+    }
     return !IsDirectory(mapped) && unlink(mapped.c_str()) == 0;
 }
 

@@ -1,6 +1,7 @@
 // The sim's registry: keys and values held in memory, names compared
 // without regard to case, as on Windows.
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/registry.h"
 #include "platform/sim/faults.h"
@@ -34,6 +35,11 @@ std::string RootPath(uint32_t root) {
 
 // The folded paths of the key and of every key above it, root first.
 // Empty names (a doubled or trailing backslash) are skipped.
+// The system's ANSI registry calls take a subkey path of at most 260
+// characters (they convert it in a fixed buffer of the thread); a longer one
+// is refused, whatever its single names.
+bool TooLong(const char* subkey) { return strlen(subkey) > 260; }
+
 std::vector<std::string> PathChain(uint32_t root, const char* subkey) {
     std::vector<std::string> chain{RootPath(root)};
     std::string folded = Folded(subkey);
@@ -111,7 +117,7 @@ namespace platform {
 bool OpenRegistryKey(uint32_t root, const char* subkey, uint32_t access, RegistryKey* out) {
     *out = nullptr;
     if (sim::Failing(sim::Service::Registry)) return false;
-    if (!IsPredefinedRoot(root)) return false;
+    if (!IsPredefinedRoot(root) || TooLong(subkey)) return false;
     std::string path = PathChain(root, subkey).back();
     if (Denied(path)) return false;
     if (FindKey(path) == nullptr && path != RootPath(root)) return false;
@@ -123,7 +129,7 @@ bool OpenRegistryKey(uint32_t root, const char* subkey, uint32_t access, Registr
 bool CreateRegistryKey(uint32_t root, const char* subkey, RegistryKey* out) {
     *out = nullptr;
     if (sim::Failing(sim::Service::Registry)) return false;
-    if (!IsPredefinedRoot(root)) return false;
+    if (!IsPredefinedRoot(root) || TooLong(subkey)) return false;
     std::vector<std::string> chain = PathChain(root, subkey);
     if (Denied(chain.back())) return false;
     MakeKey(root, subkey);
