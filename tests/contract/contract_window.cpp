@@ -1,9 +1,11 @@
-// A window of the program's own class whose handler records timer expiries
-// in order, shared by the contract tests that need a window.
+// Helpers shared by the contract tests (see contract_window.h).
 #include "contract/contract_window.h"
+
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/host.h"
+#include "platform/process.h"
 
 using namespace platform;
 
@@ -16,14 +18,22 @@ bool created = false;
 
 namespace {
 
-bool RecordingHandler(platform::Window window, uint32_t message, uintptr_t wparam, intptr_t,
+constexpr uint32_t kPumpTimer = 99;
+int lastCommand = 0;
+
+bool RecordingHandler(Window window, uint32_t message, uintptr_t wparam, intptr_t,
                       intptr_t* result) {
     *result = 0;
     switch (message) {
         case kMsgCreate: created = true; return true;
         case kMsgDestroy: ++destroyed; return true;
+        case kMsgCommand: lastCommand = int(wparam & 0xFFFF); return true;
         case kMsgTimer:
             StopTimer(window, uint32_t(wparam));
+            if (wparam == kPumpTimer) {
+                QuitMessageLoop(0);
+                return true;
+            }
             if (firedCount < 8) fired[firedCount++] = int(wparam);
             if (firedCount == 3) QuitMessageLoop(7);
             return true;
@@ -33,7 +43,7 @@ bool RecordingHandler(platform::Window window, uint32_t message, uintptr_t wpara
 
 }  // namespace
 
-platform::Window MakeWindow() {
+Window MakeWindow() {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelContract", RecordingHandler);
     WindowSpec spec = {"ParvelContract",
@@ -47,6 +57,19 @@ platform::Window MakeWindow() {
                        nullptr,
                        0};
     return CreateWindowFrom(spec);
+}
+
+int PumpMessages(Window window, int ms) {
+    lastCommand = 0;
+    ArmTimer(window, kPumpTimer, ms);
+    RunMessageLoop();
+    return lastCommand;
+}
+
+Process StartCommandLine(const std::string& commandLine, const char* workingDir) {
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    return StartProgram(line.data(), workingDir, kShowNormal);
 }
 
 }  // namespace contract

@@ -29,6 +29,12 @@ void HoldClipboard(bool held);
 // script's kind).
 void SetReadOnly(const char* path, bool readOnly);
 
+// Removes a registry key that has no subkeys.
+void RemoveRegistryKey(uint32_t root, const char* subkey);
+
+// Makes `path` the current directory, as another part of the program could.
+void ChangeCurrentDir(const char* path);
+
 // The command line of another program that runs for `ms` milliseconds and
 // then ends with `exitCode`. With a title it shows a window of that title
 // meanwhile, which ignores close requests when `stubborn`.
@@ -47,9 +53,17 @@ void AnswerNextFileDialog(const char* title, const char* path);
 // (then closes the menu, should the item be greyed).
 void ChooseNextMenuItem(uint32_t command);
 
+// Lets the system take in the input events sent so far.
+void TakeInput();
+// The program's window that has the keyboard focus.
+platform::Window FocusedWindow();
+
 // The texts of the items that were appended to the window's system menu,
 // separators as "-", joined by "|".
 std::string SystemMenuItems(platform::Window window);
+// Whether anything but the background is painted in the window's client
+// area.
+bool ShowsInk(platform::Window window);
 // Whether a tray icon `id` of `window` is shown.
 bool TrayIconShown(platform::Window window, uint32_t id);
 

@@ -9,6 +9,7 @@
 #include "contract/driver.h"
 #include "platform/desktop.h"
 #include "platform/sim/sim.h"
+#include "platform/sim/state.h"
 
 namespace contract {
 
@@ -53,6 +54,10 @@ void SetReadOnly(const char* path, bool readOnly) {
     chmod(mapped.c_str(), readOnly ? (info.st_mode & ~write) : (info.st_mode | S_IWUSR));
 }
 
+void RemoveRegistryKey(uint32_t, const char*) {}  // Setup empties the sim's registry
+
+void ChangeCurrentDir(const char* path) { sim::SetCurrentDir(path); }
+
 std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, bool stubborn) {
     std::string name = "contractchild" + std::to_string(++programCount);
     sim::AddProgram(name.c_str(), exitCode, ms, title);
@@ -80,6 +85,10 @@ void AnswerNextFileDialog(const char*, const char* path) {
 
 void ChooseNextMenuItem(uint32_t command) { sim::QueueTrayMenuChoice(command); }
 
+void TakeInput() {}
+
+platform::Window FocusedWindow() { return sim::S().focus; }
+
 std::string SystemMenuItems(platform::Window window) {
     std::string all;
     for (const sim::MenuItem& item : sim::Info(window).systemMenu) {
@@ -88,6 +97,8 @@ std::string SystemMenuItems(platform::Window window) {
     }
     return all;
 }
+
+bool ShowsInk(platform::Window window) { return !sim::Info(window).paintedText.empty(); }
 
 bool TrayIconShown(platform::Window window, uint32_t id) {
     const sim::TrayIcon& tray = sim::Tray();

@@ -191,6 +191,13 @@ void SetReadOnly(const char* path, bool readOnly) {
     SetFileAttributesA(path, attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes);
 }
 
+void RemoveRegistryKey(uint32_t root, const char* subkey) {
+    // The predefined keys are sign-extended handle values.
+    RegDeleteKeyA(reinterpret_cast<HKEY>(intptr_t(int32_t(root))), subkey);
+}
+
+void ChangeCurrentDir(const char* path) { SetCurrentDirectoryA(path); }
+
 std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, bool stubborn) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof self);
@@ -209,17 +216,30 @@ platform::Window WaitForWindow(const char* title) {
     return nullptr;
 }
 
+void TakeInput() {
+    Sleep(100);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+platform::Window FocusedWindow() { return reinterpret_cast<platform::Window>(GetFocus()); }
+
 std::string SystemMenuItems(platform::Window window) {
-    // The items after the standard menu's Close item.
-    HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(window), FALSE);
+    // The items after those of the standard menu, which a fresh window of
+    // the same style shows (the system may add its own after Close).
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    HWND fresh = CreateWindowExA(
+        0, "STATIC", "", DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)) & ~DWORD(WS_VISIBLE | WS_CHILD),
+        0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HMENU standard = fresh != nullptr ? GetSystemMenu(fresh, FALSE) : nullptr;
+    int standardCount = standard != nullptr ? GetMenuItemCount(standard) : 0;
+    if (fresh != nullptr) DestroyWindow(fresh);
+    HMENU menu = GetSystemMenu(hwnd, FALSE);
     std::string all;
-    bool afterClose = false;
-    for (int i = 0; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
-        UINT id = GetMenuItemID(menu, i);
-        if (!afterClose) {
-            afterClose = id == SC_CLOSE;
-            continue;
-        }
+    for (int i = standardCount; menu != nullptr && i < GetMenuItemCount(menu); ++i) {
         char text[256] = "";
         MENUITEMINFOA info;
         memset(&info, 0, sizeof info);
@@ -232,6 +252,39 @@ std::string SystemMenuItems(platform::Window window) {
         all += (info.fType & MFT_SEPARATOR) != 0 ? "-" : text;
     }
     return all;
+}
+
+bool ShowsInk(platform::Window window) {
+    // The client area copied into a bitmap of our own, searched for a
+    // pixel that is not the white of the background.
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    RECT client;
+    if (!GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0) return false;
+    HDC source = GetDC(hwnd);
+    HDC copy = CreateCompatibleDC(source);
+    BITMAPINFO info;
+    memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ink = false;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(copy, bitmap);
+        BitBlt(copy, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const uint32_t* pixel = static_cast<const uint32_t*>(bits);
+        for (LONG i = 0; i < client.right * client.bottom && !ink; ++i)
+            ink = (pixel[i] & 0xFFFFFF) != 0xFFFFFF;
+        SelectObject(copy, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(copy);
+    ReleaseDC(hwnd, source);
+    return ink;
 }
 
 bool TrayIconShown(platform::Window window, uint32_t id) {

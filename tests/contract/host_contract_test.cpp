@@ -76,3 +76,56 @@ TEST_F(HostContract, UnhandledCloseDestroysTheWindow) {
     EXPECT_EQ(1, destroyed);
     EXPECT_FALSE(IsWindowAlive(window));
 }
+
+namespace {
+
+int stoppedRun[4];
+int stoppedRunCount = 0;
+
+bool StoppingHandler(Window window, uint32_t message, uintptr_t wparam, intptr_t,
+                     intptr_t* result) {
+    *result = 0;
+    if (message != kMsgTimer) return false;
+    StopTimer(window, uint32_t(wparam));
+    if (stoppedRunCount < 4) stoppedRun[stoppedRunCount++] = int(wparam);
+    if (wparam == 3) QuitMessageLoop(5);
+    return true;
+}
+
+}  // namespace
+
+TEST_F(HostContract, AStoppedTimerNeverFiresAndTheLoopEndsWithItsCode) {
+    ASSERT_TRUE(RegisterWindowClass("ParvelStoppingContract", StoppingHandler));
+    WindowSpec spec = {"ParvelStoppingContract",
+                       "Parvel stopping",
+                       kStyleOverlappedWindow,
+                       0,
+                       kDefaultPosition,
+                       kDefaultPosition,
+                       200,
+                       100,
+                       nullptr,
+                       0};
+    Window window = CreateWindowFrom(spec);
+    ASSERT_NE(nullptr, window);
+    WindowSpec child = {"static", "a child", kStyleChild | kStyleVisible, 0, 5, 5, 50, 20,
+                        window,   7};
+    EXPECT_NE(nullptr, CreateWindowFrom(child));
+    WindowSpec unknown = {
+        "ParvelNoSuchClass", "x", kStyleOverlappedWindow, 0, 0, 0, 10, 10, nullptr, 0};
+    EXPECT_EQ(nullptr, CreateWindowFrom(unknown));
+
+    stoppedRunCount = 0;
+    ArmTimer(window, 1, 50);
+    ArmTimer(window, 2, 100);
+    ArmTimer(window, 3, 300);
+    StopTimer(window, 1);
+    ArmTimer(window, 2, 200);     // arming again moves the expiry
+    NoteLineRun(3, "Sleep, 10");  // tells a watching tool only
+    EXPECT_EQ(5, RunMessageLoop());
+    ASSERT_EQ(2, stoppedRunCount);
+    EXPECT_EQ(2, stoppedRun[0]);
+    EXPECT_EQ(3, stoppedRun[1]);
+    DestroyWindowNow(window);
+    EXPECT_FALSE(IsWindowAlive(window));
+}

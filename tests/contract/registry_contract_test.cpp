@@ -128,21 +128,32 @@ TEST_F(RegistryContract, MissingKeysAndUnknownRootsCannotBeOpened) {
     EXPECT_FALSE(Query("NeverWritten", data, &size));
 }
 
-TEST_F(RegistryContract, ASubkeyPathOfMoreThan260CharactersIsRefused) {
+TEST_F(RegistryContract, LongKeyNamesAndSubkeyPathsAreRefused) {
+    // A name of more than 255 characters (as the only name, below the
+    // root), and a path of more than 260 whatever its names.
     struct {
-        size_t length;
+        const char* prefix;
+        size_t length;  // of the whole subkey path
         bool usable;
-    } cases[] = {{255, true}, {260, true}, {261, false}, {300, false}};
+    } cases[] = {{"", 255, true},
+                 {"", 257, false},
+                 {"", 300, false},
+                 {"Software\\ParvelContract\\", 255, true},
+                 {"Software\\ParvelContract\\", 260, true},
+                 {"Software\\ParvelContract\\", 261, false},
+                 {"Software\\ParvelContract\\", 300, false}};
     for (const auto& c : cases) {
-        std::string subkey = "Software\\ParvelContract\\";
+        std::string subkey = c.prefix;
         subkey += std::string(c.length - subkey.size(), 'k');
         RegistryKey key = nullptr;
-        EXPECT_EQ(c.usable, CreateRegistryKey(kRootCurrentUser, subkey.c_str(), &key)) << c.length;
+        EXPECT_EQ(c.usable, CreateRegistryKey(kRootCurrentUser, subkey.c_str(), &key))
+            << c.prefix << c.length;
         if (key != nullptr) CloseRegistryKey(key);
         key = nullptr;
         EXPECT_EQ(c.usable, OpenRegistryKey(kRootCurrentUser, subkey.c_str(), kKeyRead, &key))
-            << c.length;
+            << c.prefix << c.length;
         if (key != nullptr) CloseRegistryKey(key);
+        if (c.usable) contract::RemoveRegistryKey(kRootCurrentUser, subkey.c_str());
     }
 }
 

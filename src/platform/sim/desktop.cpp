@@ -186,11 +186,7 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
         S().queue.push_back({window, message, wparam, lparam});
     } else {
         S().foreign.push_back({window, message, wparam, lparam, S().now});
-        if (message == kMsgClose && !sim::Info(window).stubborn) {
-            sim::Trace("window", "\"" + sim::Info(window).title + "\" closes");
-            sim::RemoveWindow(window);
-            return true;
-        }
+        if (message == kMsgClose && sim::CloseOnRequest(window)) return true;
         sim::Trace("window", "\"" + sim::Info(window).title + "\" (" + sim::Info(window).className +
                                  ") gets message " + std::to_string(message) + " " +
                                  std::to_string(wparam));
@@ -199,6 +195,17 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
 }
 
 }  // namespace platform
+
+namespace sim {
+
+bool CloseOnRequest(Window window) {
+    if (!Valid(window) || Info(window).stubborn || !IsAnswering(window)) return false;
+    Trace("window", "\"" + Info(window).title + "\" closes");
+    RemoveWindow(window);
+    return true;
+}
+
+}  // namespace sim
 
 namespace platform {
 
@@ -218,8 +225,16 @@ void CloseWindowForcibly(Window window, uint32_t) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
+    if (w.handler == nullptr && sim::CloseOnRequest(window)) return;
+    // Another program's window that holds out: its program is ended, with
+    // exit code 1, as the system's termination gives it.
     sim::Trace("window", "\"" + w.title + "\" closed by force");
     S().forceClosed.push_back(w.title);
+    for (sim::Child& child : S().children) {
+        if (child.window != window || child.endsAt <= S().now) continue;
+        child.endsAt = S().now;
+        child.exitCode = 1;
+    }
     sim::RemoveWindow(window);
 }
 

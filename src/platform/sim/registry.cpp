@@ -33,13 +33,22 @@ std::string RootPath(uint32_t root) {
     return hex;
 }
 
+// Whether the system refuses `subkey` for its length: a key name holds at
+// most 255 characters, and the ANSI registry calls take a subkey path of at
+// most 260 (they convert it in a fixed buffer of the thread), whatever its
+// single names. (Wine still takes a name of 256.)
+bool TooLong(const char* subkey) {
+    if (strlen(subkey) > 260) return true;
+    size_t name = 0;
+    for (const char* p = subkey; *p != '\0'; ++p) {
+        name = *p == '\\' ? 0 : name + 1;
+        if (name > 255) return true;
+    }
+    return false;
+}
+
 // The folded paths of the key and of every key above it, root first.
 // Empty names (a doubled or trailing backslash) are skipped.
-// The system's ANSI registry calls take a subkey path of at most 260
-// characters (they convert it in a fixed buffer of the thread); a longer one
-// is refused, whatever its single names.
-bool TooLong(const char* subkey) { return strlen(subkey) > 260; }
-
 std::vector<std::string> PathChain(uint32_t root, const char* subkey) {
     std::vector<std::string> chain{RootPath(root)};
     std::string folded = Folded(subkey);
