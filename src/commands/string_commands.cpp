@@ -80,17 +80,15 @@ void Interpreter::CmdEnvArithmetic(char* line, char*, int32_t& pos, int32_t id) 
     int32_t operand = DecimalValue(argument);
     GetVariable(outputName, value, kMaxText);
     int32_t current = DecimalValue(value);
-    // Wrap-around arithmetic, done unsigned so that overflow is defined.
-    uint32_t a = uint32_t(current), b = uint32_t(operand);
     int32_t number;
     switch (id) {
-        case Cmd::ENVADD: number = int32_t(a + b); break;
-        case Cmd::ENVSUB: number = int32_t(a - b); break;
-        case Cmd::EnvMult: number = int32_t(a * b); break;
+        case Cmd::ENVADD: number = WrappingAdd(current, operand); break;
+        case Cmd::ENVSUB: number = WrappingSub(current, operand); break;
+        case Cmd::EnvMult: number = WrappingMul(current, operand); break;
         default:
             if (operand == 0) operand = 1;
             // The one quotient without a 32-bit value wraps like the others.
-            number = (operand == -1) ? int32_t(0u - a) : current / operand;
+            number = (operand == -1) ? WrappingSub(0, current) : current / operand;
             break;
     }
     SetDecimal(outputName, number);

@@ -72,14 +72,20 @@ void RunHost(bool scriptLoaded) {
     FormatDecimal(taken, count);
     platform::SetEnvVar("0", count);
 
-    if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) return;
+    if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) {
+        ExitCode = kExitFailure;
+        return;
+    }
     SetReservedVariables(hostWindow.ProgramPath);
     SeedRandom();
     // Without its main window the program would wait for messages for ever.
     if (hostWindow.CreateWindows()) {
         platform::RunMessageLoop();
+        if (interpreter.StoppedByError) ExitCode = kExitFailure;
+        keySender.ReleaseUserInput();
     } else {
         ShowLoadError(IDS_ERROR_CAPTION, IDS_CREATE_FAILED, nullptr);
+        ExitCode = kExitFailure;
     }
     scriptStore.ClearStore();
 }

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/types.h"
+
 // ModifierFlags bits: one-shot modifiers for the next key, and held keys.
 constexpr uint32_t kOneShotAlt = 0x01;
 constexpr uint32_t kOneShotShift = 0x02;
@@ -23,6 +25,12 @@ constexpr uint8_t kVkCapital = 0x14;
 constexpr uint8_t kVkLeftWin = 0x5B;
 constexpr uint8_t kVkRightWin = 0x5C;
 
+// The key names of Send's brace groups ({ENTER}, {CTRLDOWN}), in lookup order.
+constexpr int32_t kKeyNameCount = 67;
+const char* KeyNameAt(int32_t index);  // null outside 0..kKeyNameCount - 1
+// The index of the name equal to `name` without regard to case, or -1.
+int32_t FindKeyName(const char* name);
+
 class KeySender {
   public:
     KeySender();
@@ -30,6 +38,15 @@ class KeySender {
     int32_t KeyDelay;
     uint32_t ModifierFlags;
     bool StoreCapslockMode;
+    // Whether BlockInput has blocked the user's input and not unblocked it.
+    bool InputBlocked;
+    // The window whose messages carry the user's requests to end the program
+    // (the main window; null: none are looked for), and whether one has
+    // arrived during a blocking step: a Send, WinActivate's wait, the adlib's
+    // WinDelay pause. Once one has, the Send stops and the program ends
+    // after the tick.
+    platform::Window EndRequestWindow;
+    bool EndRequested;
 
     // Puts the settings back to their start-up values.
     void Reset();
@@ -49,12 +66,26 @@ class KeySender {
     // Sets the Caps Lock toggle to `on`, tapping Caps Lock when it differs.
     void SetCapsLockToggle(bool on);
 
+    // Looks once for an end request; true when one has arrived, now or before.
+    bool LookForEndRequest();
+    // Pauses `ms` ms, looking for an end request all the while; returns
+    // false as soon as one arrives, true after the whole pause.
+    bool PauseUnlessEnded(int32_t ms);
+
+    // Blocks (true) or unblocks the user's keyboard and mouse input.
+    void BlockUserInput(bool block);
+    // Gives the keyboard and mouse back to the user: releases every key the
+    // Send language holds down and unblocks input that BlockInput blocked.
+    // Called before an error box appears and when the program ends.
+    void ReleaseUserInput();
+
     // Types the Send key language text (send_language.cpp).
     void SendKeys(const char* text);
     void SendBraced(const char* group);
 
   private:
     void Pause();
+    void SendCharacterWithoutKey(char c, int32_t count);
     void PressModifiers();
     void ReleaseModifiers();
 };

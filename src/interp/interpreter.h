@@ -75,6 +75,10 @@ class Interpreter {
     int32_t WindowNotFound;
     StackNode* ReturnStack;
     StackNode* RepeatStack;
+    // Set by ReportError: the script stopped after an error box, so the
+    // program ends with kExitFailure. The adlib restore puts it back with
+    // ExecState, since it undoes the stop.
+    bool StoppedByError;
 
     // Error reporting (interpreter.cpp).
     void ReportError(int stringId);

@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "package/archive_format.h"
+#include "package/signed_program.h"
 #include "package/stream_decoder.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
@@ -40,6 +41,20 @@ bool WriteAll(platform::File file, const uint8_t* data, uint32_t size) {
         if (!platform::FileWrite(file, data, int32_t(part))) return false;
         data += part;
         size -= part;
+    }
+    return true;
+}
+
+// The locator's view of the open file: a seek and reads until all is there.
+bool ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size) {
+    platform::File file = static_cast<platform::File>(context);
+    if (!platform::FileSeek(file, position)) return false;
+    uint8_t* to = static_cast<uint8_t*>(buffer);
+    while (size > 0) {
+        int32_t got = platform::FileRead(file, to, int32_t(size));
+        if (got <= 0) return false;
+        to += got;
+        size -= uint32_t(got);
     }
     return true;
 }
@@ -116,14 +131,19 @@ int ScriptArchive::Open(const char* path) {
     archiveEnd_ = fileLength_;
     position_ = 0;
 
-    // The trailer, then the signature at the archive start it names. The
-    // archive lies in front of the trailer.
+    // The trailer ends the file, or in a signed file stands in front of the
+    // certificate table; then the signature at the archive start it names.
+    // The archive lies in front of the trailer.
+    ProgramFileView view = {ReadFileAt, file_, fileLength_};
+    int64_t trailerEnd = 0;
+    if (fileLength_ < 0 || !FindTrailerEnd(view, &trailerEnd)) return kArchiveBadSignature;
+    archiveEnd_ = trailerEnd;
     uint8_t trailer[4];
-    if (fileLength_ < 4 || !SeekTo(fileLength_ - 4) || !ReadBytes(trailer, 4)) {
+    if (trailerEnd < 4 || !SeekTo(trailerEnd - 4) || !ReadBytes(trailer, 4)) {
         return kArchiveBadSignature;
     }
     archiveStart_ = LoadLittleEndian32(trailer);
-    archiveEnd_ = fileLength_ - 4;
+    archiveEnd_ = trailerEnd - 4;
     uint8_t signature[16];
     if (!SeekTo(archiveStart_) || !ReadBytes(signature, 16) ||
         memcmp(signature, archive::kSignature, 16) != 0) {

@@ -43,8 +43,10 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach);
 // Makes a window go away even when it does not answer a close request: it
 // is asked to close with a time-out of `ms`, and when it is still there
 // afterwards, the program that owns it is ended (never the running program
-// itself).
-void CloseWindowForcibly(Window window, uint32_t ms);
+// itself). While the answer is awaited, `keepWaiting` (when not null) is
+// asked every 50 ms or so; when it says no, the wait ends and nothing more
+// is done.
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)());
 // The first top-level window of class `className` (and `title`, when not
 // null); null when there is none.
 Window FindTopWindow(const char* className, const char* title);

@@ -3,6 +3,7 @@
 // when no window matches, and pauses WinDelay after acting on one.
 #include "host/host_window.h"
 #include "host/step_engine.h"
+#include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
@@ -50,7 +51,6 @@ void Interpreter::WaitTick(int32_t kind) {
 }
 namespace {
 
-constexpr uint8_t kVkMenu = 0x12;
 // How long WinActivate waits for its window to become the foreground one.
 constexpr int32_t kActivateWaitMs = 2000;
 constexpr int32_t kActivatePollMs = 50;
@@ -89,8 +89,10 @@ void ForceForeground(platform::Window target) {
     platform::AttachThreadInputs(foregroundThread, targetThread, false);
 }
 
+static bool KeepWaitingUnlessEnded() { return !keySender.LookForEndRequest(); }
+
 void ForceCloseWindow(platform::Window window) {
-    platform::CloseWindowForcibly(window, kForcedCloseWaitMs);
+    platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
 void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
@@ -103,7 +105,7 @@ void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
     for (int32_t waited = 0; platform::GetForegroundWin() != FoundWindow &&
                              waited < kActivateWaitMs && platform::IsWindowAlive(FoundWindow);
          waited += kActivatePollMs) {
-        platform::SleepMs(kActivatePollMs);
+        if (!keySender.PauseUnlessEnded(kActivatePollMs)) return;
     }
     AddToInterval(WinDelay);
 }
@@ -152,8 +154,8 @@ void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
     if (FindTargetWindow() != 0) return;
     platform::Rect r = {0, 0, 0, 0};
     platform::GetWindowRectangle(FoundWindow, &r);
-    int32_t w = EqualsNoCase(width, "default") ? r.right - r.left : DecimalValue(width);
-    int32_t h = EqualsNoCase(rest, "default") ? r.bottom - r.top : DecimalValue(rest);
+    int32_t w = EqualsNoCase(width, "default") ? WrappingSub(r.right, r.left) : DecimalValue(width);
+    int32_t h = EqualsNoCase(rest, "default") ? WrappingSub(r.bottom, r.top) : DecimalValue(rest);
     platform::MoveWindowTo(FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
     AddToInterval(WinDelay);
 }
@@ -195,9 +197,9 @@ void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
     }
     char number[12];
     SetVariable(names[0], title);
-    FormatDecimal(r.right - r.left, number);
+    FormatDecimal(WrappingSub(r.right, r.left), number);
     SetVariable(names[1], number);
-    FormatDecimal(r.bottom - r.top, number);
+    FormatDecimal(WrappingSub(r.bottom, r.top), number);
     SetVariable(names[2], number);
     FormatDecimal(r.left, number);
     SetVariable(names[3], number);

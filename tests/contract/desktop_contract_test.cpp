@@ -169,7 +169,7 @@ TEST_F(DesktopContract, AnotherProgramsWindowClosesWhenAskedUnlessStubborn) {
     }
 
     Process process = contract::StartCommandLine(
-        contract::OtherProgram(0, 20000, "Parvel contract stubborn", true));
+        contract::OtherProgram(0, 20000, "Parvel contract stubborn", Manner::Stubborn));
     ASSERT_NE(nullptr, process);
     Window stubborn = contract::WaitForWindow("Parvel contract stubborn");
     ASSERT_NE(nullptr, stubborn);
@@ -178,18 +178,18 @@ TEST_F(DesktopContract, AnotherProgramsWindowClosesWhenAskedUnlessStubborn) {
     EXPECT_TRUE(IsWindowAlive(stubborn));
     int32_t code = 0;
     EXPECT_FALSE(ProcessEnded(process, &code));
-    CloseWindowForcibly(stubborn, 300);
+    CloseWindowForcibly(stubborn, 300, nullptr);
     EXPECT_TRUE(GoesAway(stubborn));
     CloseProcess(process);
 }
 
 TEST_F(DesktopContract, ForcedClosingEndsTheProgramThatHoldsOut) {
     Process process = contract::StartCommandLine(
-        contract::OtherProgram(0, 20000, "Parvel contract holding out", true));
+        contract::OtherProgram(0, 20000, "Parvel contract holding out", Manner::Stubborn));
     ASSERT_NE(nullptr, process);
     Window window = contract::WaitForWindow("Parvel contract holding out");
     ASSERT_NE(nullptr, window);
-    CloseWindowForcibly(window, 300);
+    CloseWindowForcibly(window, 300, nullptr);
     EXPECT_TRUE(GoesAway(window));
     int32_t code = 0;
     for (int i = 0; i < 200 && !ProcessEnded(process, &code); ++i)
@@ -201,7 +201,49 @@ TEST_F(DesktopContract, ForcedClosingEndsTheProgramThatHoldsOut) {
     // The program's own window is asked only, never ended by force.
     destroyed = 0;
     Window own = MakeWindow();
-    CloseWindowForcibly(own, 300);
+    CloseWindowForcibly(own, 300, nullptr);
     EXPECT_EQ(1, destroyed);
     EXPECT_FALSE(IsWindowAlive(own));
+}
+
+namespace {
+
+int asked = 0;
+bool GiveUp() {
+    ++asked;
+    return false;
+}
+bool KeepOn() {
+    ++asked;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(DesktopContract, AForcedCloseWaitsForAWindowThatDoesNotAnswerUnlessCutShort) {
+    Process process = contract::StartCommandLine(
+        contract::OtherProgram(0, 20000, "Parvel contract hung", Manner::Hung));
+    ASSERT_NE(nullptr, process);
+    Window window = contract::WaitForWindow("Parvel contract hung");
+    ASSERT_NE(nullptr, window);
+
+    // Cut short: the wait ends and nothing more is done.
+    asked = 0;
+    uint32_t start = TickCount();
+    CloseWindowForcibly(window, 5000, GiveUp);
+    EXPECT_LT(TickCount() - start, 2000u);
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(IsWindowAlive(window));
+    int32_t code = 0;
+    EXPECT_FALSE(ProcessEnded(process, &code));
+
+    // Waited out: the program that holds it is ended.
+    asked = 0;
+    CloseWindowForcibly(window, 600, KeepOn);
+    EXPECT_TRUE(GoesAway(window));
+    for (int i = 0; i < 200 && !ProcessEnded(process, &code); ++i)
+        SleepMs(50);
+    EXPECT_TRUE(ProcessEnded(process, &code));
+    EXPECT_EQ(1, code);
+    CloseProcess(process);
 }

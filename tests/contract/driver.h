@@ -35,11 +35,15 @@ void RemoveRegistryKey(uint32_t root, const char* subkey);
 // Makes `path` the current directory, as another part of the program could.
 void ChangeCurrentDir(const char* path);
 
+// How the window of another program takes a close request: it closes,
+// it ignores the request, or it answers no message at all (its thread is
+// busy elsewhere).
+enum class Manner { Polite, Stubborn, Hung };
 // The command line of another program that runs for `ms` milliseconds and
 // then ends with `exitCode`. With a title it shows a window of that title
-// meanwhile, which ignores close requests when `stubborn`.
+// meanwhile, which behaves as `manner` says.
 std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title = nullptr,
-                         bool stubborn = false);
+                         Manner manner = Manner::Polite);
 // The top-level window of that title once it is there; null after 10 s.
 platform::Window WaitForWindow(const char* title);
 
@@ -66,5 +70,10 @@ std::string SystemMenuItems(platform::Window window);
 bool ShowsInk(platform::Window window);
 // Whether a tray icon `id` of `window` is shown.
 bool TrayIconShown(platform::Window window, uint32_t id);
+
+// Holds the file open for writing (true) as another program does that
+// writes it and lets others read and write it too (a second script's log,
+// an editor), creating it when missing; or closes it again (false).
+void HoldFileForWriting(const char* path, bool held);
 
 }  // namespace contract

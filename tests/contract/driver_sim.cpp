@@ -8,6 +8,7 @@
 
 #include "contract/driver.h"
 #include "platform/desktop.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/state.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 struct Expected {
     std::string title;
-    bool stubborn;
+    Manner manner;
 };
 std::vector<Expected> expectedWindows;
 int programCount = 0;
@@ -45,6 +46,8 @@ void AnswerNextBox(const char*, int reply) { sim::QueueBoxReply(reply); }
 void FinishAnswers() {}
 void ClearClipboard() { sim::ClearClipboard(); }
 void HoldClipboard(bool held) { sim::HoldClipboard(held); }
+// The sim's files have no sharing modes: a holder never stands in the way.
+void HoldFileForWriting(const char*, bool) {}
 
 void SetReadOnly(const char* path, bool readOnly) {
     std::string mapped = sim::MapPath(path);
@@ -58,17 +61,19 @@ void RemoveRegistryKey(uint32_t, const char*) {}  // Setup empties the sim's reg
 
 void ChangeCurrentDir(const char* path) { sim::SetCurrentDir(path); }
 
-std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, bool stubborn) {
+std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, Manner manner) {
     std::string name = "contractchild" + std::to_string(++programCount);
     sim::AddProgram(name.c_str(), exitCode, ms, title);
-    if (title != nullptr) expectedWindows.push_back({title, stubborn});
+    if (title != nullptr) expectedWindows.push_back({title, manner});
     return name + ".exe";
 }
 
 platform::Window WaitForWindow(const char* title) {
     platform::Window window = platform::FindTopWindow(nullptr, title);
     for (const Expected& e : expectedWindows) {
-        if (window != nullptr && e.title == title) sim::SetStubborn(window, e.stubborn);
+        if (window == nullptr || e.title != title) continue;
+        sim::SetStubborn(window, e.manner == Manner::Stubborn);
+        if (e.manner == Manner::Hung) sim::StopAnswering(window);
     }
     return window;
 }

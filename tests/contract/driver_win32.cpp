@@ -198,12 +198,12 @@ void RemoveRegistryKey(uint32_t root, const char* subkey) {
 
 void ChangeCurrentDir(const char* path) { SetCurrentDirectoryA(path); }
 
-std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, bool stubborn) {
+std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, Manner manner) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, sizeof self);
     char line[MAX_PATH + 400];
     snprintf(line, sizeof line, "\"%s\" --contract-child %ld %lu %d %s", self, long(exitCode),
-             static_cast<unsigned long>(ms), stubborn ? 1 : 0, title != nullptr ? title : "");
+             static_cast<unsigned long>(ms), int(manner), title != nullptr ? title : "");
     return line;
 }
 
@@ -297,6 +297,20 @@ bool TrayIconShown(platform::Window window, uint32_t id) {
     return Shell_NotifyIconA(NIM_MODIFY, &data) != 0;
 }
 
+namespace {
+HANDLE heldFile = INVALID_HANDLE_VALUE;
+}
+
+void HoldFileForWriting(const char* path, bool held) {
+    if (held && heldFile == INVALID_HANDLE_VALUE) {
+        heldFile = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (!held && heldFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(heldFile);
+        heldFile = INVALID_HANDLE_VALUE;
+    }
+}
+
 }  // namespace contract
 
 // ---- the other program ----
@@ -311,13 +325,15 @@ LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
-// "--contract-child EXIT MS STUBBORN [TITLE]": shows the window, if any,
-// for MS milliseconds (or until it is closed) and ends with EXIT.
+// "--contract-child EXIT MS MANNER [TITLE]": shows the window, if any,
+// for MS milliseconds (or until it is closed) and ends with EXIT. A hung
+// one never looks at its messages meanwhile.
 void RunAsChild(const char* arguments) {
     char* rest = nullptr;
     long exitCode = strtol(arguments, &rest, 10);
     unsigned long ms = strtoul(rest, &rest, 10);
-    stubbornChild = strtol(rest, &rest, 10) != 0;
+    long manner = strtol(rest, &rest, 10);
+    stubbornChild = manner == long(contract::Manner::Stubborn);
     while (*rest == ' ')
         ++rest;
     if (*rest != '\0') {
@@ -329,6 +345,10 @@ void RunAsChild(const char* arguments) {
         RegisterClassA(&windowClass);
         CreateWindowExA(0, "ParvelContractChild", rest, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
                         300, 200, nullptr, nullptr, windowClass.hInstance, nullptr);
+    }
+    if (manner == long(contract::Manner::Hung)) {
+        Sleep(ms);
+        ExitProcess(UINT(exitCode));
     }
     DWORD end = GetTickCount() + ms;
     MSG msg;

@@ -129,3 +129,56 @@ TEST_F(HostContract, AStoppedTimerNeverFiresAndTheLoopEndsWithItsCode) {
     DestroyWindowNow(window);
     EXPECT_FALSE(IsWindowAlive(window));
 }
+
+// Looking for an end request during a blocking step.
+namespace {
+
+std::string handled;  // what reached the handler, in order
+
+bool NoteHandled(Window, uint32_t message, uintptr_t wparam, intptr_t, intptr_t* result) {
+    *result = 0;
+    switch (message) {
+        case kMsgCommand:
+            handled += "command " + std::to_string(wparam & 0xFFFF) + "; ";
+            return true;
+        case kMsgClose: handled += "close; "; return true;
+        case kMsgTrayCallback: handled += "tray; "; return true;
+        case kMsgTimer: QuitMessageLoop(0); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+TEST_F(HostContract, EndRequestsAreTakenAndOtherMessagesStayQueued) {
+    static bool registered = false;
+    if (!registered) registered = RegisterWindowClass("ParvelEndRequestContract", NoteHandled);
+    WindowSpec spec = {"ParvelEndRequestContract",
+                       "end requests",
+                       kStyleOverlappedWindow,
+                       0,
+                       10,
+                       10,
+                       200,
+                       100,
+                       nullptr,
+                       0};
+    Window window = CreateWindowFrom(spec);
+    ASSERT_NE(nullptr, window);
+    handled.clear();
+    EXPECT_FALSE(TakeEndRequest(window, true));  // nothing queued
+    PostWindowMessage(window, kMsgCommand, 40001, 0);
+    PostWindowMessage(window, kMsgClose, 0, 0);
+    PostWindowMessage(window, kMsgCommand, 40002, 0);
+    PostWindowMessage(window, kMsgTrayCallback, 0, 0x0203);
+    EXPECT_TRUE(TakeEndRequest(window, false));   // the tray menu's Exit
+    EXPECT_EQ("tray; ", handled);                 // tray messages are handled at once
+    EXPECT_FALSE(TakeEndRequest(window, false));  // a close counts only where allowed
+    EXPECT_TRUE(TakeEndRequest(window, true));
+    EXPECT_FALSE(TakeEndRequest(window, true));
+    handled.clear();
+    ArmTimer(window, 1, 200);
+    RunMessageLoop();
+    EXPECT_EQ("command 40001; ", handled);  // the one message left
+    DestroyWindowNow(window);
+}

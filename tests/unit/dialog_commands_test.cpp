@@ -53,6 +53,12 @@ TEST_F(DialogCommandsTest, SplashTextOnShowsTheTextUntilSplashTextOff) {
     RunLine("SplashTextOff");
     EXPECT_FALSE(platform::IsWindowShown(splash));
     EXPECT_STREQ("Copying one\ntwo\nthree", interpreter.SplashText);
+
+    // Sizes at the edges of 32 bits are centred without overflow.
+    RunLine("SplashTextOn, -2147483648, 2147483647, t, x");
+    r = sim::Info(splash).rect;
+    EXPECT_EQ((1024 + 2147483648LL) / 2, r.left);
+    EXPECT_EQ((768 - 2147483647LL) / 2, r.top);
 }
 
 TEST_F(DialogCommandsTest, InputBoxStoresTheTypedText) {

@@ -41,6 +41,11 @@ int GetWindowTitle(Window window, char* out, int outSize) {
     if (outSize <= 0) return 0;
     out[0] = '\0';
     if (!Valid(window)) return 0;
+    // The controls of a program with higher rights cannot be read.
+    Window top = window;
+    while (sim::Info(top).parent != nullptr)
+        top = sim::Info(top).parent;
+    if (top != window && sim::Info(top).higherRights) return 0;
     const std::string& title = sim::Info(window).title;
     size_t n = std::min(title.size(), size_t(outSize - 1));
     memcpy(out, title.data(), n);
@@ -129,7 +134,13 @@ bool ShowWindowAs(Window window, int showCode) {
 
 bool GetWindowRectangle(Window window, Rect* rect) {
     if (!Valid(window)) return false;
+    // Like the system, a child's rectangle is told in screen coordinates.
     *rect = sim::Info(window).rect;
+    for (Window p = sim::Info(window).parent; p != nullptr; p = sim::Info(p).parent) {
+        const Rect& origin = sim::Info(p).rect;
+        *rect = {rect->left + origin.left, rect->top + origin.top, rect->right + origin.left,
+                 rect->bottom + origin.top};
+    }
     return true;
 }
 
@@ -140,7 +151,9 @@ bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t he
                                  "," + std::to_string(y) + " size " + std::to_string(width) + "x" +
                                  std::to_string(height));
     }
-    sim::Info(window).rect = {x, y, x + width, y + height};
+    // Coordinates wrap modulo 2^32 (the system itself keeps them in range).
+    sim::Info(window).rect = {x, y, int32_t(uint32_t(x) + uint32_t(width)),
+                              int32_t(uint32_t(y) + uint32_t(height))};
     return true;
 }
 
@@ -218,16 +231,26 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
     return from != to;
 }
 
-void CloseWindowForcibly(Window window, uint32_t) {
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     if (!Valid(window)) return;
-    sim::SimWindow& w = sim::Info(window);
-    if (w.handler != nullptr && sim::IsAnswering(window)) {
+    if (sim::Info(window).handler != nullptr && sim::IsAnswering(window)) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
-    if (w.handler == nullptr && sim::CloseOnRequest(window)) return;
-    // Another program's window that holds out: its program is ended, with
-    // exit code 1, as the system's termination gives it.
+    // A busy window holds the caller until it answers or the time-out ends;
+    // one that does not answer at all, for the whole time-out.
+    uint32_t delay = sim::IsAnswering(window) ? sim::Info(window).answerDelay : UINT32_MAX;
+    uint64_t end = S().now + std::min<uint64_t>(delay, ms);
+    while (S().now < end) {
+        if (keepWaiting != nullptr && !keepWaiting()) return;
+        S().now += std::min<uint64_t>(50, end - S().now);
+    }
+    if (!Valid(window)) return;
+    sim::SimWindow& w = sim::Info(window);
+    // Answered in time, another program's window closes as asked, unless
+    // it holds out; then its program is ended, with exit code 1, as the
+    // system's termination gives it.
+    if (w.handler == nullptr && delay <= ms && sim::CloseOnRequest(window)) return;
     sim::Trace("window", "\"" + w.title + "\" closed by force");
     S().forceClosed.push_back(w.title);
     for (sim::Child& child : S().children) {

@@ -44,6 +44,7 @@ platform::File OpenMapped(const char* path, const char* mode) {
 namespace sim {
 
 std::string MapPath(const char* path) {
+    if (SandboxActive()) return SandboxMapPath(path);
     std::string result(path);
     for (char& c : result) {
         if (c == '\\') c = '/';
@@ -106,10 +107,12 @@ int32_t FileRead(File file, void* buffer, int32_t size) {
     return int32_t(fread(buffer, 1, size_t(size), F(file)));
 }
 
+// Every write reaches the file at once, as the system's unbuffered writes
+// do: two handles on one file see each other's writes in order.
 bool FileWrite(File file, const void* data, int32_t size) {
     if (file == nullptr || size < 0) return false;
     if (sim::Failing(sim::Service::FileWrite)) return false;
-    return fwrite(data, 1, size_t(size), F(file)) == size_t(size);
+    return fwrite(data, 1, size_t(size), F(file)) == size_t(size) && fflush(F(file)) == 0;
 }
 
 bool FileClose(File file) { return file != nullptr && fclose(F(file)) == 0; }

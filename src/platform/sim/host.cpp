@@ -6,6 +6,7 @@
 #include "platform/host.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/state.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -35,6 +36,14 @@ intptr_t DeliverOrDefault(platform::Window w, uint32_t message, uintptr_t wparam
     return result;
 }
 
+// The scheduled action that comes first (end() when there is none).
+std::vector<sim::Scheduled>::iterator NextScheduled() {
+    auto& scheduled = sim::S().scheduled;
+    return std::min_element(
+        scheduled.begin(), scheduled.end(),
+        [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
+}
+
 }  // namespace
 
 namespace platform {
@@ -53,6 +62,7 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
 
 Window CreateWindowFrom(const WindowSpec& spec) {
     if (sim::Failing(sim::Service::WindowCreate)) return nullptr;
+    if (!S().failingClass.empty() && S().failingClass == spec.className) return nullptr;
     sim::SimWindow w;
     w.className = spec.className;
     w.title = spec.title != nullptr ? spec.title : "";
@@ -133,6 +143,7 @@ namespace platform {
 
 int RunMessageLoop() {
     sim::State& s = S();
+    s.timeLimitReached = false;
     for (;;) {
         if (s.quitPosted) {
             s.quitPosted = false;
@@ -149,9 +160,7 @@ int RunMessageLoop() {
             s.timers.begin(), s.timers.end(),
             [](const sim::Timer& a, const sim::Timer& b) { return a.due < b.due; });
         // A scheduled action due no later than that timer goes first.
-        auto action = std::min_element(
-            s.scheduled.begin(), s.scheduled.end(),
-            [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
+        auto action = NextScheduled();
         if (action != s.scheduled.end() && (next == s.timers.end() || action->time <= next->due) &&
             action->time <= s.timeLimit) {
             if (action->time > s.now) s.now = action->time;
@@ -160,7 +169,12 @@ int RunMessageLoop() {
             run();
             continue;
         }
-        if (next == s.timers.end() || next->due > s.timeLimit) return -1;
+        // With no timer left nothing would ever happen: the clock would
+        // pass any limit as well.
+        if (next == s.timers.end() || next->due > s.timeLimit) {
+            s.timeLimitReached = true;
+            return -1;
+        }
         sim::Timer fired = *next;
         if (fired.due > s.now) s.now = fired.due;
         // A system timer keeps running until it is stopped.
@@ -172,6 +186,35 @@ int RunMessageLoop() {
 void QuitMessageLoop(int code) {
     S().quitPosted = true;
     S().quitCode = code;
+}
+
+bool TakeEndRequest(Window window, bool closeAllowed) {
+    sim::State& s = S();
+    // Other programs and the user go on acting while the program is busy.
+    for (;;) {
+        auto due = NextScheduled();
+        if (due == s.scheduled.end() || due->time > s.now) break;
+        std::function<void()> run = std::move(due->action);
+        s.scheduled.erase(due);
+        run();
+    }
+    auto posted = [&](uint32_t message) {
+        return std::find_if(s.queue.begin(), s.queue.end(), [&](const sim::Posted& m) {
+            return m.window == window && m.message == message &&
+                   (message != kMsgCommand || (m.wparam & 0xFFFF) == ID_TRAY_EXIT);
+        });
+    };
+    for (auto tray = posted(kMsgTrayCallback); tray != s.queue.end();
+         tray = posted(kMsgTrayCallback)) {
+        sim::Posted m = *tray;
+        s.queue.erase(tray);
+        DeliverOrDefault(m.window, m.message, m.wparam, m.lparam);
+    }
+    auto request = posted(kMsgCommand);
+    if (request == s.queue.end() && closeAllowed) request = posted(kMsgClose);
+    if (request == s.queue.end()) return false;
+    s.queue.erase(request);
+    return true;
 }
 
 void NoteLineRun(int32_t lineNumber, const char* text) {

@@ -1,4 +1,5 @@
 // The desktop's windows on Windows.
+#include <stdlib.h>
 #include <windows.h>
 
 #include "platform/desktop.h"
@@ -122,10 +123,60 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
     return AttachThreadInput(from, to, attach ? TRUE : FALSE) != 0;
 }
 
-void CloseWindowForcibly(Window window, uint32_t ms) {
-    HWND hwnd = H(window);
+namespace {
+
+struct CloseRequest {
+    HWND window;
+    UINT ms;
+};
+
+void AskToClose(HWND window, UINT ms) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(hwnd, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, ms, &result);
+    SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, ms, &result);
+}
+
+DWORD WINAPI AskToCloseFromThread(void* param) {
+    CloseRequest* request = static_cast<CloseRequest*>(param);
+    AskToClose(request->window, request->ms);
+    free(request);
+    return 0;
+}
+
+// Asks another program's window from a thread of its own, so that this one
+// can look for the user's requests meanwhile; `*givenUp` tells whether
+// `keepWaiting` ended the wait. False when no thread could be made.
+bool AskToCloseWhileWatching(HWND window, UINT ms, bool (*keepWaiting)(), bool* givenUp) {
+    // Plain allocation: the runtime does without the C++ library's.
+    CloseRequest* request = static_cast<CloseRequest*>(malloc(sizeof(CloseRequest)));
+    if (request == nullptr) return false;
+    request->window = window;
+    request->ms = ms;
+    HANDLE sender = CreateThread(nullptr, 0, AskToCloseFromThread, request, 0, nullptr);
+    if (sender == nullptr) {
+        free(request);
+        return false;
+    }
+    while (WaitForSingleObject(sender, 50) == WAIT_TIMEOUT) {
+        if (keepWaiting != nullptr && !keepWaiting()) {
+            *givenUp = true;
+            break;
+        }
+    }
+    CloseHandle(sender);
+    return true;
+}
+
+}  // namespace
+
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
+    HWND hwnd = H(window);
+    bool givenUp = false;
+    // A window of this thread can only be answered by this thread: directly.
+    bool ownThread = GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+    if (ownThread || !AskToCloseWhileWatching(hwnd, UINT(ms), keepWaiting, &givenUp)) {
+        AskToClose(hwnd, UINT(ms));
+    }
+    if (givenUp) return;
     if (!IsWindow(hwnd)) return;
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);

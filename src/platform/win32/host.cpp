@@ -95,6 +95,30 @@ int RunMessageLoop() {
 
 void QuitMessageLoop(int code) { PostQuitMessage(code); }
 
+bool TakeEndRequest(Window window, bool closeAllowed) {
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    MSG message;
+    while (PeekMessageA(&message, hwnd, kMsgTrayCallback, kMsgTrayCallback, PM_REMOVE)) {
+        DispatchMessageA(&message);
+    }
+    // Commands ahead of Exit (Pause) are taken and posted again in order.
+    MSG kept[16];
+    int keptCount = 0;
+    bool found = false;
+    while (keptCount < 16 && PeekMessageA(&message, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+        if (LOWORD(message.wParam) == ID_TRAY_EXIT) {
+            found = true;
+            break;
+        }
+        kept[keptCount++] = message;
+    }
+    for (int i = 0; i < keptCount; ++i) {
+        PostMessageA(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
+    }
+    if (!found && closeAllowed) found = PeekMessageA(&message, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE);
+    return found;
+}
+
 void NoteLineRun(int32_t, const char*) {}
 
 }  // namespace platform
