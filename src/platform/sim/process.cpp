@@ -57,13 +57,14 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     record.time = s.now;
     record.environment = s.environment;
     s.started.push_back(record);
-    s.children.push_back({s.now + program->runMs, program->exitCode, false});
+    s.children.push_back({s.now + program->runMs, program->exitCode, false, nullptr});
     sim::Trace("run", "\"" + std::string(commandLine) + "\" started");
     if (!program->windowTitle.empty()) {
         sim::Window w =
             sim::AddWindow("SimProgram", program->windowTitle.c_str(), showCode != kShowHide);
         if (showCode == kShowMaximized) sim::Info(w).maximized = true;
         if (showCode == kShowMinimize) sim::Info(w).minimized = true;
+        s.children.back().window = w;
     }
     return reinterpret_cast<Process>(s.children.size());  // index + 1
 }
