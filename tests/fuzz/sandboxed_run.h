@@ -1,6 +1,7 @@
 // Running any text as a script the way the fuzz target runs it: on a
 // reset desktop, inside a fresh sandbox directory of the sim (removed
-// afterwards), under a bound of virtual time and of key and mouse events.
+// afterwards), under bounds of virtual time, of key and mouse events and of
+// lines run.
 // Whatever the text asks, it reads and writes nothing but the sandbox, and
 // it sees nothing that an earlier run left.
 #pragma once
@@ -20,12 +21,14 @@
 
 namespace fuzz_run {
 
-// A second of virtual time (a loop of 32767 lines a tick stays well within
-// the fuzzer's time-out) and 10,000 key and mouse events (a Send without
+// A second of virtual time, 10,000 key and mouse events (a Send without
 // pauses, {a 999999999} with SetKeyDelay -1, makes them in a few
-// milliseconds); past either, the run ends as at its time limit.
+// milliseconds) and 20,000 lines (a loop of 32767 file searches a tick
+// costs no virtual time, and a hundred such ticks would outlast the
+// fuzzer's time-out); past any of them, the run ends as at its time limit.
 constexpr uint64_t kTimeLimitMs = 1000;
 constexpr uint64_t kEventLimit = 10000;
+constexpr uint64_t kLineLimit = 20000;
 
 // Where the script lives in the sandbox; its directory is the working one.
 constexpr char kScriptDir[] = "C:\\script";
@@ -58,6 +61,7 @@ inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = fa
     sim::SetProgramPath(kProgramPath);
     sim::SetTimeLimit(kTimeLimitMs);
     sim::SetEventLimit(kEventLimit);
+    sim::SetLineLimit(kLineLimit);
     sim::AddWindow("Notepad", "Untitled - Notepad");
     if (listChanges) sim::MarkSandboxStart();
     scriptStore.ClearStore();

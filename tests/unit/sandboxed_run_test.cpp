@@ -172,7 +172,8 @@ TEST_F(SandboxedRunTest, EachRunSeesNoFileOfAnEarlierOne) {
 }
 
 // Scripts that ask for billions of keys, events, lines or milliseconds end
-// at the bounds: the time limit, or the count of key and mouse events.
+// at the bounds: the time limit, the count of key and mouse events, or the
+// count of lines, each passed by at most one tick's batch.
 TEST(SandboxedRunBounds, EveryRunEndsAtItsBounds) {
     struct Case {
         const char* script;
@@ -190,6 +191,9 @@ TEST(SandboxedRunBounds, EveryRunEndsAtItsBounds) {
         {"SetBatchLines, 32767\nRepeat, 999999999\nMouseMove, 1, 1\nEndRepeat\n", 0},
         {"SetBatchLines, 32767\nRepeat, 999999999\nLeftClickDrag, 1, 1, 9, 9\nEndRepeat\n", 0},
         {"Again:\nRightClick, 5, 5\nGoto, Again\n", fuzz_run::kTimeLimitMs + 200},
+        // Lines that cost no virtual time: only the bound of lines ends them.
+        {"SetBatchLines, 32767\nRepeat, 999999999\nFileCreateDir, 9\nEndRepeat\n", 0},
+        {"SetBatchLines, 32767\nRepeat, 999999999\nIfExist, *, SetEnv, a, 1\nEndRepeat\n", 0},
     };
     // A tick runs at most 32767 lines, of at most four mouse events each,
     // before the message loop sees the bound.
@@ -199,6 +203,7 @@ TEST(SandboxedRunBounds, EveryRunEndsAtItsBounds) {
         ASSERT_TRUE(outcome.ran) << c.script;
         EXPECT_TRUE(outcome.limitReached) << c.script;
         EXPECT_LE(sim::InputEventCount(), kMostEvents) << c.script;
+        EXPECT_LE(sim::LinesRunCount(), fuzz_run::kLineLimit + 32767) << c.script;
         if (c.maxTime != 0) {
             EXPECT_LE(sim::Now(), c.maxTime) << c.script;
         }

@@ -16,6 +16,7 @@
 #include "interp/text.h"
 #include "platform/sim/sim.h"
 #include "script_runner.h"
+#include "tests/fuzz/sandboxed_run.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/script_check.h"
@@ -325,7 +326,8 @@ TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
         ResetProgramState();
         scriptStore.ClearStore();
         sim::SetTimeLimit(60000);
-        sim::SetEventLimit(10000);
+        sim::SetEventLimit(fuzz_run::kEventLimit);
+        sim::SetLineLimit(fuzz_run::kLineLimit);
         std::string error;
         ASSERT_TRUE(sim::OpenSandbox(&error)) << error;
         sim::SetCurrentDir("C:\\script");

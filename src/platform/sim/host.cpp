@@ -149,9 +149,9 @@ int RunMessageLoop() {
             s.quitPosted = false;
             return s.quitCode;
         }
-        // A run past its bound of key and mouse events ends as one past its
-        // time limit does.
-        if (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit) {
+        // A run past its bound of key and mouse events or of lines ends as
+        // one past its time limit does.
+        if (sim::PastCountBounds()) {
             s.timeLimitReached = true;
             return -1;
         }
@@ -230,6 +230,7 @@ bool TakeEndRequest(Window window, bool closeAllowed) {
 }
 
 void NoteLineRun(int32_t lineNumber, const char* text) {
+    ++S().linesRun;
     if (S().traceSink == nullptr) return;  // nobody watching: nothing to build
     sim::Trace("line", std::to_string(lineNumber) + ": " + text);
 }

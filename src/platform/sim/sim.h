@@ -83,7 +83,7 @@ void Advance(uint64_t ms);
 void SetTimeLimit(uint64_t ms);
 // Whether the last message loop stopped because the time limit passed
 // (rather than because the program quit it), or because the run went past
-// its bound of key and mouse events.
+// its bound of key and mouse events or of lines.
 bool TimeLimitReached();
 // Bounds the key and mouse events of a run (0, the default after Reset: no
 // bound). Once a run has made more, it ends as if the time limit had
@@ -95,6 +95,14 @@ bool TimeLimitReached();
 void SetEventLimit(uint64_t events);
 // The key and mouse events made since Reset, logged or not.
 uint64_t InputEventCount();
+// Bounds the lines a run may run, main and adlib lines alike (0, the
+// default: no bound); past it the run ends the same way, at the message
+// loop's next turn, so after at most one more tick's batch. Lines that cost
+// real time but no virtual time (32767 file searches a tick) then cannot
+// keep a run busy for a hundred ticks of its time limit.
+void SetLineLimit(uint64_t lines);
+// The lines run since Reset.
+uint64_t LinesRunCount();
 // From now on, creating a window of this class fails (empty: none fails).
 void FailWindowCreation(const char* className);
 

@@ -59,6 +59,8 @@ void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
 bool TimeLimitReached() { return S().timeLimitReached; }
 void SetEventLimit(uint64_t events) { S().inputEventLimit = events; }
 uint64_t InputEventCount() { return S().inputEvents; }
+void SetLineLimit(uint64_t lines) { S().lineLimit = lines; }
+uint64_t LinesRunCount() { return S().linesRun; }
 void FailWindowCreation(const char* className) { S().failingClass = className; }
 void SetBoxAnswerer(BoxAnswerer answerer) { S().boxAnswerer = std::move(answerer); }
 

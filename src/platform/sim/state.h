@@ -42,9 +42,12 @@ struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
     bool timeLimitReached = false;
-    // The key and mouse events made since Reset, and their bound (0: none).
+    // The key and mouse events made since Reset, and their bound (0: none);
+    // the same for the lines run.
     uint64_t inputEvents = 0;
     uint64_t inputEventLimit = 0;
+    uint64_t linesRun = 0;
+    uint64_t lineLimit = 0;
     std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
@@ -152,11 +155,13 @@ bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intp
 std::string MapPathWithRoot(const char* path, size_t* rootLength);
 // Counts one key or mouse event of the program.
 inline void CountInputEvent() { ++S().inputEvents; }
-// Whether the run went past its bounds: the virtual time limit, or the
-// number of key and mouse events.
-inline bool PastRunBounds() {
+// Whether the run went past its bounds of key and mouse events or of lines.
+inline bool PastCountBounds() {
     const State& s = S();
-    return s.now > s.timeLimit || (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit);
+    return (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit) ||
+           (s.lineLimit != 0 && s.linesRun > s.lineLimit);
 }
+// Whether the run went past any of its bounds, the virtual time limit too.
+inline bool PastRunBounds() { return S().now > S().timeLimit || PastCountBounds(); }
 
 }  // namespace sim
