@@ -1,7 +1,7 @@
 // Running any text as a script the way the fuzz target runs it: on a
 // reset desktop, inside a fresh sandbox directory of the sim (removed
-// afterwards), under bounds of virtual time, of key and mouse events and of
-// lines run.
+// afterwards), under bounds of virtual time, of key and mouse events, of
+// lines run and of bytes written.
 // Whatever the text asks, it reads and writes nothing but the sandbox, and
 // it sees nothing that an earlier run left.
 #pragma once
@@ -29,6 +29,9 @@ namespace fuzz_run {
 constexpr uint64_t kTimeLimitMs = 1000;
 constexpr uint64_t kEventLimit = 10000;
 constexpr uint64_t kLineLimit = 20000;
+// And 4 MiB written: past it the disk is full (20,000 lines appending
+// 16,383 characters each would write 320 MB).
+constexpr uint64_t kWriteLimit = 4 << 20;
 
 // Where the script lives in the sandbox; its directory is the working one.
 constexpr char kScriptDir[] = "C:\\script";
@@ -62,6 +65,7 @@ inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = fa
     sim::SetTimeLimit(kTimeLimitMs);
     sim::SetEventLimit(kEventLimit);
     sim::SetLineLimit(kLineLimit);
+    sim::SetWriteLimit(kWriteLimit);
     sim::AddWindow("Notepad", "Untitled - Notepad");
     if (listChanges) sim::MarkSandboxStart();
     scriptStore.ClearStore();

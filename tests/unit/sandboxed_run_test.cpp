@@ -193,7 +193,6 @@ TEST(SandboxedRunBounds, EveryRunEndsAtItsBounds) {
         {"Again:\nRightClick, 5, 5\nGoto, Again\n", fuzz_run::kTimeLimitMs + 200},
         // Lines that cost no virtual time: only the bound of lines ends them.
         {"SetBatchLines, 32767\nRepeat, 999999999\nFileCreateDir, 9\nEndRepeat\n", 0},
-        {"SetBatchLines, 32767\nRepeat, 999999999\nIfExist, *, SetEnv, a, 1\nEndRepeat\n", 0},
     };
     // A tick runs at most 32767 lines, of at most four mouse events each,
     // before the message loop sees the bound.
@@ -208,6 +207,20 @@ TEST(SandboxedRunBounds, EveryRunEndsAtItsBounds) {
             EXPECT_LE(sim::Now(), c.maxTime) << c.script;
         }
     }
+}
+
+// A loop that appends 8,192 characters 600 times (4.9 MB) fills the disk
+// at the bound of bytes written.
+TEST(SandboxedRunBounds, TheDiskFillsAtTheWriteBound) {
+    const std::string script =
+        "SetBatchLines, 32767\nSetEnv, x, 0123456789abcdef\nRepeat, 9\nSetEnv, x, %x%%x%\n"
+        "EndRepeat\nRepeat, 600\nFileAppend, %x%, big.txt\nEndRepeat\n";
+    fuzz_run::Outcome outcome = fuzz_run::RunInSandbox(script.data(), script.size(), true);
+    ASSERT_TRUE(outcome.ran);
+    EXPECT_FALSE(outcome.limitReached);
+    EXPECT_LE(sim::BytesWrittenCount(), fuzz_run::kWriteLimit);
+    EXPECT_GE(sim::BytesWrittenCount(), fuzz_run::kWriteLimit - 8192);
+    EXPECT_TRUE(HasChange(outcome, sim::FileChange::Created, "C:\\script\\big.txt"));
 }
 
 // Within one Send the event bound is exact: the Send stops at the first

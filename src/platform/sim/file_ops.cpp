@@ -243,6 +243,7 @@ bool CopyFileTo(const char* from, const char* to) {
          (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino))) {
         return false;
     }
+    if (!sim::TakeWriteBudget(uint64_t(sourceInfo.st_size))) return false;  // the disk is full
     FILE* in = fopen(source.c_str(), "rb");
     if (in == nullptr) return false;
     FILE* out = fopen(target.c_str(), "wb");

@@ -118,7 +118,8 @@ int32_t FileRead(File file, void* buffer, int32_t size) {
 // do: two handles on one file see each other's writes in order.
 bool FileWrite(File file, const void* data, int32_t size) {
     if (file == nullptr || size < 0) return false;
-    if (sim::Failing(sim::Service::FileWrite)) return false;
+    if (sim::Failing(sim::Service::FileWrite) || !sim::TakeWriteBudget(uint64_t(size)))
+        return false;
     return fwrite(data, 1, size_t(size), F(file)) == size_t(size) && fflush(F(file)) == 0;
 }
 

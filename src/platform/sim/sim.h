@@ -103,6 +103,15 @@ uint64_t InputEventCount();
 void SetLineLimit(uint64_t lines);
 // The lines run since Reset.
 uint64_t LinesRunCount();
+// Bounds the bytes the program may write from now on (0, the default: no
+// bound): file writes, file copies and every rewrite of an INI file count
+// in full. A write that would pass it fails as on a full disk, writing
+// nothing; a copy or an INI write that would pass it leaves the destination
+// as it was. So a loop cannot fill the disk, nor spend minutes rewriting an
+// ever longer INI file.
+void SetWriteLimit(uint64_t bytes);
+// The bytes counted against that bound since it was set.
+uint64_t BytesWrittenCount();
 // From now on, creating a window of this class fails (empty: none fails).
 void FailWindowCreation(const char* className);
 

@@ -48,6 +48,10 @@ struct State {
     uint64_t inputEventLimit = 0;
     uint64_t linesRun = 0;
     uint64_t lineLimit = 0;
+    // The bytes the program wrote (writes, copies, INI files rewritten)
+    // since the bound was set, and the bound (0: none).
+    uint64_t bytesWritten = 0;
+    uint64_t writeLimit = 0;
     std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
@@ -155,6 +159,15 @@ bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intp
 std::string MapPathWithRoot(const char* path, size_t* rootLength);
 // Counts one key or mouse event of the program.
 inline void CountInputEvent() { ++S().inputEvents; }
+// Counts `bytes` about to be written: false, counting nothing, when they
+// would pass the bound of bytes written; the write then fails as on a full
+// disk.
+inline bool TakeWriteBudget(uint64_t bytes) {
+    State& s = S();
+    if (s.writeLimit != 0 && bytes > s.writeLimit - s.bytesWritten) return false;
+    s.bytesWritten += bytes;
+    return true;
+}
 // Whether the run went past its bounds of key and mouse events or of lines.
 inline bool PastCountBounds() {
     const State& s = S();
