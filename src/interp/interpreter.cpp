@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/host_window.h"
+#include "interp/variable_table.h"
 #include "platform/desktop.h"
 #include "platform/ui.h"
 #include "resources/resource_ids.h"
@@ -23,6 +24,7 @@ Interpreter::Interpreter() {
 void Interpreter::SetInitialValues() {
     FreeStack(ReturnStack);
     FreeStack(RepeatStack);
+    ClearVariables();
     BatchLines = 1;
     CurrentLine = 1;
     LineNumber = 0;

@@ -3,6 +3,9 @@
 // thread finds the box on screen and presses the button.
 #pragma once
 
+#include <map>
+#include <string>
+
 namespace contract {
 
 // Puts the platform into a known state before each test.
@@ -16,5 +19,11 @@ void FinishAnswers();
 void ClearClipboard();
 // Makes another thread hold the clipboard open (true) or close it (false).
 void HoldClipboard(bool held);
+
+// A command line for Run that starts a program which records the
+// environment it inherited; ReadEnvironmentDump gives what the last such
+// program recorded, names in upper case.
+std::string EnvironmentDumpCommand();
+std::map<std::string, std::string> ReadEnvironmentDump();
 
 }  // namespace contract

@@ -1,0 +1,174 @@
+// The variable table: open addressing over a power-of-two array of slots,
+// keyed by a hash of the case-folded name. Setting a variable costs a hash
+// and a copy; the environment is written only for the names set since the
+// last write-back, so a loop that sets one variable a million times makes
+// no system call at all until the script starts a program.
+#include "interp/variable_table.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "interp/text.h"
+#include "platform/environment.h"
+
+namespace {
+
+struct Slot {
+    char* name;   // null: the slot is free
+    char* value;  // null: not held here, the environment has the value
+    uint32_t hash;
+    uint32_t valueLength;
+    uint32_t capacity;  // bytes of `value`
+    bool dirty;         // set since the last write-back
+};
+
+// Zero-initialised storage, usable before any constructor runs.
+struct Table {
+    Slot* slots;
+    uint32_t size;  // a power of two, or 0 before the first use
+    uint32_t used;
+    uint32_t dirty;
+};
+Table table;
+
+char emptyValue[1];
+
+uint32_t HashName(const char* name, uint32_t* length) {
+    uint32_t hash = 2166136261u;
+    const char* p = name;
+    for (; *p != '\0'; ++p)
+        hash = (hash ^ uint8_t(FoldCase(*p))) * 16777619u;
+    *length = uint32_t(p - name);
+    return hash;
+}
+
+// The slot of `name`, or the free slot where it belongs.
+Slot* Probe(const char* name, uint32_t hash) {
+    uint32_t mask = table.size - 1;
+    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot* slot = &table.slots[i];
+        if (slot->name == nullptr) return slot;
+        if (slot->hash == hash && EqualsNoCase(slot->name, name)) return slot;
+    }
+}
+
+bool Grow() {
+    uint32_t size = table.size == 0 ? 64 : table.size * 2;
+    Slot* slots = static_cast<Slot*>(calloc(size, sizeof(Slot)));
+    if (slots == nullptr) return false;
+    Slot* old = table.slots;
+    uint32_t oldSize = table.size;
+    table.slots = slots;
+    table.size = size;
+    for (uint32_t i = 0; i < oldSize; ++i) {
+        if (old[i].name != nullptr) *Probe(old[i].name, old[i].hash) = old[i];
+    }
+    free(old);
+    return true;
+}
+
+// The slot of `name`, made (with no value yet) when it is new; null when
+// memory ran out.
+Slot* FindOrAdd(const char* name) {
+    uint32_t length = 0;
+    uint32_t hash = HashName(name, &length);
+    if (table.size == 0 && !Grow()) return nullptr;
+    Slot* slot = Probe(name, hash);
+    if (slot->name != nullptr) return slot;
+    if ((table.used + 1) * 2 > table.size) {
+        if (!Grow()) return nullptr;
+        slot = Probe(name, hash);
+    }
+    char* copy = static_cast<char*>(malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    memcpy(copy, name, length + 1);
+    *slot = Slot{copy, nullptr, hash, 0, 0, false};
+    ++table.used;
+    return slot;
+}
+
+bool SetSlotValue(Slot* slot, const char* value, uint32_t length) {
+    if (slot->value == nullptr || slot->capacity < length + 1) {
+        uint32_t capacity = (length + 16) & ~15u;
+        char* grown = static_cast<char*>(realloc(slot->value, capacity));
+        if (grown == nullptr) return false;
+        slot->value = grown;
+        slot->capacity = capacity;
+    }
+    memcpy(slot->value, value, length);
+    slot->value[length] = '\0';
+    slot->valueLength = length;
+    return true;
+}
+
+// Drops the table's copy of a value, so that the environment is asked.
+void Forget(Slot* slot) {
+    if (slot->dirty) --table.dirty;
+    free(slot->value);
+    slot->value = nullptr;
+    slot->capacity = 0;
+    slot->dirty = false;
+}
+
+// Reads the environment's value of the slot's name into the slot.
+bool LoadFromEnvironment(Slot* slot) {
+    static char buffer[kScratchSize];
+    uint32_t length = platform::GetEnvVar(slot->name, buffer, sizeof buffer);
+    if (length < sizeof buffer) return SetSlotValue(slot, buffer, length);
+    // Longer than any script value; the environment reported the size it needs.
+    char* whole = static_cast<char*>(malloc(length));
+    if (whole == nullptr) return false;
+    uint32_t got = platform::GetEnvVar(slot->name, whole, length);
+    bool stored = got < length && SetSlotValue(slot, whole, got);
+    free(whole);
+    return stored;
+}
+
+bool RefusedName(const char* name) {
+    // The environment's own rule: no empty name, no '=' after the first character.
+    return name[0] == '\0' || strchr(name + 1, '=') != nullptr;
+}
+
+}  // namespace
+
+const char* LookUpVariable(const char* name, uint32_t* length) {
+    *length = 0;
+    if (RefusedName(name)) return emptyValue;  // the environment cannot hold it
+    Slot* slot = FindOrAdd(name);
+    if (slot == nullptr) return nullptr;
+    if (slot->value == nullptr && !LoadFromEnvironment(slot)) return nullptr;
+    *length = slot->valueLength;
+    return slot->value;
+}
+
+bool StoreVariable(const char* name, const char* value) {
+    if (RefusedName(name)) return false;
+    Slot* slot = FindOrAdd(name);
+    if (slot != nullptr && SetSlotValue(slot, value, uint32_t(strlen(value)))) {
+        if (!slot->dirty) ++table.dirty;
+        slot->dirty = true;
+        return true;
+    }
+    // Out of memory: the environment takes the value at once.
+    if (slot != nullptr) Forget(slot);
+    return platform::SetEnvVar(name, value);
+}
+
+void WriteVariablesToEnvironment() {
+    for (uint32_t i = 0; table.dirty > 0 && i < table.size; ++i) {
+        Slot& slot = table.slots[i];
+        if (!slot.dirty) continue;
+        platform::SetEnvVar(slot.name, slot.value);
+        slot.dirty = false;
+        --table.dirty;
+    }
+}
+
+void ClearVariables() {
+    for (uint32_t i = 0; i < table.size; ++i) {
+        free(table.slots[i].name);
+        free(table.slots[i].value);
+    }
+    free(table.slots);
+    table = Table{};
+}
