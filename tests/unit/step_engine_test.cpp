@@ -187,3 +187,13 @@ TEST_F(StepEngineTest, PauseStandsStillWhileTheWaitTimerStillTimesOut) {
 }
 
 }  // namespace
+
+TEST_F(StepEngineTest, TheHistoryOfShownLinesStaysBoundedOverALongRun) {
+    sim::SetTimeLimit(UINT64_MAX);
+    Run("Repeat, 15000\nSetEnv, x, %A_NUMBATCHLINES%\nEndRepeat\nSetEnv, done, 1\n");
+    const auto& titles = sim::OwnTitles();
+    EXPECT_LT(titles.size(), sim::kTitleHistoryRecords);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ("Line: 4\r\n\r\nSetEnv, done, 1", titles.back().text);  // the newest are kept
+    EXPECT_EQ("1", Var("done"));
+}

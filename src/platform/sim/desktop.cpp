@@ -49,7 +49,7 @@ bool SetWindowTitle(Window window, const char* title) {
     if (!Valid(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     w.title = title;
-    if (w.thread == sim::kOwnThread) S().ownTitles.push_back({window, title, S().now});
+    if (w.thread == sim::kOwnThread) sim::NoteOwnTitle(window, title);
     return true;
 }
 

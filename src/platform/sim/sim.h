@@ -152,8 +152,13 @@ struct DialogRecord {
 };
 const std::vector<DialogRecord>& Dialogs();
 
-// Every text the program set on one of its own windows (the edit field
-// after each tick, for one), with the virtual time.
+// The texts the program set on its own windows (the edit field after each
+// tick, for one), with the virtual time, oldest first. The history is
+// bounded, so that a run of any length keeps bounded memory: once it holds
+// kTitleHistoryRecords records or kTitleHistoryBytes bytes of text, its
+// older half is dropped.
+constexpr size_t kTitleHistoryRecords = 20000;
+constexpr size_t kTitleHistoryBytes = 16u << 20;
 struct TitleRecord {
     Window window;
     std::string text;

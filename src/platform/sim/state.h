@@ -54,6 +54,7 @@ struct State {
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<TitleRecord> ownTitles;
+    size_t ownTitleBytes = 0;  // the text held in ownTitles
     std::vector<Scheduled> scheduled;
     // The keyboard (src/platform/sim/keyboard.cpp).
     std::vector<KeyEvent> keyEvents;
@@ -134,5 +135,8 @@ Window NewWindow(const SimWindow& w);
 // Delivers a message to one of the program's own windows; false when the
 // window has no handler or the handler passed it on.
 bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result);
+
+// Adds a text set on one of the program's own windows to the bounded history.
+void NoteOwnTitle(Window window, const char* title);
 
 }  // namespace sim
