@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvelc {
@@ -29,6 +30,6 @@ struct ScanResult {
 // argument is taken with the runtime's ArgSplitter, escapes resolved and
 // blanks trimmed. A name that depends on a variable cannot be known here
 // and gives a warning.
-ScanResult ScanFileInstalls(const std::string& script);
+ScanResult ScanFileInstalls(std::string_view script);
 
 }  // namespace parvelc
