@@ -17,6 +17,7 @@ struct Slot {
     char* name;   // null: the slot is free
     char* value;  // null: not held here, the environment has the value
     uint32_t hash;
+    uint32_t nameLength;
     uint32_t valueLength;
     uint32_t capacity;  // bytes of `value`
     bool dirty;         // set since the last write-back
@@ -33,22 +34,30 @@ Table table;
 
 char emptyValue[1];
 
-uint32_t HashName(const char* name, uint32_t* length) {
-    uint32_t hash = 2166136261u;
-    const char* p = name;
-    for (; *p != '\0'; ++p)
-        hash = (hash ^ uint8_t(FoldCase(*p))) * 16777619u;
+// The hash of the folded name and its length. False when the environment
+// would refuse the name (its own rule: no empty name, no '=' after the
+// first character); the table holds only names it would take.
+bool HashName(const char* name, uint32_t* hash, uint32_t* length) {
+    if (name[0] == '\0') return false;
+    uint32_t h = (2166136261u ^ uint8_t(FoldCase(name[0]))) * 16777619u;
+    const char* p = name + 1;
+    for (; *p != '\0'; ++p) {
+        if (*p == '=') return false;
+        h = (h ^ uint8_t(FoldCase(*p))) * 16777619u;
+    }
+    *hash = h;
     *length = uint32_t(p - name);
-    return hash;
+    return true;
 }
 
 // The slot of `name`, or the free slot where it belongs.
-Slot* Probe(const char* name, uint32_t hash) {
+Slot* Probe(const char* name, uint32_t hash, uint32_t length) {
     uint32_t mask = table.size - 1;
     for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
         Slot* slot = &table.slots[i];
         if (slot->name == nullptr) return slot;
-        if (slot->hash == hash && EqualsNoCase(slot->name, name)) return slot;
+        if (slot->hash == hash && slot->nameLength == length && EqualsNoCase(slot->name, name))
+            return slot;
     }
 }
 
@@ -61,28 +70,26 @@ bool Grow() {
     table.slots = slots;
     table.size = size;
     for (uint32_t i = 0; i < oldSize; ++i) {
-        if (old[i].name != nullptr) *Probe(old[i].name, old[i].hash) = old[i];
+        if (old[i].name != nullptr) *Probe(old[i].name, old[i].hash, old[i].nameLength) = old[i];
     }
     free(old);
     return true;
 }
 
-// The slot of `name`, made (with no value yet) when it is new; null when
-// memory ran out.
-Slot* FindOrAdd(const char* name) {
-    uint32_t length = 0;
-    uint32_t hash = HashName(name, &length);
+// The slot of `name` (whose hash and length are given), made with no value
+// yet when it is new; null when memory ran out.
+Slot* FindOrAdd(const char* name, uint32_t hash, uint32_t length) {
     if (table.size == 0 && !Grow()) return nullptr;
-    Slot* slot = Probe(name, hash);
+    Slot* slot = Probe(name, hash, length);
     if (slot->name != nullptr) return slot;
     if ((table.used + 1) * 2 > table.size) {
         if (!Grow()) return nullptr;
-        slot = Probe(name, hash);
+        slot = Probe(name, hash, length);
     }
     char* copy = static_cast<char*>(malloc(length + 1));
     if (copy == nullptr) return nullptr;
     memcpy(copy, name, length + 1);
-    *slot = Slot{copy, nullptr, hash, 0, 0, false};
+    *slot = Slot{copy, nullptr, hash, length, 0, 0, false};
     ++table.used;
     return slot;
 }
@@ -124,17 +131,14 @@ bool LoadFromEnvironment(Slot* slot) {
     return stored;
 }
 
-bool RefusedName(const char* name) {
-    // The environment's own rule: no empty name, no '=' after the first character.
-    return name[0] == '\0' || strchr(name + 1, '=') != nullptr;
-}
-
 }  // namespace
 
 const char* LookUpVariable(const char* name, uint32_t* length) {
     *length = 0;
-    if (RefusedName(name)) return emptyValue;  // the environment cannot hold it
-    Slot* slot = FindOrAdd(name);
+    uint32_t hash = 0;
+    uint32_t nameLength = 0;
+    if (!HashName(name, &hash, &nameLength)) return emptyValue;  // never set
+    Slot* slot = FindOrAdd(name, hash, nameLength);
     if (slot == nullptr) return nullptr;
     if (slot->value == nullptr && !LoadFromEnvironment(slot)) return nullptr;
     *length = slot->valueLength;
@@ -142,8 +146,10 @@ const char* LookUpVariable(const char* name, uint32_t* length) {
 }
 
 bool StoreVariable(const char* name, const char* value) {
-    if (RefusedName(name)) return false;
-    Slot* slot = FindOrAdd(name);
+    uint32_t hash = 0;
+    uint32_t nameLength = 0;
+    if (!HashName(name, &hash, &nameLength)) return false;
+    Slot* slot = FindOrAdd(name, hash, nameLength);
     if (slot != nullptr && SetSlotValue(slot, value, uint32_t(strlen(value)))) {
         if (!slot->dirty) ++table.dirty;
         slot->dirty = true;

@@ -197,3 +197,24 @@ TEST_F(StepEngineTest, TheHistoryOfShownLinesStaysBoundedOverALongRun) {
     EXPECT_EQ("Line: 4\r\n\r\nSetEnv, done, 1", titles.back().text);  // the newest are kept
     EXPECT_EQ("1", Var("done"));
 }
+
+TEST_F(StepEngineTest, LinesRunAgainBehaveAsTheFirstTime) {
+    // What the line path keeps about a line between its runs (its command,
+    // the command of its If) must not change what the line does: the If
+    // takes its branch by the current value, a label stays a label, and a
+    // bad command is reported when it is first reached.
+    Run("SetBatchLines, 100\n"
+        "SetEnv, n, 0\n"
+        "Repeat, 4\n"
+        "Again:\n"
+        "EnvAdd, n, 1\n"
+        "IfEqual, n, 2, SetEnv, two, %n%\n"
+        "IfEqual, n, 3, IfNotEqual, two, , Bogus, x\n"
+        "SetEnv, last, %n%\n"
+        "EndRepeat\n");
+    EXPECT_EQ("2", Var("two"));
+    EXPECT_EQ("2", Var("last"));  // stopped at the third pass
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Line 7:\nIfEqual, n, 3, IfNotEqual, two, , Bogus, x\n\nError: Unknown command.",
+              sim::Boxes()[0].text);
+}
