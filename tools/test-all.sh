@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs every test of Parvel: native unit and contract tests on the
-# simulated desktop, and for both Windows builds the contract tests, the
+# simulated desktop (also built with the address, undefined-behaviour and
+# leak sanitizers), and for both Windows builds the contract tests, the
 # import check and the end-to-end cases under Wine on a virtual display.
 # On a fresh machine it first installs what it needs (as root).
 set -uo pipefail
@@ -14,6 +15,13 @@ build() {
     cmake --preset "$1" >"build-$1.log" 2>&1 && cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
 }
 mkdir -p build
+rm -f build/sanitize-tests.log
+# The sanitizer run needs neither Wine nor the display: it builds and runs
+# beside the rest, and is counted at the end.
+(cmake --preset sanitize >build/sanitize.log 2>&1 &&
+    cmake --build --preset sanitize -j "$jobs" >>build/sanitize.log 2>&1 &&
+    ctest --preset sanitize -j 4 >build/sanitize-tests.log 2>&1) &
+sanitize_pid=$!
 for target in native win32 win64; do
     echo "== building $target"
     if ! build "$target"; then
@@ -63,6 +71,16 @@ for target in native win32 win64; do
     ctest --preset "$target" -j 4 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|\*\*\*Failed|\(Failed\)|FAIL '
     count "build/$target-tests.log"
 done
+
+echo "== testing native with the sanitizers"
+wait "$sanitize_pid"
+if [ -f build/sanitize-tests.log ]; then
+    grep -E 'tests passed|\*\*\*Failed|\(Failed\)|runtime error|Sanitizer' build/sanitize-tests.log
+else
+    tail -40 build/sanitize.log
+    echo "the sanitizer build failed (log: build/sanitize.log)"
+fi
+count build/sanitize-tests.log
 
 # == fuzz: a short bounded run of the fuzz targets ==
 echo "== fuzzing the archive reader, the stream decoder and the interpreter"

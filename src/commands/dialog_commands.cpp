@@ -51,7 +51,8 @@ bool InputDialogMessage(platform::Window dialog, uint32_t message, uintptr_t wpa
         return true;
     }
     if (message == platform::kMsgCommand && (wparam & 0xFFFF) == kOkCommand) {
-        platform::GetDialogItemText(dialog, ID_INPUT_EDIT, in.InputResult, kTextSize);
+        // At most 16,384 bytes, the terminator included.
+        platform::GetDialogItemText(dialog, ID_INPUT_EDIT, in.InputResult, kMaxText);
         platform::EndDialogNow(dialog, 0);
         return true;
     }
@@ -101,7 +102,9 @@ void Interpreter::CmdSplashTextOn(char* line, char* rest, int32_t& pos) {
     int32_t w = DecimalValue(width), h = DecimalValue(height);
     platform::Rect screen = {0, 0, 0, 0};
     platform::GetWindowRectangle(platform::GetDesktopWin(), &screen);
-    platform::MoveWindowTo(splash, (screen.right - w) / 2, (screen.bottom - h) / 2, w, h);
+    // In 64 bits: the centre of any 32-bit size fits in 32 bits again.
+    platform::MoveWindowTo(splash, int32_t((int64_t(screen.right) - w) / 2),
+                           int32_t((int64_t(screen.bottom) - h) / 2), w, h);
     platform::SetWindowTitle(splash, title);
     platform::ShowWindowAs(splash, platform::kShowShow);
     platform::RepaintWindow(splash);

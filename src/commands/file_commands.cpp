@@ -16,6 +16,7 @@
 #include "package/script_archive.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -114,17 +115,19 @@ class TextReader {
     bool ended_ = false;
 };
 
-// Writes `text` with every line feed as carriage return and line feed.
+// Writes `text` with every line feed as carriage return and line feed, in
+// one write: the text lands whole or not at all, and the text of another
+// program appending to the same file at the same time never comes between
+// its lines.
 bool WriteAsText(platform::File file, const char* text) {
-    static const char kLineEnd[] = "\r\n";
-    const char* start = text;
-    for (const char* at = text;; ++at) {
-        if (*at != '\n' && *at != '\0') continue;
-        if (at > start && !platform::FileWrite(file, start, int32_t(at - start))) return false;
-        if (*at == '\0') return true;
-        if (!platform::FileWrite(file, kLineEnd, 2)) return false;
-        start = at + 1;
+    // Every character may become two.
+    static char converted[2 * kScratchSize];
+    int32_t length = 0;
+    for (const char* at = text; *at != '\0' && length < int32_t(sizeof converted) - 1; ++at) {
+        if (*at == '\n') converted[length++] = '\r';
+        converted[length++] = *at;
     }
+    return length == 0 || platform::FileWrite(file, converted, length);
 }
 
 // The names of the files (not directories) a search finds, in the order it
@@ -161,7 +164,7 @@ class NameList {
         if (used_ + length > capacity_) {
             size_t capacity =
                 capacity_ * 2 > used_ + length ? capacity_ * 2 : used_ + length + 4096;
-            char* grown = static_cast<char*>(realloc(names_, capacity));
+            char* grown = static_cast<char*>(platform::ResizeBlock(names_, capacity));
             if (grown == nullptr) return false;
             names_ = grown;
             capacity_ = capacity;
@@ -203,7 +206,9 @@ bool SplitPath(const char* path, PathParts* parts) {
 
 bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSize) {
     if (!SplitPath(path, parts)) return false;
-    if (parts->name[0] == '\0') {
+    // Only a path that ends in a backslash means every file: a dot-file
+    // name such as .profile (an empty name with an extension) is one file.
+    if (parts->name[0] == '\0' && parts->extension[0] == '\0') {
         CopyText(parts->name, "*");
         CopyText(parts->extension, ".*");
     }
@@ -382,8 +387,11 @@ void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
     TakeTwoAndRest(line, pos, name, flag, rest);
     uint32_t flags = platform::kOpenFileHideReadOnly;
     if (FlagIsOn(flag[0])) flags |= platform::kOpenFileMustExist | platform::kOpenFilePathMustExist;
-    if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, rest, flags,
-                                    chosen, int(sizeof chosen))) {
+    // A start folder longer than the dialog's own path buffers is left out:
+    // the dialog then opens where it would without one.
+    const char* startFolder = strlen(rest) < size_t(platform::kMaxPathSize) ? rest : "";
+    if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, startFolder,
+                                    flags, chosen, int(sizeof chosen))) {
         ErrorLevel(1);
         return;
     }

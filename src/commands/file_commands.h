@@ -31,9 +31,10 @@ bool DeleteMatchingFiles(const char* pattern);
 bool CreateDirectoryPath(const char* path);
 
 // Rebuilds `path` as drive + directory + name + extension into `out`
-// (outSize bytes), an empty name made "*" with the extension ".*", as a
-// copy source or destination is read; `parts` receives the parts. False
-// when a part was cut or the path does not fit.
+// (outSize bytes), an empty name and extension (a path ending in a
+// backslash) made "*" and ".*", as a copy source or destination is read;
+// `parts` receives the parts. False when a part was cut or the path does
+// not fit.
 bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSize);
 
 // Copies every file that `source` matches to the target that

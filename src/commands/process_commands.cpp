@@ -1,6 +1,7 @@
 // Processes and system commands: Run, RunWait and Shutdown.
 #include "host/host_window.h"
 #include "host/startup.h"
+#include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
@@ -22,7 +23,7 @@ int ShowCodeOf(const char* option) {
 
 bool CloseAllButTheMainWindow(platform::Window window, void*) {
     if (window != hostWindow.mainWindow) ForceCloseWindow(window);
-    return true;
+    return !keySender.EndRequested;
 }
 
 }  // namespace
@@ -43,7 +44,7 @@ void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
         platform::CloseProcess(child);
         return;
     }
-    NextInterval += 1;
+    AddToInterval(1);
     ChildProcess = child;
     ExecState = Exec::RunWait;
 }
@@ -70,7 +71,9 @@ void Interpreter::CmdShutdown(char* rest) {
     if (osVersionInfo.is95Family && (code & kShutdownForce)) {
         platform::EnumerateTopWindows(CloseAllButTheMainWindow, nullptr);
         code &= ~kShutdownForce;
+        if (keySender.EndRequested) return;  // the user ended the program meanwhile
     }
     ExecState = Exec::Stopped;
+    keySender.ReleaseUserInput();  // the session may end before the program does
     platform::RequestShutdown(code);
 }

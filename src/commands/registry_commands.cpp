@@ -35,41 +35,18 @@ void TakeParams(const char* line, int32_t& pos, char** params, int count, char* 
     if (!ended) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
 }
 
-// The predefined root key a name stands for, without regard to case; 0 for
-// any other name, so that a misspelt root touches nothing.
+// The predefined root key a name stands for, without regard to case. Any
+// other name, the empty one and short forms such as HKCU included, stands
+// for HKEY_LOCAL_MACHINE.
 uint32_t RootKeyFromName(const char* name) {
-    if (EqualsNoCase(name, "HKEY_LOCAL_MACHINE")) return platform::kRootLocalMachine;
     if (EqualsNoCase(name, "HKEY_CLASSES_ROOT")) return platform::kRootClassesRoot;
     if (EqualsNoCase(name, "HKEY_CURRENT_CONFIG")) return platform::kRootCurrentConfig;
     if (EqualsNoCase(name, "HKEY_CURRENT_USER")) return platform::kRootCurrentUser;
     if (EqualsNoCase(name, "HKEY_USERS")) return platform::kRootUsers;
-    return 0;
+    return platform::kRootLocalMachine;
 }
 
 bool IsDwordType(const char* type) { return EqualsNoCase(type, "REG_DWORD"); }
-
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The 32-bit pattern of a number text: leading white space, an optional
-// sign, digits up to the first other character (none: 0). Negative numbers
-// give their two's complement; magnitudes beyond 32 bits are held at
-// 4294967295, or at -2147483648 when negative.
-uint32_t DwordValue(const char* text) {
-    while (IsWhiteSpace(*text))
-        ++text;
-    bool negative = *text == '-';
-    if (*text == '-' || *text == '+') ++text;
-    uint64_t magnitude = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        magnitude = magnitude * 10 + uint64_t(*text - '0');
-        if (magnitude > 0xFFFFFFFFull) magnitude = 0x100000000ull;  // stays beyond range
-    }
-    if (!negative) return magnitude > 0xFFFFFFFFull ? 0xFFFFFFFFu : uint32_t(magnitude);
-    if (magnitude > 0x80000000ull) return 0x80000000u;
-    return uint32_t(0u - uint32_t(magnitude));
-}
 
 // Writes `value` in unsigned decimal; `out` holds at least 11 bytes.
 void FormatUnsigned(uint32_t value, char* out) {
@@ -110,10 +87,8 @@ void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     const char* output = Param1;
-    uint32_t root = RootKeyFromName(Param3);
     platform::RegistryKey key = nullptr;
-    if (output[0] == '\0' || root == 0 ||
-        !platform::OpenRegistryKey(root, Param4, platform::kKeyRead, &key)) {
+    if (!platform::OpenRegistryKey(RootKeyFromName(Param3), Param4, platform::kKeyRead, &key)) {
         ErrorLevel(1);
         return;
     }
@@ -123,6 +98,8 @@ void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos) {
         ErrorLevel(1);
         return;
     }
+    // An empty output name stores nothing: the read only tells whether the
+    // value exists.
     SetVariable(output, RegistryData);
     ErrorLevel(0);
 }
@@ -130,15 +107,15 @@ void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos) {
 void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
-    uint32_t root = RootKeyFromName(Param2);
     platform::RegistryKey key = nullptr;
-    if (root == 0 || !platform::CreateRegistryKey(root, Param3, &key)) {
+    if (!platform::CreateRegistryKey(RootKeyFromName(Param2), Param3, &key)) {
         ErrorLevel(1);
         return;
     }
     bool stored;
     if (IsDwordType(Param1)) {
-        uint32_t number = DwordValue(rest);
+        // The usual decimal rule: beyond 32 bits the number wraps.
+        uint32_t number = uint32_t(DecimalValue(rest));
         uint8_t bytes[4] = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16),
                             uint8_t(number >> 24)};
         stored = platform::SetRegistryValue(key, Param4, platform::kRegDword, bytes, 4);
@@ -155,9 +132,8 @@ void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos) {
 void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
-    uint32_t root = RootKeyFromName(Param1);
     platform::RegistryKey key = nullptr;
-    if (root == 0 || !platform::OpenRegistryKey(root, Param2, platform::kKeyWrite, &key)) {
+    if (!platform::OpenRegistryKey(RootKeyFromName(Param1), Param2, platform::kKeyWrite, &key)) {
         ErrorLevel(1);
         return;
     }
@@ -166,31 +142,25 @@ void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos) {
     ErrorLevel(deleted ? 0 : 1);
 }
 
-// The INI commands need a file, a section and a key: with any of them
-// empty the system would address another file or a whole section, so
-// nothing is touched and a read gives "ERROR".
+// The INI commands hand the file, section and key names to the platform as
+// they are, empty ones included; what the platform makes of an empty name
+// is its own rule (docs/registry-ini.md).
 void Interpreter::CmdIniRead(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
-    if (Param1[0] == '\0') return;
     static char value[kIniCapacity];
-    CopyText(value, "ERROR");
-    if (Param2[0] != '\0' && Param3[0] != '\0' && rest[0] != '\0') {
-        platform::ReadIniValue(Param2, Param3, rest, "ERROR", value, kIniCapacity);
-    }
+    platform::ReadIniValue(Param2, Param3, rest, "ERROR", value, kIniCapacity);
     SetVariable(Param1, value);
 }
 
 void Interpreter::CmdIniWrite(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
-    if (Param2[0] == '\0' || Param3[0] == '\0' || rest[0] == '\0') return;
     platform::WriteIniValue(Param2, Param3, rest, Param1);
 }
 
 void Interpreter::CmdIniDelete(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
-    if (Param1[0] == '\0' || Param2[0] == '\0' || rest[0] == '\0') return;
     platform::DeleteIniKey(Param1, Param2, rest);
 }

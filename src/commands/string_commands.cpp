@@ -80,17 +80,15 @@ void Interpreter::CmdEnvArithmetic(char* line, char*, int32_t& pos, int32_t id) 
     int32_t operand = DecimalValue(argument);
     GetVariable(outputName, value, kMaxText);
     int32_t current = DecimalValue(value);
-    // Wrap-around arithmetic, done unsigned so that overflow is defined.
-    uint32_t a = uint32_t(current), b = uint32_t(operand);
     int32_t number;
     switch (id) {
-        case Cmd::ENVADD: number = int32_t(a + b); break;
-        case Cmd::ENVSUB: number = int32_t(a - b); break;
-        case Cmd::EnvMult: number = int32_t(a * b); break;
+        case Cmd::ENVADD: number = WrappingAdd(current, operand); break;
+        case Cmd::ENVSUB: number = WrappingSub(current, operand); break;
+        case Cmd::EnvMult: number = WrappingMul(current, operand); break;
         default:
             if (operand == 0) operand = 1;
             // The one quotient without a 32-bit value wraps like the others.
-            number = (operand == -1) ? int32_t(0u - a) : current / operand;
+            number = (operand == -1) ? WrappingSub(0, current) : current / operand;
             break;
     }
     SetDecimal(outputName, number);
@@ -142,22 +140,23 @@ void Interpreter::CmdStringTrim(char* line, char*, int32_t& pos, int32_t id) {
 void Interpreter::CmdRandom(char* line, char*, int32_t& pos) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(',', line, argument, pos);
-    int64_t low = DecimalValue(argument);
+    int32_t low = DecimalValue(argument);
     ArgSplitter(kRestOfLine, line, argument, pos);
-    int64_t high = DecimalValue(argument);
-    // The result always lies between the two bounds, whichever is given first.
-    if (high < low) {
-        int64_t swap = low;
-        low = high;
-        high = swap;
-    }
-    int64_t count = high - low + 1;
-    int64_t step = 32767 / count;
+    int32_t high = DecimalValue(argument);
+    // The program's mapping, in 32 bits with wrap-around: count = high -
+    // low + 1 (0 taken as 1), step = 32767 / count (0 taken as 1), result =
+    // low + draw / step. Bounds given the wrong way round are not swapped.
+    int32_t count = int32_t(uint32_t(high) - uint32_t(low) + 1u);
+    if (count == 0) count = 1;
+    int32_t step = 32767 / count;
     if (step == 0) step = 1;
-    int64_t number = low + NextRandom() / step;
-    // The topmost draws would land just above the maximum.
-    if (number > high) number = high;
-    SetDecimal(outputName, int32_t(number));
+    int64_t mapped = int64_t(low) + NextRandom() / step;
+    // The topmost draws would land just above the maximum (or, in 32 bits,
+    // wrap round past it): a result outside low..high is held at the end
+    // of the range it went past. Reversed bounds leave no range to hold to.
+    if (low <= high && mapped > high) mapped = high;
+    if (low <= high && mapped < low) mapped = low;
+    SetDecimal(outputName, int32_t(uint32_t(uint64_t(mapped))));
 }
 
 void Interpreter::CmdIfInString(char* line, char*, int32_t& pos, int32_t id) {

@@ -4,6 +4,7 @@
 #include "host/host_window.h"
 
 #include "host/step_engine.h"
+#include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
 #include "platform/host.h"
@@ -112,6 +113,7 @@ bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wpar
     switch (message) {
         case platform::kMsgCreate:
             hostWindow.mainWindow = window;
+            keySender.EndRequestWindow = window;
             CreateChildWindows(window);
             platform::ArmTimer(window, kStepTimer, kFirstTickDelay);
             return true;

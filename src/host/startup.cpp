@@ -14,6 +14,7 @@
 #include "package/script_store.h"
 #include "platform/files.h"
 #include "platform/host.h"
+#include "platform/memory.h"
 #include "platform/system.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
@@ -70,14 +71,20 @@ void RunHost(bool scriptLoaded) {
     FormatDecimal(taken, count);
     SetVariable("0", count);
 
-    if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) return;
+    if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) {
+        ExitCode = kExitFailure;
+        return;
+    }
     SetReservedVariables(hostWindow.ProgramPath);
     SeedRandom();
     // Without its main window the program would wait for messages for ever.
     if (hostWindow.CreateWindows()) {
         platform::RunMessageLoop();
+        if (interpreter.StoppedByError) ExitCode = kExitFailure;
+        keySender.ReleaseUserInput();
     } else {
         ShowLoadError(IDS_ERROR_CAPTION, IDS_CREATE_FAILED, nullptr);
+        ExitCode = kExitFailure;
     }
     scriptStore.ClearStore();
 }
@@ -117,7 +124,7 @@ void CommandLineWords::Clear() {
 
 void CommandLineWords::Add(const char* word, int32_t length) {
     if (count_ >= kMaxCommandLineWords) return;
-    char* copy = static_cast<char*>(malloc(size_t(length) + 1));
+    char* copy = static_cast<char*>(platform::AllocateBlock(size_t(length) + 1));
     if (copy == nullptr) return;
     memcpy(copy, word, size_t(length));
     copy[length] = '\0';

@@ -4,8 +4,12 @@
 
 #include <stdint.h>
 
-// The process exit code: 0 unless the script's Exit gives one.
+// The process exit code: the code given to Exit; 0 when the script runs
+// off its end or the user ends it; kExitFailure when an error box stopped
+// the script, the script could not be loaded or the main window could not
+// be made (docs/exit-codes.md).
 extern int32_t ExitCode;
+constexpr int32_t kExitFailure = 2;
 
 // The platform's version record and the six flags the program reads.
 struct OsVersionInfo {

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/host_window.h"
+#include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
@@ -23,6 +24,7 @@ struct AdlibSave {
     char TextPattern[kTextSize];
     char DebugText[kTextSize];
     int32_t ExecState;
+    bool StoppedByError;
     bool WaitTimedOut;
     int32_t CurrentLine;
 };
@@ -62,7 +64,9 @@ void OnTimer(platform::Window mainWindow, platform::Window editWindow, uint32_t 
         interpreter.WaitTimedOut = true;
         return;
     }
-    if (Tick()) {
+    // An end request taken during the tick (a Send's, a wait's) ends the
+    // program as it would have between ticks.
+    if (Tick() && !keySender.EndRequested) {
         CopyText(hostWindow.ShownText, interpreter.DebugText);
         if (editWindow != nullptr) platform::SetWindowTitle(editWindow, hostWindow.ShownText);
         // An interval below 0 (a negative Sleep) makes the next tick come at once.
@@ -81,7 +85,7 @@ bool Tick() {
     switch (in.ExecState) {
         case Exec::Running:
             for (int32_t run = 0; run < in.BatchLines && in.NextInterval == kBaseInterval &&
-                                  in.ExecState != Exec::Stopped;
+                                  in.ExecState != Exec::Stopped && !keySender.EndRequested;
                  ++run) {
                 RunLine();
             }
@@ -130,8 +134,9 @@ bool CheckAdlib() {
         CopyText(in.TextPattern, adlibSave.TextPattern);
         CopyText(in.DebugText, adlibSave.DebugText);
         in.ExecState = adlibSave.ExecState;
+        in.StoppedByError = adlibSave.StoppedByError;
         in.WaitTimedOut = adlibSave.WaitTimedOut;
-        in.NextInterval += kAdlibPause;
+        in.AddToInterval(kAdlibPause);
         return true;
     }
     // Without adlib lines, saving and restoring the patterns changes nothing.
@@ -141,6 +146,7 @@ bool CheckAdlib() {
     CopyText(adlibSave.TextPattern, in.TextPattern);
     CopyText(adlibSave.DebugText, in.DebugText);
     adlibSave.ExecState = in.ExecState;
+    adlibSave.StoppedByError = in.StoppedByError;
     adlibSave.WaitTimedOut = in.WaitTimedOut;
     adlibSave.CurrentLine = in.CurrentLine;
 
@@ -157,7 +163,7 @@ bool CheckAdlib() {
             return false;
         }
         if (in.FindTargetWindow() == 0 && in.FoundWindow == platform::GetForegroundWin()) {
-            platform::SleepMs(in.WinDelay);
+            if (!keySender.PauseUnlessEnded(in.WinDelay)) return true;
             in.ExecState = Exec::Running;
             in.InAdlib = true;
             platform::NoteLineRun(in.LineNumber, in.LineText);

@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "platform/types.h"
+
 // ModifierFlags bits: one-shot modifiers for the next key, and held keys.
 constexpr uint32_t kOneShotAlt = 0x01;
 constexpr uint32_t kOneShotShift = 0x02;
@@ -30,6 +32,15 @@ class KeySender {
     int32_t KeyDelay;
     uint32_t ModifierFlags;
     bool StoreCapslockMode;
+    // Whether BlockInput has blocked the user's input and not unblocked it.
+    bool InputBlocked;
+    // The window whose messages carry the user's requests to end the program
+    // (the main window; null: none are looked for), and whether one has
+    // arrived during a blocking step: a Send, WinActivate's wait, the adlib's
+    // WinDelay pause. Once one has, the Send stops and the program ends
+    // after the tick.
+    platform::Window EndRequestWindow;
+    bool EndRequested;
 
     // Puts the settings back to their start-up values.
     void Reset();
@@ -49,12 +60,26 @@ class KeySender {
     // Sets the Caps Lock toggle to `on`, tapping Caps Lock when it differs.
     void SetCapsLockToggle(bool on);
 
+    // Looks once for an end request; true when one has arrived, now or before.
+    bool LookForEndRequest();
+    // Pauses `ms` ms, looking for an end request all the while; returns
+    // false as soon as one arrives, true after the whole pause.
+    bool PauseUnlessEnded(int32_t ms);
+
+    // Blocks (true) or unblocks the user's keyboard and mouse input.
+    void BlockUserInput(bool block);
+    // Gives the keyboard and mouse back to the user: releases every key the
+    // Send language holds down and unblocks input that BlockInput blocked.
+    // Called before an error box appears and when the program ends.
+    void ReleaseUserInput();
+
     // Types the Send key language text (send_language.cpp).
     void SendKeys(const char* text);
     void SendBraced(const char* group);
 
   private:
     void Pause();
+    void SendCharacterWithoutKey(char c, int32_t count);
     void PressModifiers();
     void ReleaseModifiers();
 };

@@ -2,6 +2,7 @@
 // the top-left corner of the foreground window's outer rectangle; the
 // events go out in absolute units, each followed by a fixed pause.
 #include "platform/mouse.h"
+#include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
@@ -107,4 +108,4 @@ void Interpreter::CmdMouseGetPos(char* line, char* rest, int32_t& pos) {
     SetVariable(yName, digits);
 }
 
-void Interpreter::CmdBlockInput(char* rest) { platform::BlockUserInput(IsOn(rest)); }
+void Interpreter::CmdBlockInput(char* rest) { keySender.BlockUserInput(IsOn(rest)); }

@@ -140,7 +140,9 @@ void KeySender::SendKeys(const char* text) {
         TapKey(kVkCapital, Scan(kVkCapital));
     }
     size_t pos = 0;
-    while (text[pos] != '\0') {
+    // An end request stops the Send at once; the keys it pressed are
+    // released and Caps Lock is put back all the same.
+    while (text[pos] != '\0' && !EndRequested) {
         char c = text[pos++];
         switch (c) {
             case '!': ModifierFlags |= kOneShotAlt; break;
@@ -214,7 +216,7 @@ void KeySender::SendBraced(const char* group) {
             // {ASC} without a code holds and releases Alt and types nothing.
             Hold(*this, kHeldAlt, kVkMenu, true);
             if (hasCount) {
-                for (const char* d = countText; *d; ++d) {
+                for (const char* d = countText; *d && !EndRequested; ++d) {
                     uint8_t vk = uint8_t(*d + 0x30);
                     TapKey(vk, Scan(vk));
                 }

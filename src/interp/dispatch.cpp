@@ -122,7 +122,7 @@ void Interpreter::RunCommand(int32_t id, char* line, char* rest, int32_t& pos) {
         case WINWAITNOTACTIVE:
             StartWindowWait(line, rest, pos);
             ExecState = id;
-            NextInterval += 1;
+            AddToInterval(1);
             break;
         case WinActivate: CmdWinActivate(line, rest, pos); break;
         case WinMinimize:
@@ -215,7 +215,7 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
     using namespace Cmd;
     switch (id) {
         case SETKEYDELAY: keySender.KeyDelay = DecimalValue(rest); break;
-        case SLEEP: NextInterval += DecimalValue(rest); break;
+        case SLEEP: AddToInterval(DecimalValue(rest)); break;
         case SETTITLEMATCHMODE: TitleMatchMode = DecimalValue(rest); break;
         case HIDEPARVELWIN:
             if (IsOn(rest)) {
@@ -249,7 +249,7 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
             uintptr_t code = id == WINMINIMIZEALL ? 419 : 416;
             if (taskbar != nullptr)
                 platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
-            NextInterval += WinDelay;
+            AddToInterval(WinDelay);
             break;
         }
         case BREAK: BreakEnabled = IsOn(rest); break;
@@ -265,7 +265,7 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
         case SetBatchLines: {
             int32_t lines = DecimalValue(rest);
             BatchLines = lines < 1 ? 1 : (lines > 32767 ? 32767 : lines);
-            NextInterval += 1;
+            AddToInterval(1);
             break;
         }
         case SetStoreCapslockMode: keySender.StoreCapslockMode = IsOn(rest); break;

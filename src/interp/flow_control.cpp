@@ -11,6 +11,7 @@
 #include "interp/variables.h"
 #include "package/script_store.h"
 #include "platform/file_ops.h"
+#include "platform/memory.h"
 #include "resources/resource_ids.h"
 
 bool PathExists(const char* path) {
@@ -26,7 +27,7 @@ namespace {
 
 // Pushes a node; false when no memory could be had for it.
 bool Push(StackNode*& top, int32_t line, int32_t count) {
-    StackNode* node = static_cast<StackNode*>(malloc(sizeof(StackNode)));
+    StackNode* node = static_cast<StackNode*>(platform::AllocateBlock(sizeof(StackNode)));
     if (node == nullptr) return false;
     node->next = top;
     node->line = line;

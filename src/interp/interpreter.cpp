@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "host/host_window.h"
+#include "input/key_sender.h"
 #include "interp/variable_table.h"
 #include "platform/desktop.h"
 #include "platform/ui.h"
@@ -54,6 +55,7 @@ void Interpreter::SetInitialValues() {
     TextPattern[0] = '\0';
     FoundWindow = nullptr;
     WindowNotFound = 0;
+    StoppedByError = false;
     dispatchDepth_ = 0;
 }
 
@@ -73,32 +75,81 @@ void FreeStack(StackNode*& top) {
 static const uint32_t kErrorBoxFlags =
     platform::kBoxSetForeground | platform::kBoxSystemModal | platform::kBoxIconError;
 
+namespace {
+
+// How much of the line the error box shows: a longer line would make the
+// box wider or taller than the screen, and hide "Line N:", the message and
+// the OK button.
+constexpr size_t kBoxRows = 4;
+constexpr size_t kBoxRowLength = 100;
+constexpr size_t kBoxLineSize = kBoxRows * (kBoxRowLength + 1) + 3 + 1;
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+bool EndsRow(char c) { return c == '\0' || c == '\n' || c == '\r'; }
+
+// Writes the line as the box shows it into `out` (kBoxLineSize bytes): at
+// most kBoxRows rows of at most kBoxRowLength characters, each row broken
+// at its last blank (the blank is dropped) or, in a run without blanks,
+// after kBoxRowLength characters; a line break in the line starts a new
+// row. When something is left over, "..." follows the last row.
+void FormatBoxLine(const char* line, char* out) {
+    size_t used = 0;
+    const char* p = line;
+    for (size_t row = 0; row < kBoxRows && *p != '\0'; ++row) {
+        if (row > 0) out[used++] = '\n';
+        size_t n = 0;
+        while (n < kBoxRowLength && !EndsRow(p[n]))
+            ++n;
+        size_t take = n;
+        size_t skip = n;
+        if (!EndsRow(p[n])) {  // the row is full and the text goes on
+            size_t blank = n;
+            while (blank > 0 && !IsBlankChar(p[blank]))
+                --blank;
+            if (blank > 0) {
+                take = blank;
+                skip = blank + 1;
+            }
+        } else if (p[n] != '\0') {
+            skip = n + ((p[n] == '\r' && p[n + 1] == '\n') ? 2 : 1);
+        }
+        memcpy(out + used, p, take);
+        used += take;
+        p += skip;
+    }
+    if (*p != '\0') {
+        memcpy(out + used, "...", 3);
+        used += 3;
+    }
+    out[used] = '\0';
+}
+
+}  // namespace
+
 void Interpreter::ReportError(int stringId) {
+    keySender.ReleaseUserInput();  // the user answers the box with no key held
     char message[kMaxText];
     platform::LoadResourceString(stringId, message, sizeof message);
 
-    // "Line %d:\n%s\n\nError: %s". The line is cut where needed so that the
-    // whole message always fits behind it in the box text.
+    // "Line %d:\n%s\n\nError: %s", with the line cut to what the box can
+    // show; "Line N:" and the message always stay whole.
     static char boxText[kScratchSize];
-    static const char kErrorLabel[] = "\n\nError: ";
+    char shownLine[kBoxLineSize];
+    FormatBoxLine(LineText, shownLine);
     char number[12];
     FormatDecimal(LineNumber, number);
     size_t used = 0;
-    auto put = [&](const char* text, size_t length) {
-        if (length > sizeof boxText - 1 - used) length = sizeof boxText - 1 - used;
+    auto put = [&](const char* text) {
+        size_t length = strnlen(text, sizeof boxText - 1 - used);
         memcpy(boxText + used, text, length);
         used += length;
     };
-    put("Line ", 5);
-    put(number, strlen(number));
-    put(":\n", 2);
-    size_t tail = strlen(kErrorLabel) + strlen(message);
-    size_t room = sizeof boxText - 1 - used;
-    size_t lineLength = strnlen(LineText, kMaxText);
-    if (lineLength + tail > room) lineLength = room > tail ? room - tail : 0;
-    put(LineText, lineLength);
-    put(kErrorLabel, strlen(kErrorLabel));
-    put(message, strlen(message));
+    put("Line ");
+    put(number);
+    put(":\n");
+    put(shownLine);
+    put("\n\nError: ");
+    put(message);
     boxText[used] = '\0';
 
     if (hostWindow.mainWindow != nullptr) {
@@ -106,6 +157,7 @@ void Interpreter::ReportError(int stringId) {
     }
     platform::ShowMessageBox(hostWindow.mainWindow, boxText, "Parvel Error", kErrorBoxFlags);
     ExecState = Exec::Stopped;
+    StoppedByError = true;
 }
 
 void ShowLoadError(int titleId, int messageId, platform::Window owner) {

@@ -57,6 +57,8 @@ class Interpreter {
     bool TrayHidden;
     bool DebugHidden;
     int32_t NextInterval;
+    // Lengthens the pause before the next tick (which ends the batch).
+    void AddToInterval(int32_t ms) { NextInterval = SaturatingAdd(NextInterval, ms); }
     bool StringCaseSense;
     bool Paused;
     platform::Process ChildProcess;
@@ -73,6 +75,10 @@ class Interpreter {
     int32_t WindowNotFound;
     StackNode* ReturnStack;
     StackNode* RepeatStack;
+    // Set by ReportError: the script stopped after an error box, so the
+    // program ends with kExitFailure. The adlib restore puts it back with
+    // ExecState, since it undoes the stop.
+    bool StoppedByError;
 
     // Error reporting (interpreter.cpp).
     void ReportError(int stringId);

@@ -37,6 +37,17 @@ int32_t DecimalValue(const char* text) {
     return int32_t(value);
 }
 
+namespace {
+int32_t Clamp32(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return int32_t(value);
+}
+}  // namespace
+
+int32_t SaturatingAdd(int32_t a, int32_t b) { return Clamp32(int64_t(a) + b); }
+int32_t SaturatingMultiply(int32_t a, int32_t b) { return Clamp32(int64_t(a) * b); }
+
 bool IsOn(const char* text) { return EqualsNoCase(text, "on"); }
 
 int FormatDecimal(int32_t value, char* out) {

@@ -39,6 +39,16 @@ bool StartsWithNoCase(const char* text, const char* prefix);
 // The decimal value of a text: leading white space, an optional sign, then
 // digits up to the first other character; no digit gives 0; 32-bit wrap.
 int32_t DecimalValue(const char* text);
+// Sums and products of milliseconds: they stop at the largest (or
+// smallest) 32-bit value instead of wrapping, so a pause or a time-out never
+// becomes shorter because it was asked to be longer.
+int32_t SaturatingAdd(int32_t a, int32_t b);
+int32_t SaturatingMultiply(int32_t a, int32_t b);
+// The language's 32-bit arithmetic wraps modulo 2^32. Done on unsigned
+// numbers, so that it never depends on signed overflow.
+inline int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+inline int32_t WrappingSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+inline int32_t WrappingMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 // "On" in any case means on; every other text, the empty one too, is off.
 bool IsOn(const char* text);
 // Writes `value` as signed decimal; `out` must hold 12 bytes. Returns the

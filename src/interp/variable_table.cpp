@@ -10,6 +10,7 @@
 
 #include "interp/text.h"
 #include "platform/environment.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ Slot* Probe(const char* name, uint32_t hash, uint32_t length) {
 
 bool Grow() {
     uint32_t size = table.size == 0 ? 64 : table.size * 2;
-    Slot* slots = static_cast<Slot*>(calloc(size, sizeof(Slot)));
+    Slot* slots = static_cast<Slot*>(platform::AllocateZeroedBlock(size, sizeof(Slot)));
     if (slots == nullptr) return false;
     Slot* old = table.slots;
     uint32_t oldSize = table.size;
@@ -86,7 +87,7 @@ Slot* FindOrAdd(const char* name, uint32_t hash, uint32_t length) {
         if (!Grow()) return nullptr;
         slot = Probe(name, hash, length);
     }
-    char* copy = static_cast<char*>(malloc(length + 1));
+    char* copy = static_cast<char*>(platform::AllocateBlock(length + 1));
     if (copy == nullptr) return nullptr;
     memcpy(copy, name, length + 1);
     *slot = Slot{copy, nullptr, hash, length, 0, 0, false};
@@ -97,7 +98,7 @@ Slot* FindOrAdd(const char* name, uint32_t hash, uint32_t length) {
 bool SetSlotValue(Slot* slot, const char* value, uint32_t length) {
     if (slot->value == nullptr || slot->capacity < length + 1) {
         uint32_t capacity = (length + 16) & ~15u;
-        char* grown = static_cast<char*>(realloc(slot->value, capacity));
+        char* grown = static_cast<char*>(platform::ResizeBlock(slot->value, capacity));
         if (grown == nullptr) return false;
         slot->value = grown;
         slot->capacity = capacity;
@@ -123,7 +124,7 @@ bool LoadFromEnvironment(Slot* slot) {
     uint32_t length = platform::GetEnvVar(slot->name, buffer, sizeof buffer);
     if (length < sizeof buffer) return SetSlotValue(slot, buffer, length);
     // Longer than any script value; the environment reported the size it needs.
-    char* whole = static_cast<char*>(malloc(length));
+    char* whole = static_cast<char*>(platform::AllocateBlock(length));
     if (whole == nullptr) return false;
     uint32_t got = platform::GetEnvVar(slot->name, whole, length);
     bool stored = got < length && SetSlotValue(slot, whole, got);

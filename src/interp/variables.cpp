@@ -14,6 +14,7 @@
 #include "interp/variable_table.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
+#include "platform/memory.h"
 #include "platform/timing.h"
 
 namespace {
@@ -70,7 +71,7 @@ void FormatNumber(int32_t value, int minDigits, char* out, int32_t limit) {
 void GetEnvValue(const char* name, char* out, int32_t limit) {
     uint32_t needed = platform::GetEnvVar(name, out, uint32_t(limit) + 1);
     if (needed <= uint32_t(limit)) return;
-    char* whole = static_cast<char*>(malloc(needed));
+    char* whole = static_cast<char*>(platform::AllocateBlock(needed));
     if (whole == nullptr) return;  // `out` stays empty
     uint32_t length = platform::GetEnvVar(name, whole, needed);
     if (length < needed) CopyText(out, size_t(limit) + 1, whole);

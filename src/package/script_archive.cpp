@@ -12,7 +12,10 @@
 #include <string.h>
 
 #include "package/archive_format.h"
+#include "package/signed_program.h"
 #include "package/stream_decoder.h"
+#include "platform/file_ops.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -25,7 +28,7 @@ inline uint32_t LoadLittleEndian32(const uint8_t* p) {
 // A block of `size` bytes plus a terminating zero byte; null when it cannot be had.
 uint8_t* AllocateBlock(uint64_t size) {
     if (size >= uint64_t(SIZE_MAX)) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(malloc(size_t(size) + 1));
+    uint8_t* block = static_cast<uint8_t*>(platform::AllocateBlock(size_t(size) + 1));
     if (block != nullptr) block[size] = 0;
     return block;
 }
@@ -38,6 +41,20 @@ bool WriteAll(platform::File file, const uint8_t* data, uint32_t size) {
         if (!platform::FileWrite(file, data, int32_t(part))) return false;
         data += part;
         size -= part;
+    }
+    return true;
+}
+
+// The locator's view of the open file: a seek and reads until all is there.
+bool ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size) {
+    platform::File file = static_cast<platform::File>(context);
+    if (!platform::FileSeek(file, position)) return false;
+    uint8_t* to = static_cast<uint8_t*>(buffer);
+    while (size > 0) {
+        int32_t got = platform::FileRead(file, to, int32_t(size));
+        if (got <= 0) return false;
+        to += got;
+        size -= uint32_t(got);
     }
     return true;
 }
@@ -114,14 +131,19 @@ int ScriptArchive::Open(const char* path) {
     archiveEnd_ = fileLength_;
     position_ = 0;
 
-    // The trailer, then the signature at the archive start it names. The
-    // archive lies in front of the trailer.
+    // The trailer ends the file, or in a signed file stands in front of the
+    // certificate table; then the signature at the archive start it names.
+    // The archive lies in front of the trailer.
+    ProgramFileView view = {ReadFileAt, file_, fileLength_};
+    int64_t trailerEnd = 0;
+    if (fileLength_ < 0 || !FindTrailerEnd(view, &trailerEnd)) return kArchiveBadSignature;
+    archiveEnd_ = trailerEnd;
     uint8_t trailer[4];
-    if (fileLength_ < 4 || !SeekTo(fileLength_ - 4) || !ReadBytes(trailer, 4)) {
+    if (trailerEnd < 4 || !SeekTo(trailerEnd - 4) || !ReadBytes(trailer, 4)) {
         return kArchiveBadSignature;
     }
     archiveStart_ = LoadLittleEndian32(trailer);
-    archiveEnd_ = fileLength_ - 4;
+    archiveEnd_ = trailerEnd - 4;
     uint8_t signature[16];
     if (!SeekTo(archiveStart_) || !ReadBytes(signature, 16) ||
         memcmp(signature, archive::kSignature, 16) != 0) {
@@ -157,11 +179,15 @@ int ScriptArchive::FindEntry(const char* name, char* aux) {
     if (name == nullptr) return kArchiveNoEntry;
     size_t nameLength = strlen(name);
     for (;;) {
-        // The end of the entries: anything but the tag, or the end of the file.
-        uint8_t tag[4];
-        if (!ReadBytes(tag, 4)) return kArchiveNoEntry;
+        // The end of the entries: anything but the tag. What follows the
+        // last entry (the trailer, or the end of the file) is taken as one
+        // more tag and unscrambled like one, so a lookup that finds nothing
+        // leaves the generator where every reader of the format leaves it.
+        // Its bytes are not read: no tag of the archive reaches into them.
+        uint8_t tag[4] = {0, 0, 0, 0};
+        bool inside = ReadBytes(tag, 4);
         ByteScrambler(tag, 4, archive::kTagSeed);
-        if (memcmp(tag, archive::kEntryTag, 4) != 0) return kArchiveNoEntry;
+        if (!inside || memcmp(tag, archive::kEntryTag, 4) != 0) return kArchiveNoEntry;
 
         uint32_t entryNameLength = 0;
         char entryName[archive::kMaxNameLength + 1];
@@ -263,6 +289,12 @@ int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
     if (result != kArchiveOk) return result;
     // The destination is created only once the entry has been extracted, so
     // a damaged entry leaves an existing file as it was.
+    bool existed = false;
+    if (destination != nullptr) {
+        platform::File before = platform::OpenFileForRead(destination);
+        existed = before != nullptr;
+        if (existed) platform::FileClose(before);
+    }
     platform::File out =
         destination == nullptr ? nullptr : platform::CreateFileForWrite(destination);
     if (out == nullptr) {
@@ -272,7 +304,12 @@ int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
     bool written = WriteAll(out, block, size);
     bool closed = platform::FileClose(out);
     free(block);
-    return written && closed ? kArchiveOk : kArchiveWriteFailed;
+    if (written && closed) return kArchiveOk;
+    // A new file cut short is worse than none: whoever reads it would take
+    // it for the whole file. What was there before (a file, a device) is
+    // never deleted.
+    if (!existed) platform::DeleteFileAt(destination);
+    return kArchiveWriteFailed;
 }
 
 void ScriptArchive::Close() {

@@ -16,6 +16,7 @@
 #include "interp/text.h"
 #include "package/archive_format.h"
 #include "package/script_archive.h"
+#include "platform/memory.h"
 #include "resources/resource_ids.h"
 
 ScriptStore scriptStore;
@@ -58,13 +59,13 @@ bool Append(LineList& list, int32_t lineNumber, const char* text) {
             return false;
         }
         int32_t capacity = list.capacity == 0 ? 64 : list.capacity * 2;
-        void* grown = realloc(list.lines, size_t(capacity) * sizeof(StoredLine));
+        void* grown = platform::ResizeBlock(list.lines, size_t(capacity) * sizeof(StoredLine));
         if (grown == nullptr) return false;
         list.lines = static_cast<StoredLine*>(grown);
         list.capacity = capacity;
     }
     size_t length = strnlen(text, size_t(kMaxText));
-    char* copy = static_cast<char*>(malloc(length + 1));
+    char* copy = static_cast<char*>(platform::AllocateBlock(length + 1));
     if (copy == nullptr) return false;
     memcpy(copy, text, length);
     copy[length] = '\0';
@@ -118,7 +119,8 @@ struct ScriptStore::Impl {
     bool GrowLabels() {
         if (labelCapacity >= 0x40000000u) return false;
         uint32_t capacity = labelCapacity == 0 ? 64 : labelCapacity * 2;
-        int32_t* slots = static_cast<int32_t*>(calloc(capacity, sizeof(int32_t)));
+        int32_t* slots =
+            static_cast<int32_t*>(platform::AllocateZeroedBlock(capacity, sizeof(int32_t)));
         if (slots == nullptr) return false;
         int32_t* old = labelSlots;
         uint32_t oldCapacity = labelCapacity;
@@ -151,7 +153,8 @@ ScriptStore::ScriptStore() : impl_(nullptr) {}
 ScriptStore::~ScriptStore() { ClearStore(); }
 
 bool ScriptStore::Prepare() {
-    if (impl_ == nullptr) impl_ = static_cast<Impl*>(calloc(1, sizeof(Impl)));
+    if (impl_ == nullptr)
+        impl_ = static_cast<Impl*>(platform::AllocateZeroedBlock(1, sizeof(Impl)));
     return impl_ != nullptr;
 }
 

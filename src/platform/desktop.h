@@ -43,8 +43,10 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach);
 // Makes a window go away even when it does not answer a close request: it
 // is asked to close with a time-out of `ms`, and when it is still there
 // afterwards, the program that owns it is ended (never the running program
-// itself).
-void CloseWindowForcibly(Window window, uint32_t ms);
+// itself). While the answer is awaited, `keepWaiting` (when not null) is
+// asked every 50 ms or so; when it says no, the wait ends and nothing more
+// is done.
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)());
 // The first top-level window of class `className` (and `title`, when not
 // null); null when there is none.
 Window FindTopWindow(const char* className, const char* title);
@@ -63,6 +65,9 @@ constexpr uint32_t kMsgTimer = 0x0113;
 constexpr uint32_t kMsgTrayCallback = 0x0401;  // the tray icon's callback (user + 1)
 
 bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Calls on a window of another thread never wait long for its answer: a
+// program that stopped answering cannot hang the script. A sent message
+// that is not answered within 2 s gives 0.
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 
 }  // namespace platform

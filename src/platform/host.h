@@ -45,13 +45,24 @@ Window CreateWindowFrom(const WindowSpec& spec);
 void DestroyWindowNow(Window window);
 
 // One-shot use of the system's window timers: the host stops a timer when
-// its expiry arrives. An interval below 0 fires at once.
+// its expiry arrives. An interval from 0 to 9 ms is the system's shortest
+// wait (about 10 ms); an interval below 0 fires at once, after the messages
+// already posted.
 void ArmTimer(Window window, uint32_t id, int32_t ms);
 void StopTimer(Window window, uint32_t id);
 
 // Tells a watching tool which script line is about to run (the sim runner
 // prints it; Windows has no one to tell).
 void NoteLineRun(int32_t lineNumber, const char* text);
+
+// For a blocking step of the program (a Send, a window command's wait):
+// hands the tray icon's messages posted to `window` to its handler, so that
+// the tray menu opens, then looks among the messages posted to `window` for
+// a request to end: the tray menu's Exit command, or a close while
+// `closeAllowed`. Takes that request off the queue and returns true; every
+// other message stays queued, in its order. Messages that other programs
+// send meanwhile reach their handler, as in every wait for messages.
+bool TakeEndRequest(Window window, bool closeAllowed);
 
 // Runs the message loop until QuitMessageLoop is called; returns its code.
 int RunMessageLoop();

@@ -8,7 +8,8 @@ namespace platform {
 
 // Adds tray icon `id` of `window` with the program's icon 101, the callback
 // message `callbackMessage` and the tip (cut to 63 characters). Uses the
-// first layout of the system's record (88 bytes).
+// first layout of the system's record (88 bytes in the 32-bit build, 104 in
+// the 64-bit one).
 bool AddTrayIcon(Window window, uint32_t id, uint32_t callbackMessage, const char* tip);
 bool DeleteTrayIcon(Window window, uint32_t id);
 

@@ -3,6 +3,7 @@
 // when no window matches, and pauses WinDelay after acting on one.
 #include "host/host_window.h"
 #include "host/step_engine.h"
+#include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
@@ -20,7 +21,7 @@ void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     }
     if (ArgSplitter(',', line, TextPattern, pos)) return;
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    int32_t timeout = int32_t(uint32_t(DecimalValue(rest)) * 1000u);
+    int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
     if (timeout > 0 && hostWindow.mainWindow != nullptr) {
         platform::ArmTimer(hostWindow.mainWindow, kWaitTimer, timeout);
     }
@@ -45,12 +46,11 @@ void Interpreter::WaitTick(int32_t kind) {
     }
     if (!over) return;
     ExecState = Exec::Running;
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
     if (hostWindow.mainWindow != nullptr) platform::StopTimer(hostWindow.mainWindow, kWaitTimer);
 }
 namespace {
 
-constexpr uint8_t kVkMenu = 0x12;
 // How long WinActivate waits for its window to become the foreground one.
 constexpr int32_t kActivateWaitMs = 2000;
 constexpr int32_t kActivatePollMs = 50;
@@ -89,8 +89,10 @@ void ForceForeground(platform::Window target) {
     platform::AttachThreadInputs(foregroundThread, targetThread, false);
 }
 
+static bool KeepWaitingUnlessEnded() { return !keySender.LookForEndRequest(); }
+
 void ForceCloseWindow(platform::Window window) {
-    platform::CloseWindowForcibly(window, kForcedCloseWaitMs);
+    platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
 void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
@@ -103,9 +105,9 @@ void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
     for (int32_t waited = 0; platform::GetForegroundWin() != FoundWindow &&
                              waited < kActivateWaitMs && platform::IsWindowAlive(FoundWindow);
          waited += kActivatePollMs) {
-        platform::SleepMs(kActivatePollMs);
+        if (!keySender.PauseUnlessEnded(kActivatePollMs)) return;
     }
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id) {
@@ -125,21 +127,21 @@ void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id)
     DetectHiddenText = detectHidden;
     if (!found) return;
     platform::ShowWindowAs(FoundWindow, showCode);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     platform::PostWindowMessage(FoundWindow, platform::kMsgClose, 0, 0);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     ForceCloseWindow(FoundWindow);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
@@ -152,10 +154,10 @@ void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
     if (FindTargetWindow() != 0) return;
     platform::Rect r = {0, 0, 0, 0};
     platform::GetWindowRectangle(FoundWindow, &r);
-    int32_t w = EqualsNoCase(width, "default") ? r.right - r.left : DecimalValue(width);
-    int32_t h = EqualsNoCase(rest, "default") ? r.bottom - r.top : DecimalValue(rest);
+    int32_t w = EqualsNoCase(width, "default") ? WrappingSub(r.right, r.left) : DecimalValue(width);
+    int32_t h = EqualsNoCase(rest, "default") ? WrappingSub(r.bottom, r.top) : DecimalValue(rest);
     platform::MoveWindowTo(FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
@@ -163,7 +165,7 @@ void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     if (FindTargetWindow() != 0) return;
     platform::SetWindowTitle(FoundWindow, rest);
-    NextInterval += WinDelay;
+    AddToInterval(WinDelay);
 }
 
 void Interpreter::CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id) {
@@ -195,9 +197,9 @@ void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
     }
     char number[12];
     SetVariable(names[0], title);
-    FormatDecimal(r.right - r.left, number);
+    FormatDecimal(WrappingSub(r.right, r.left), number);
     SetVariable(names[1], number);
-    FormatDecimal(r.bottom - r.top, number);
+    FormatDecimal(WrappingSub(r.bottom, r.top), number);
     SetVariable(names[2], number);
     FormatDecimal(r.left, number);
     SetVariable(names[3], number);

@@ -3,9 +3,6 @@
 // thread finds the box on screen and presses the button.
 #pragma once
 
-#include <map>
-#include <string>
-
 namespace contract {
 
 // Puts the platform into a known state before each test.
@@ -20,10 +17,9 @@ void ClearClipboard();
 // Makes another thread hold the clipboard open (true) or close it (false).
 void HoldClipboard(bool held);
 
-// A command line for Run that starts a program which records the
-// environment it inherited; ReadEnvironmentDump gives what the last such
-// program recorded, names in upper case.
-std::string EnvironmentDumpCommand();
-std::map<std::string, std::string> ReadEnvironmentDump();
+// Holds the file open for writing (true) as another program does that
+// writes it and lets others read and write it too (a second script's log,
+// an editor), creating it when missing; or closes it again (false).
+void HoldFileForWriting(const char* path, bool held);
 
 }  // namespace contract

@@ -1,7 +1,5 @@
 // Contract driver for Windows: a thread waits for the box to appear and
 // presses the wanted button, as a user would.
-#include <ctype.h>
-#include <stdio.h>
 #include <windows.h>
 
 #include "contract/driver.h"
@@ -93,40 +91,17 @@ void HoldClipboard(bool held) {
 }
 
 namespace {
-
-std::string DumpPath() {
-    char directory[MAX_PATH];
-    DWORD length = GetTempPathA(sizeof directory, directory);
-    if (length == 0 || length >= sizeof directory) return "parvel_env_dump.txt";
-    return std::string(directory) + "parvel_env_dump.txt";
+HANDLE heldFile = INVALID_HANDLE_VALUE;
 }
 
-}  // namespace
-
-// The system's own command interpreter lists its environment with `set`.
-std::string EnvironmentDumpCommand() {
-    DeleteFileA(DumpPath().c_str());
-    return "cmd.exe /c set > \"" + DumpPath() + "\"";
-}
-
-std::map<std::string, std::string> ReadEnvironmentDump() {
-    std::map<std::string, std::string> dump;
-    FILE* file = fopen(DumpPath().c_str(), "r");
-    if (file == nullptr) return dump;
-    char line[4096];
-    while (fgets(line, sizeof line, file) != nullptr) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-            text.pop_back();
-        size_t equals = text.find('=', 1);
-        if (equals == std::string::npos) continue;
-        std::string name = text.substr(0, equals);
-        for (char& c : name)
-            c = char(toupper(static_cast<unsigned char>(c)));
-        dump[name] = text.substr(equals + 1);
+void HoldFileForWriting(const char* path, bool held) {
+    if (held && heldFile == INVALID_HANDLE_VALUE) {
+        heldFile = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (!held && heldFile != INVALID_HANDLE_VALUE) {
+        CloseHandle(heldFile);
+        heldFile = INVALID_HANDLE_VALUE;
     }
-    fclose(file);
-    return dump;
 }
 
 }  // namespace contract

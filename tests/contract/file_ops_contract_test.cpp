@@ -128,6 +128,41 @@ TEST_F(FileOpsContract, AppendingCreatesTheFileAndWritesAtItsEnd) {
     EXPECT_EQ(nullptr, OpenFileForAppend(Path("missing\\log.txt").c_str()));
 }
 
+// A log that another program holds open for writing is still appended to.
+TEST_F(FileOpsContract, AppendingWorksWhileAnotherProgramHoldsTheFile) {
+    Write("log.txt", "old\r\n");
+    contract::HoldFileForWriting(Path("log.txt").c_str(), true);
+    File file = OpenFileForAppend(Path("log.txt").c_str());
+    EXPECT_NE(nullptr, file);
+    if (file != nullptr) {
+        EXPECT_TRUE(FileWrite(file, "new\r\n", 5));
+        EXPECT_TRUE(FileClose(file));
+    }
+    EXPECT_EQ("old\r\nnew\r\n", Read("log.txt"));
+    contract::HoldFileForWriting(Path("log.txt").c_str(), false);
+}
+
+// Two writers open at once, each writing in turn: every write lands at the
+// end of the file as it is then, so no line overwrites another.
+TEST_F(FileOpsContract, TwoWritersAppendingInTurnLoseNoLine) {
+    Write("log.txt", "start\r\n");
+    File first = OpenFileForAppend(Path("log.txt").c_str());
+    File second = OpenFileForAppend(Path("log.txt").c_str());
+    EXPECT_NE(nullptr, first);
+    EXPECT_NE(nullptr, second);
+    if (first != nullptr && second != nullptr) {
+        for (const char* line : {"one 1\r\n", "two 1\r\n", "one 2\r\n", "two 2\r\n"}) {
+            EXPECT_TRUE(FileWrite(line[0] == 'o' ? first : second, line, int32_t(strlen(line))));
+        }
+    }
+    for (File file : {first, second}) {
+        if (file != nullptr) {
+            EXPECT_TRUE(FileClose(file));
+        }
+    }
+    EXPECT_EQ("start\r\none 1\r\ntwo 1\r\none 2\r\ntwo 2\r\n", Read("log.txt"));
+}
+
 TEST_F(FileOpsContract, SearchDeliversEveryMatchWithItsDirectoryFlag) {
     Write("a1.txt", "1");
     Write("a2.txt", "2");

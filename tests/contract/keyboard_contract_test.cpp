@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "contract/driver.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/shell.h"
 
 using namespace platform;
 
@@ -53,4 +55,57 @@ TEST_F(KeyboardContract, OemScanCodesOfCharacters) {
     EXPECT_EQ(0x1E, OemScanCodeOfCharacter('A'));
     EXPECT_EQ(0x02, OemScanCodeOfCharacter('!'));
     EXPECT_EQ(0x39, OemScanCodeOfCharacter(' '));
+}
+
+namespace {
+
+// A window of our own whose first timer expiry ends the message loop, so
+// that the events sent so far reach their window before the test reads it.
+bool QuitOnTimer(Window, uint32_t message, uintptr_t, intptr_t, intptr_t* result) {
+    if (message != kMsgTimer) return false;
+    QuitMessageLoop(0);
+    *result = 0;
+    return true;
+}
+
+void DeliverPendingInput(Window window) {
+    ArmTimer(window, 1, 300);
+    RunMessageLoop();
+    StopTimer(window, 1);
+}
+
+}  // namespace
+
+// '(' has no key on every layout, and no layout has one for the accented
+// letters: the Unicode events deliver them all as characters.
+TEST_F(KeyboardContract, CharacterEventsTypeIntoTheFocusedEdit) {
+    static bool registered = false;
+    if (!registered) registered = RegisterWindowClass("ParvelKeyboardContract", QuitOnTimer);
+    WindowSpec topSpec = {"ParvelKeyboardContract",
+                          "Parvel keyboard contract",
+                          kStyleOverlappedWindow | kStyleVisible,
+                          0,
+                          20,
+                          20,
+                          300,
+                          200,
+                          nullptr,
+                          0};
+    Window top = CreateWindowFrom(topSpec);
+    ASSERT_NE(nullptr, top);
+    WindowSpec editSpec = {"edit", "", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 200, 30,
+                           top,    1};
+    Window edit = CreateWindowFrom(editSpec);
+    ASSERT_NE(nullptr, edit);
+    SetForegroundWin(top);
+    SetKeyboardFocus(edit);
+    for (char c : {'(', '\xE9', '\xDF', ')'}) {
+        ASSERT_TRUE(SendCharacterEvent(c, 0));
+        ASSERT_TRUE(SendCharacterEvent(c, kKeyRelease));
+    }
+    DeliverPendingInput(top);
+    char text[32];
+    GetWindowTitle(edit, text, sizeof text);
+    EXPECT_STREQ("(\xE9\xDF)", text);
+    DestroyWindowNow(top);
 }

@@ -3,6 +3,8 @@
 // where the two differ, the sim is wrong.
 #include <string.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "contract/driver.h"
@@ -163,6 +165,23 @@ TEST_F(PlatformContract, NegativeIntervalFiresAtOnce) {
     DestroyWindowNow(window);
 }
 
+TEST_F(PlatformContract, AnIntervalOfZeroIsTheSystemsTimerAndBelowZeroIsPosted) {
+    // A system timer's expiry comes only when no posted message waits; a
+    // negative interval is posted at once, behind what was posted before.
+    firedCount = 0;
+    Window window = MakeWindow();
+    ASSERT_NE(nullptr, window);
+    ArmTimer(window, 5, 0);
+    ASSERT_TRUE(PostWindowMessage(window, kMsgTimer, 9, 0));
+    ArmTimer(window, 4, -1);
+    EXPECT_EQ(7, RunMessageLoop());
+    ASSERT_EQ(3, firedCount);
+    EXPECT_EQ(9, fired[0]);
+    EXPECT_EQ(4, fired[1]);
+    EXPECT_EQ(5, fired[2]);
+    DestroyWindowNow(window);
+}
+
 TEST_F(PlatformContract, UnhandledCloseDestroysTheWindow) {
     destroyed = 0;
     Window window = MakeWindow();
@@ -280,4 +299,57 @@ TEST_F(PlatformContract, HeldClipboardCannotBeReadOrWritten) {
     contract::HoldClipboard(false);
     EXPECT_EQ(ClipboardRead::Text, ReadClipboardText(nullptr, out, sizeof out - 1));
     EXPECT_STREQ("before", out);
+}
+
+// Looking for an end request during a blocking step.
+namespace {
+
+std::string handled;  // what reached the handler, in order
+
+bool NoteHandled(Window, uint32_t message, uintptr_t wparam, intptr_t, intptr_t* result) {
+    *result = 0;
+    switch (message) {
+        case kMsgCommand:
+            handled += "command " + std::to_string(wparam & 0xFFFF) + "; ";
+            return true;
+        case kMsgClose: handled += "close; "; return true;
+        case kMsgTrayCallback: handled += "tray; "; return true;
+        case kMsgTimer: QuitMessageLoop(0); return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+TEST_F(PlatformContract, EndRequestsAreTakenAndOtherMessagesStayQueued) {
+    static bool registered = false;
+    if (!registered) registered = RegisterWindowClass("ParvelEndRequestContract", NoteHandled);
+    WindowSpec spec = {"ParvelEndRequestContract",
+                       "end requests",
+                       kStyleOverlappedWindow,
+                       0,
+                       10,
+                       10,
+                       200,
+                       100,
+                       nullptr,
+                       0};
+    Window window = CreateWindowFrom(spec);
+    ASSERT_NE(nullptr, window);
+    handled.clear();
+    EXPECT_FALSE(TakeEndRequest(window, true));  // nothing queued
+    PostWindowMessage(window, kMsgCommand, 40001, 0);
+    PostWindowMessage(window, kMsgClose, 0, 0);
+    PostWindowMessage(window, kMsgCommand, 40002, 0);
+    PostWindowMessage(window, kMsgTrayCallback, 0, 0x0203);
+    EXPECT_TRUE(TakeEndRequest(window, false));   // the tray menu's Exit
+    EXPECT_EQ("tray; ", handled);                 // tray messages are handled at once
+    EXPECT_FALSE(TakeEndRequest(window, false));  // a close counts only where allowed
+    EXPECT_TRUE(TakeEndRequest(window, true));
+    EXPECT_FALSE(TakeEndRequest(window, true));
+    handled.clear();
+    ArmTimer(window, 1, 200);
+    RunMessageLoop();
+    EXPECT_EQ("command 40001; ", handled);  // the one message left
+    DestroyWindowNow(window);
 }

@@ -182,6 +182,30 @@ TEST_F(IniContract, ValuesAreTrimmedAndCutToTheCapacity) {
     EXPECT_EQ("abc", Read(kIni, "Blanks", "Long", 4));
 }
 
+// The INI commands pass empty names on as they are; this is what the
+// system makes of them.
+TEST_F(IniContract, EmptyNamesFollowTheSystemsRules) {
+    // The empty section holds the keys before the first section.
+    ASSERT_TRUE(WriteIniValue(kIni, "", "TopKey", "top"));
+    ASSERT_TRUE(WriteIniValue(kIni, "Below", "TopKey", "below"));
+    EXPECT_EQ("top", Read(kIni, "", "topkey"));
+    EXPECT_EQ("below", Read(kIni, "Below", "TopKey"));
+    EXPECT_TRUE(DeleteIniKey(kIni, "", "TopKey"));
+    EXPECT_EQ("DEFAULT", Read(kIni, "", "TopKey"));
+    EXPECT_EQ("below", Read(kIni, "Below", "TopKey"));
+    // The empty key is a key like any other.
+    ASSERT_TRUE(WriteIniValue(kIni, "EmptyKey", "k", "1"));
+    EXPECT_TRUE(WriteIniValue(kIni, "EmptyKey", "", "v"));
+    EXPECT_EQ("v", Read(kIni, "EmptyKey", ""));
+    EXPECT_TRUE(DeleteIniKey(kIni, "EmptyKey", ""));
+    EXPECT_EQ("DEFAULT", Read(kIni, "EmptyKey", ""));
+    EXPECT_EQ("1", Read(kIni, "EmptyKey", "k"));
+    // The empty file name names no file.
+    EXPECT_FALSE(WriteIniValue("", "EmptyFile", "k", "v"));
+    EXPECT_EQ("DEFAULT", Read("", "EmptyFile", "k"));
+    EXPECT_FALSE(DeleteIniKey("", "EmptyFile", "k"));
+}
+
 TEST_F(IniContract, KeysMayHoldCommas) {
     ASSERT_TRUE(WriteIniValue(kIni, "Commas", "a,b", "x, y"));
     EXPECT_EQ("x, y", Read(kIni, "Commas", "A,B"));

@@ -14,7 +14,10 @@ else the native one of the build tree beside BUILD
 files, programs and the screenshot of the main window go to BUILD/e2e-work.
 """
 import argparse
+import json
 import os
+import random
+import re
 import shutil
 import subprocess
 import sys
@@ -158,9 +161,11 @@ class Desktop:
                 self._parvelc = ["wine", self.program(os.path.join("tools", "parvelc.exe"))]
         return self._parvelc
 
-    def compile(self, script_text, name, folder=None):
+    def compile(self, script_text, name, folder=None, options=()):
         """Writes the script (CR LF line ends) under BUILD/e2e-work, compiles
-        it with this build's runtime and returns the program's path."""
+        it with this build's runtime and further parvelc `options` (absolute
+        paths among them are passed as Windows paths to a Windows parvelc)
+        and returns the program's path."""
         folder = folder or self.work_dir
         os.makedirs(folder, exist_ok=True)
         script = os.path.join(folder, name + ".aut")
@@ -172,8 +177,9 @@ class Desktop:
         if command[0] == "wine":
             args = [windows_path(script), "-o", windows_path(program), "--runtime",
                     windows_path(runtime)]
+            args += [windows_path(o) if os.path.isabs(o) else o for o in options]
         else:
-            args = [script, "-o", program, "--runtime", runtime]
+            args = [script, "-o", program, "--runtime", runtime, *options]
         if os.path.exists(program):
             os.remove(program)
         with tempfile.TemporaryFile() as out:
@@ -320,7 +326,7 @@ def case_unknown_command_shows_the_error_box(desktop):
     check(text == "Line 1:\nFoo, bar\n\nError: Unknown command.", f"box text was {text!r}")
     desktop.press(box, "OK")
     code = wait_exit(process)
-    check(code == 0, f"exit code {code}, expected 0")
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
 
 
 def case_missing_parameters_show_the_error_box(desktop):
@@ -330,7 +336,8 @@ def case_missing_parameters_show_the_error_box(desktop):
     check(text == "Line 1:\nMsgBox, 0, Title\n\nError: The number of parameters is incorrect.",
           f"box text was {text!r}")
     desktop.press(box, "OK")
-    check(wait_exit(process) == 0, "exit code not 0")
+    code = wait_exit(process)
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
 
 
 def case_exit_code_reaches_the_process(desktop):
@@ -339,20 +346,32 @@ def case_exit_code_reaches_the_process(desktop):
     check(code == 7, f"exit code {code}, expected 7")
 
 
-def case_runtime_without_archive_reports_and_creates_no_window(desktop):
-    # The runtime is copied so that a test never runs the build's own file.
-    work = os.path.join(desktop.build_dir, "e2e-work")
-    os.makedirs(work, exist_ok=True)
-    program = os.path.join(work, "noarchive.exe")
-    shutil.copyfile(desktop.program("parvel.exe"), program)
-    process = desktop.start_program(program)
-    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
-    check(box_text(desktop, box) == "Unable to open the script file.",
-          f"box text was {box_text(desktop, box)!r}")
-    mains = [w for w in desktop.windows() if w.class_name == "Parvel"]
-    check(not mains, f"a main window exists: {mains}")
-    desktop.press(box, "OK")
-    check(wait_exit(process) == 0, "exit code not 0")
+def cut_inside_the_last_entry(desktop):
+    """A compiled program whose archive lost the last 10 bytes of its last
+    entry; the trailer (the archive's offset, the file's last 4 bytes) is
+    kept."""
+    with open(desktop.compile("SetEnv, a, 1\n", "whole"), "rb") as f:
+        data = f.read()
+    return data[:-14] + data[-4:]
+
+
+def case_runtime_without_a_readable_archive_reports_and_ends_with_two(desktop):
+    programs = [("noarchive", lambda: open(desktop.program("parvel.exe"), "rb").read()),
+                ("damaged", lambda: cut_inside_the_last_entry(desktop))]
+    for name, content in programs:
+        # The runtime is copied so that a test never runs the build's own file.
+        program = os.path.join(desktop.work_dir, name + ".exe")
+        with open(program, "wb") as f:
+            f.write(content())
+        process = desktop.start_program(program)
+        box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+        check(box_text(desktop, box) == "Unable to open the script file.",
+              f"{name}: box text was {box_text(desktop, box)!r}")
+        mains = [w for w in desktop.windows() if w.class_name == "Parvel"]
+        check(not mains, f"{name}: a main window exists: {mains}")
+        desktop.press(box, "OK")
+        code = wait_exit(process)
+        check(code == 2, f"{name}: exit code {code}, expected 2")
 
 
 def windows_path(path):
@@ -418,9 +437,138 @@ def case_compiled_error_in_line_two_stops_the_script(desktop):
     check(text == "Line 2:\nFrobnicate, now\n\nError: Unknown command.", f"box text was {text!r}")
     desktop.press(box, "OK")
     code = wait_exit(process)
-    check(code == 0, f"exit code {code}, expected 0")
+    check(code == 2, f"exit code {code}, expected 2 (stopped by an error box)")
     clip = desktop.clipboard()
     check(clip == "line1ran", f"clipboard holds {clip!r}: line 1 did not run or line 3 ran")
+
+
+def case_file_dialog_survives_start_folders_of_any_length(desktop):
+    # The dialog overruns its own buffers with a start folder of 1,000
+    # characters and the stack with 16,000; such a folder is left out.
+    faults = []
+    for length in (259, 260, 1000, 16000):
+        folder = "C:\\\\" + "a" * (length - 3)  # C:\aaa... in the script
+        program = desktop.compile(f"FileSelectFile, picked, 0, {folder}\nExit, 5\n",
+                                  f"dialog{length}")
+        process = desktop.start_program(program)
+        dialog = desktop.wait_window(title="Select File", class_name="#32770")
+        desktop.press(dialog, "Cancel")
+        code = wait_exit(process)
+        if code != 5:
+            faults.append(f"{length} characters: exit code {code}, expected 5")
+    check(not faults, "; ".join(faults))
+
+
+def case_windows_parvelc_refuses_devices_and_directories(desktop):
+    # The Windows build of the compiler, under Wine: an output that Windows
+    # would open as a device, or a directory, is refused with a clear message.
+    parvelc = os.path.join(desktop.build_dir, "tools", "parvelc.exe")
+    folder = os.path.join(desktop.work_dir, "guard")
+    os.makedirs(os.path.join(folder, "existing.exe"), exist_ok=True)
+    script = os.path.join(folder, "s.aut")
+    with open(script, "wb") as f:
+        f.write(b"Exit, 1\r\n")
+    cases = [("aux.exe", "is named after a Windows device"),
+             ("NUL", "is named after a Windows device"),
+             ("com1.exe", "is named after a Windows device"),
+             ("existing.exe", "is a directory")]
+    faults = []
+    for output, reason in cases:
+        with tempfile.TemporaryFile() as log:  # never a pipe: Wine's processes keep it open
+            result = subprocess.run(
+                ["wine", parvelc, windows_path(script), "-o",
+                 windows_path(os.path.join(folder, output)), "--runtime",
+                 windows_path(desktop.program("parvel.exe"))],
+                env=desktop.env, stdout=log, stderr=log, timeout=120)
+            log.seek(0)
+            text = log.read().decode("latin-1")
+        if result.returncode != 1 or reason not in text or "Windows error" in text:
+            faults.append(f"{output}: exit {result.returncode}, said {text.strip()!r}")
+    check(not faults, "; ".join(faults))
+    check(os.path.isdir(os.path.join(folder, "existing.exe")), "the directory was replaced")
+
+
+HUNG_WINDOW_COMMANDS = [
+    "WinActivate, Hung Window",
+    "WINMOVE, Hung Window, , 20, 20, 320, 220",
+    "WINSETTITLE, Hung Window, , Hung Window",
+    "WinMinimize, Hung Window",
+    "WinMaximize, Hung Window",
+    "WinRestore, Hung Window",
+    "WinHide, Hung Window",
+    "WINSHOW, Hung Window",
+    "IFWINEXIST, Hung Window, Hung text, SETENV, seen, 1",
+    "IFWINACTIVE, Hung Window, , SETENV, active, 1",
+    "WinWait, Hung Window, Hung text, 3",
+    "WinWaitActive, Hung Window, , 1",
+    "WINCLOSE, Hung Window",
+    "SEND, abc",
+    "MOUSEMOVE, 150, 150",
+    "LEFTCLICK, 150, 150",
+    "WinGetActiveStats, t, w, h, x, y",
+    "WINKILL, Hung Window",
+]
+
+
+def case_window_commands_return_from_a_hung_window(desktop):
+    # A window whose thread stopped answering: every command returns within
+    # 5 s and the script goes on; WinKill ends the hung program.
+    log = os.path.join(desktop.work_dir, "hung.log")
+    if os.path.exists(log):
+        os.remove(log)
+    stamp = f"FILEAPPEND, %A_HOUR%:%A_MIN%:%A_SEC%\\n, {windows_path(log).replace(chr(92), chr(92) * 2)}"
+    lines = ["SetWinDelay, 0", stamp]
+    for command in HUNG_WINDOW_COMMANDS:
+        lines += [command, stamp]
+    lines.append("Exit, 7")
+    program = desktop.compile("\n".join(lines) + "\n", "hung")
+    hung = desktop.start_program("hangtool.exe", ["hang", "Hung Window", "120"])
+    desktop.wait_window(title="Hung Window")
+    time.sleep(1.5)  # past the second in which it still answers
+    process = desktop.start_program(program)
+    code = wait_exit(process, timeout=5 * len(HUNG_WINDOW_COMMANDS) + 20)
+    check(code == 7, f"exit code {code}, expected 7")
+    with open(log) as f:
+        stamps = [line.strip() for line in f if line.strip()]
+    check(len(stamps) == len(HUNG_WINDOW_COMMANDS) + 1, f"{len(stamps)} time stamps: {stamps}")
+    seconds = [int(h) * 3600 + int(m) * 60 + int(s) for h, m, s in (t.split(":") for t in stamps)]
+    slow = [(HUNG_WINDOW_COMMANDS[i], seconds[i + 1] - seconds[i])
+            for i in range(len(HUNG_WINDOW_COMMANDS)) if seconds[i + 1] - seconds[i] > 5]
+    check(not slow, f"commands that took longer than 5 s: {slow}")
+    check(wait_exit(hung, timeout=10) is not None, "WinKill left the hung program running")
+
+
+def case_a_window_that_vanishes_during_searches_is_simply_not_found(desktop):
+    flicker = desktop.start_program("hangtool.exe", ["flicker", "Flicker Window", "4"])
+    script = ("SetWinDelay, 0\nREPEAT, 60\nIFWINEXIST, Flicker Window, Hung text, WinHide, "
+              "Flicker Window\nWINSETTITLE, Flicker Window, , Flicker Window\n"
+              "WinMinimize, Flicker Window\nENDREPEAT\nExit, 6\n")
+    process = desktop.start_program(desktop.compile(script, "flicker"))
+    code = wait_exit(process, timeout=60)
+    check(code == 6, f"exit code {code}, expected 6")
+    wait_exit(flicker, timeout=20)
+
+def case_error_box_of_a_long_line_fits_on_the_screen(desktop):
+    screen = (0, 0, 1024, 768)
+    lines = ["x" * 300,  # a run without blanks
+             "Frobnicate," + " word" * 3000]  # 15,011 characters
+    for number, line in enumerate(lines):
+        program = desktop.compile(line + "\n", f"longline{number}")
+        process = desktop.start_program(program)
+        box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+        text = box_text(desktop, box)
+        rc, out = desktop.wintool("rect", box.handle)
+        check(rc == 0 and len(out.split()) == 4, f"wintool rect failed: {out!r}")
+        left, top, right, bottom = (int(v) for v in out.split())
+        desktop.press(box, "OK")
+        wait_exit(process)
+        check(text.startswith("Line 1:\n") and text.endswith("\n\nError: Unknown command."),
+              f"line {number}: box text was {text!r}")
+        check(screen[0] <= left and screen[1] <= top and right <= screen[2] and bottom <= screen[3],
+              f"line {number}: the box lies at {left},{top}-{right},{bottom}, outside the screen")
+        rows = text.split("\n\nError: ")[0].split("\n")[1:]
+        check(len(rows) <= 4 and all(len(r) <= 103 for r in rows),
+              f"line {number}: the line is shown in {[len(r) for r in rows]} characters")
 
 
 # Raw command line after the program name -> the words the script sees.
@@ -647,7 +795,9 @@ def key_down(desktop, vk):
     return out.split()[0] == "1"
 
 
-def case_send_types_into_notepad(desktop):
+def type_into_notepad(desktop, script, name):
+    """Runs a compiled script while Wine's notepad is the foreground window
+    and returns its exit code and the text notepad holds afterwards."""
     notepad = subprocess.Popen(["wine", "notepad"], env=desktop.env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     desktop.started.append(notepad)
@@ -655,19 +805,250 @@ def case_send_types_into_notepad(desktop):
         window = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
         rc, _ = desktop.wintool("focus", window.handle)
         check(rc == 0, "notepad could not be made the foreground window")
-        code = desktop.run(desktop.compile(TYPING_SCRIPT, "typing"), timeout_ms=30000)
-        check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+        code = desktop.run(desktop.compile(script, name), timeout_ms=30000)
         edits = [c for c in desktop.children(window) if c.class_name.lower() == "edit"]
         check(edits, "notepad has no edit field")
-        typed = edits[0].text
-        check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
-        held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
-                if key_down(desktop, vk)]
-        check(not held, f"keys left down after Send: {held}")
+        return code, edits[0].text
     finally:
         # Notepad would ask whether to save the text: end it outright.
         notepad.kill()
         notepad.wait()
+
+# Programs people ship: their own icon, version and execution level, and
+# code signing.
+
+ICON_RGB = (0x1E, 0x90, 0xD8)  # the colour of the test icon
+
+
+def write_icon(path, sizes, rgb):
+    """An .ico file of 32-bit images of one colour in a white frame, one per size."""
+    images = []
+    for size in sizes:
+        header = (40).to_bytes(4, "little") + size.to_bytes(4, "little") + \
+            (2 * size).to_bytes(4, "little") + (1).to_bytes(2, "little") + \
+            (32).to_bytes(2, "little") + bytes(24)
+        edge = max(1, size // 8)  # a white frame around the colour
+        pixels = b"".join(
+            b"\xff\xff\xff\xff" if min(x, y, size - 1 - x, size - 1 - y) < edge
+            else bytes([rgb[2], rgb[1], rgb[0], 255]) for y in range(size) for x in range(size))
+        mask = bytes(size * ((size + 31) // 32 * 4))
+        images.append(header + pixels + mask)
+    out = (0).to_bytes(2, "little") + (1).to_bytes(2, "little") + len(sizes).to_bytes(2, "little")
+    offset = 6 + 16 * len(sizes)
+    for size, image in zip(sizes, images):
+        out += bytes([size % 256, size % 256, 0, 0]) + (1).to_bytes(2, "little") + \
+            (32).to_bytes(2, "little") + len(image).to_bytes(4, "little") + \
+            offset.to_bytes(4, "little")
+        offset += len(image)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(images))
+
+
+def is_32_bit(program):
+    with open(program, "rb") as f:
+        data = f.read(4096)
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return data[pe + 24:pe + 26] == b"\x0b\x01"
+
+
+def pe_check(program, expect):
+    result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "pe_check.py"), program,
+                             json.dumps(expect)], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=60)
+    check(result.returncode == 0, "pefile: " + result.stdout.decode("utf-8", "replace").strip())
+
+
+def image_colours(path):
+    """The colours of a picture as a set of 'RRGGBB' texts."""
+    out = subprocess.run(["convert", path, "-format", "%c", "histogram:info:-"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=60).stdout
+    return {m.upper() for m in re.findall(rb"#([0-9A-Fa-f]{6})", out) for m in [m.decode()]}
+
+
+VERSION_OPTIONS = ["FileVersion=3.1.4.15", "ProductVersion=3.1", "ProductName=Tray Demo",
+                   "CompanyName=Example Ltd", "FileDescription=Shows its own icon",
+                   "LegalCopyright=\u00a9 2026 Example Ltd", "OriginalFilename=own.exe",
+                   "InternalName=own", "Comments=made by parvelc"]
+
+
+def case_program_shows_its_own_icon_and_version(desktop):
+    icon = os.path.join(desktop.work_dir, "own.ico")
+    write_icon(icon, [16, 32, 48], ICON_RGB)
+    options = ["--icon", icon, "--run-as", "highest"]
+    for setting in VERSION_OPTIONS:
+        options += ["--version-info", setting]
+    program = desktop.compile("IfEqual, 1, wait, Goto, wait\nExit, 4\nwait:\nSleep, 60000\n",
+                              "own", options=options)
+    expect = {"strings": dict(s.split("=", 1) for s in VERSION_OPTIONS),
+              "file_version": [3, 1, 4, 15], "product_version": [3, 1, 0, 0],
+              "icon_sizes": [[16, 16], [32, 32], [48, 48]], "level": "highestAvailable"}
+    if is_32_bit(program):
+        expect["budget"] = 131072
+    pe_check(program, expect)
+    check(desktop.run(program) == 4, "the program did not run its script to Exit, 4")
+
+    rc, out = desktop.wintool("version-info", windows_path(program))
+    check(rc == 0, f"GetFileVersionInfo found nothing: {out!r}")
+    lines = out.splitlines()
+    check(lines[0] == "fixed 3.1.4.15 3.1.0.0", f"fixed numbers {lines[0]!r}")
+    strings = dict(line.split("\t", 1) for line in lines[1:] if "\t" in line)
+    for setting in VERSION_OPTIONS:
+        key, value = setting.split("=", 1)
+        if value.isascii():
+            check(strings.get(key) == value, f"{key} reads {strings.get(key)!r}")
+    colour = "%02x%02x%02x" % ICON_RGB
+    rc, out = desktop.wintool("icon", windows_path(program), "48")
+    check(rc == 0, f"icon 101 does not load: {out!r}")
+    check(f"extracted {colour}" in out.splitlines(), f"ExtractIconEx: {out!r}")
+    check(f"loaded 48 48 {colour}" in out.splitlines(), f"LoadImage of icon 101: {out!r}")
+
+    # The tray shows the new icon.
+    process = desktop.start_program(program, ["wait"])
+    main = desktop.wait_window(class_name="Parvel")
+    tray = desktop.wait_window(class_name="__winex11_standalone_tray")
+    time.sleep(1.0)  # let the tray paint its icons
+    picture = os.path.join(desktop.work_dir, "tray-icon.png")
+    if desktop.screenshot(picture, tray):
+        check(colour.upper() in image_colours(picture),
+              f"the tray ({picture}) does not show the icon's colour")
+    else:
+        print("  (no screenshot: xwd or convert is missing)", flush=True)
+    end_by_tray_exit(desktop, process, main)
+
+
+def case_signed_program_verifies_runs_and_installs_its_files(desktop):
+    work = os.path.join(desktop.work_dir, "signed")
+    os.makedirs(work, exist_ok=True)
+    key, cert = os.path.join(work, "key.pem"), os.path.join(work, "cert.pem")
+    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                           key, "-out", cert, "-days", "2", "-subj", "/CN=Parvel e2e"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    check(made.returncode == 0, "openssl could not make a certificate")
+    with open(os.path.join(work, "payload.txt"), "wb") as f:
+        f.write(b"installed from a signed program\r\n" * 20)
+    installed = os.path.join(work, "installed.txt")
+    target = windows_path(installed).replace("\\", "\\\\")
+    script = f"FileInstall, payload.txt, {target}\nIfEqual, ERRORLEVEL, 1, Exit, 9\nExit, 6\n"
+    # Programs of every length modulo 8, so that signing pads with 0 to 7
+    # bytes: a comment of letters that do not compress.
+    noise = "".join(random.Random(7).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(64))
+    unsigned = {}
+    for length in range(64):
+        program = desktop.compile(script + "; " + noise[:length] + "\n", "tosign", folder=work)
+        padding = (8 - os.path.getsize(program) % 8) % 8
+        if padding not in unsigned:
+            unsigned[padding] = os.path.join(work, f"unsigned{padding}.exe")
+            shutil.copyfile(program, unsigned[padding])
+        if len(unsigned) == 8:
+            break
+    check(len(unsigned) == 8, f"programs for the paddings {sorted(unsigned)} only")
+    faults = []
+    for padding, program in sorted(unsigned.items()):
+        signed = os.path.join(work, f"signed{padding}.exe")
+        if os.path.exists(signed):
+            os.remove(signed)
+        result = subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-in",
+                                 program, "-out", signed], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=120)
+        check(result.returncode == 0, f"osslsigncode sign failed: {result.stdout!r}")
+        verify = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, signed],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        if verify.returncode != 0:
+            faults.append(f"padding {padding}: the signature does not verify")
+            continue
+        if os.path.exists(installed):
+            os.remove(installed)
+        code = desktop.run(signed)
+        content = open(installed, "rb").read() if os.path.exists(installed) else None
+        if code != 6 or content != b"installed from a signed program\r\n" * 20:
+            faults.append(f"padding {padding}: exit {code}, installed {content is not None}")
+    check(not faults, "; ".join(faults))
+    command = desktop.parvelc()
+    listed = windows_path(signed) if command[0] == "wine" else signed
+    listing = subprocess.run(command + ["--list", listed], env=desktop.env,
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    check(listing.returncode == 0 and b"payload.txt" in listing.stdout,
+          f"parvelc --list on the signed program: {listing.stdout!r}")
+
+def case_send_types_into_notepad(desktop):
+    code, typed = type_into_notepad(desktop, TYPING_SCRIPT, "typing")
+    check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+    check(typed == TYPED, f"notepad holds {typed!r}, expected {TYPED!r}")
+    held = [name for name, vk in (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU))
+            if key_down(desktop, vk)]
+    check(not held, f"keys left down after Send: {held}")
+
+
+# The layout of the virtual display has no key for ( and ) nor for the
+# accented letters; the script is saved in Windows-1252.
+EVERY_CHARACTER_SCRIPT = """WinWaitActive, Untitled - Notepad, , 20
+IfEqual, ERRORLEVEL, 1, Exit, 9
+Send, (a) [b] {{}c} \xe9 \xfc \xdf 100\\%
+Exit, 4
+"""
+
+
+def case_send_types_characters_the_layout_has_no_key_for(desktop):
+    code, typed = type_into_notepad(desktop, EVERY_CHARACTER_SCRIPT, "everychar")
+    check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+    expected = "(a) [b] {c} \xe9 \xfc \xdf 100%"
+    check(typed == expected, f"notepad holds {typed!r}, expected {expected!r}")
+
+
+VK_LWIN = 0x5B
+MODIFIERS = (("Shift", VK_SHIFT), ("Ctrl", VK_CONTROL), ("Alt", VK_MENU), ("Win", VK_LWIN))
+HOLD_KEYS = "Send, {CTRLDOWN}{SHIFTDOWN}{ALTDOWN}{LWINDOWN}\n"
+
+
+def keys_held(desktop):
+    return [name for name, vk in MODIFIERS if key_down(desktop, vk)]
+
+
+def wait_for_line(desktop, main, text, timeout=10):
+    deadline = time.time() + timeout
+    while text not in desktop.edit_text(main):
+        check(time.time() < deadline, f"the script never reached {text!r}")
+        time.sleep(0.05)
+
+
+def case_no_key_stays_down_however_the_program_ends(desktop):
+    faults = []
+    code = desktop.run(desktop.compile(HOLD_KEYS + "Exit, 4\n", "holdexit"))
+    if code != 4 or keys_held(desktop):
+        faults.append(f"Exit: exit code {code}, keys down {keys_held(desktop)}")
+
+    process = desktop.start_program(desktop.compile(HOLD_KEYS + "Frobnicate, now\n", "holderror"))
+    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+    if keys_held(desktop):  # the user answers the box with no key held
+        faults.append(f"error box: keys down while it shows {keys_held(desktop)}")
+    desktop.press(box, "OK")
+    wait_exit(process)
+
+    for how, message, wparam in (("tray Exit", WM_COMMAND, TRAY_EXIT), ("close", WM_CLOSE, 0)):
+        process, main = start_compiled(desktop, HOLD_KEYS + BUSY_LOOP, "holduser")
+        wait_for_line(desktop, main, "Sleep, 30")
+        desktop.post(main, message, wparam)
+        code = wait_exit(process)
+        if code != 0 or keys_held(desktop):
+            faults.append(f"{how}: exit code {code}, keys down {keys_held(desktop)}")
+    check(not faults, "; ".join(faults))
+
+
+def case_tray_exit_stops_a_long_send(desktop):
+    # 100,000 keys at the KeyDelay of 20 ms would take over an hour.
+    process, main = start_compiled(desktop, "SetEnv, a, 1\nSend, {SHIFTDOWN}{a 100000}\n",
+                                   "longsend")
+    wait_for_line(desktop, main, "SetEnv")
+    time.sleep(0.5)  # the Send runs by now
+    check(process.poll() is None, "the program ended before it was asked to")
+    asked = time.time()
+    desktop.post(main, WM_COMMAND, TRAY_EXIT)
+    code = wait_exit(process, timeout=10)
+    check(code == 0, f"exit code {code}, expected 0")
+    print(f"  (ended {time.time() - asked:.2f} s after the request)", flush=True)
+    held = keys_held(desktop) + (["A"] if key_down(desktop, ord("A")) else [])
+    check(not held, f"keys left down: {held}")
+
 
 def main():
     parser = argparse.ArgumentParser()

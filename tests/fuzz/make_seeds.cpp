@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/fuzz/archive_fixtures.h"
+#include "tests/unit/pe_fixtures.h"
 
 using namespace fixtures;
 
@@ -65,5 +66,11 @@ int main(int argc, char** argv) {
     bare.header = "";
     Save(archives, "bare", BuildArchive({Stored("a", "x")}, bare));
     Save(archives, "no-entries", BuildArchive({}));
+    // A signed program: the trailer in front of a certificate table.
+    ArchiveLayout pe;
+    pe.image = pe_fixtures::PeStandIn(403);
+    Bytes signedProgram = BuildArchive({Stored(archive::kScriptEntryName, script)}, pe);
+    pe_fixtures::AppendCertificateTable(signedProgram);
+    Save(archives, "signed", signedProgram);
     return 0;
 }

@@ -53,6 +53,12 @@ TEST_F(DialogCommandsTest, SplashTextOnShowsTheTextUntilSplashTextOff) {
     RunLine("SplashTextOff");
     EXPECT_FALSE(platform::IsWindowShown(splash));
     EXPECT_STREQ("Copying one\ntwo\nthree", interpreter.SplashText);
+
+    // Sizes at the edges of 32 bits are centred without overflow.
+    RunLine("SplashTextOn, -2147483648, 2147483647, t, x");
+    r = sim::Info(splash).rect;
+    EXPECT_EQ((1024 + 2147483648LL) / 2, r.left);
+    EXPECT_EQ((768 - 2147483647LL) / 2, r.top);
 }
 
 TEST_F(DialogCommandsTest, InputBoxStoresTheTypedText) {
@@ -76,6 +82,15 @@ TEST_F(DialogCommandsTest, InputBoxStoresTheTypedText) {
     EXPECT_EQ("Your name", sim::Dialogs()[0].title);
     EXPECT_EQ("Type your name, please", sim::Dialogs()[0].prompt);
     EXPECT_EQ(103, sim::Dialogs()[0].resourceId);
+}
+
+TEST_F(DialogCommandsTest, InputBoxTakesAtMost16383TypedCharacters) {
+    // OK reads at most 16,384 bytes, the terminator included.
+    for (size_t typed : {16383u, 16384u, 20000u}) {
+        sim::QueueInputReply(std::string(typed, 'x').c_str());
+        RunLine("InputBox, out, T, P");
+        EXPECT_EQ(16383u, Var("out").size()) << typed;
+    }
 }
 
 TEST_F(DialogCommandsTest, EscapeLeavesTheInputDialogOpen) {

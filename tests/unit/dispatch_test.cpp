@@ -253,9 +253,44 @@ TEST_F(ReportErrorTest, LongestLineIsCutSoTheMessageStaysWhole) {
     CopyText(interpreter.LineText, line.c_str());
     interpreter.ReportError(5);
     const std::string& text = sim::Boxes().back().text;
-    EXPECT_EQ(size_t(kScratchSize - 1), text.size());
     EXPECT_EQ(0u, text.find("Line 123456:\nFoo,xxx"));
-    EXPECT_EQ("xxx\n\nError: Unknown command.", text.substr(text.size() - 28));
+    EXPECT_EQ("xxx...\n\nError: Unknown command.", text.substr(text.size() - 31));
+}
+
+// The box shows the line in at most 4 rows of at most 100 characters, so
+// that it fits on the screen with "Line N:", the message and its button.
+TEST_F(ReportErrorTest, LineIsShownInAtMostFourRowsOfAHundred) {
+    const std::string x100(100, 'x'), y100(100, 'y');
+    const std::string word = "word ";  // 5 characters: 20 to a row of 100
+    std::string words;
+    for (int i = 0; i < 100; ++i)
+        words += word;
+    const std::string row = words.substr(0, 99);  // 20 words, the last blank dropped
+    struct {
+        std::string line;
+        std::string shown;
+    } cases[] = {
+        {"Foo, bar", "Foo, bar"},
+        {x100, x100},
+        {x100 + x100 + x100, x100 + "\n" + x100 + "\n" + x100},  // a run without blanks
+        {x100 + x100 + x100 + x100 + "z", x100 + "\n" + x100 + "\n" + x100 + "\n" + x100 + "..."},
+        {words, row + "\n" + row + "\n" + row + "\n" + row + "..."},  // broken at blanks
+        {x100 + " " + y100, x100 + "\n" + y100},                      // the blank right after a row
+        {"ab " + x100, "ab\n" + x100},
+        {" " + x100 + "z", " " + x100.substr(0, 99) + "\nxz"},  // only a leading blank
+        {"one\ntwo\r\nthree\rfour", "one\ntwo\nthree\nfour"},   // line breaks start rows
+        {"1\n2\n3\n4\n5", "1\n2\n3\n4..."},
+        {"1\n2\n3\n4\n", "1\n2\n3\n4"},
+    };
+    for (const auto& c : cases) {
+        ResetProgramState();
+        interpreter.LineNumber = 7;
+        CopyText(interpreter.LineText, c.line.c_str());
+        interpreter.ReportError(5);
+        ASSERT_EQ(1u, sim::Boxes().size());
+        EXPECT_EQ("Line 7:\n" + c.shown + "\n\nError: Unknown command.", sim::Boxes()[0].text)
+            << c.line;
+    }
 }
 
 TEST_F(ReportErrorTest, ShowsTheMainWindowWhenThereIsOne) {

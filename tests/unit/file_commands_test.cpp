@@ -126,6 +126,9 @@ TEST(MakeCopyTargetTest, WorkedTargets) {
         {"a.b.c", "x\\*.*", "x\\a.b.c"},
         {"report", "x\\*.*", "x\\report"},
         {"report.txt", "*_old.*", "report_old.txt"},
+        // A dot-file name is the whole name.
+        {"report.txt", "D:\\out\\.bak", "D:\\out\\.bak"},
+        {".profile", "D:\\out\\", "D:\\out\\.profile"},
     };
     for (const Case& c : cases) {
         PathParts parts;
@@ -364,6 +367,13 @@ TEST_F(FileCommandsTest, FileCopyCases) {
         {"FileCopy, T:\\src\\a.txt, T:\\out\\dir, 1", 1, {{"out\\a.txt", ""}}},
         {"FileCopy, T:\\src\\a.txt, T:\\missing\\x.txt", 1, {}},
         {"FileCopy, T:\\src\\A.TXT, T:\\out\\copy_*.*", 0, {{"out\\copy_a.txt", "new a"}}},
+        // A dot-file name is one file, in the source and in the destination.
+        {"FileCopy, T:\\src\\.profile, T:\\out\\",
+         0,
+         {{"out\\.profile", "dot"}, {"out\\a.txt", ""}, {"out\\c.dat", ""}}},
+        {"FileCopy, T:\\src\\a.txt, T:\\out\\.keep",
+         0,
+         {{"out\\.keep", "new a"}, {"out\\a.txt", ""}}},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir_);
@@ -372,6 +382,7 @@ TEST_F(FileCommandsTest, FileCopyCases) {
         Write("src\\a.txt", "new a");
         Write("src\\b.txt", "new b");
         Write("src\\c.dat", "new c");
+        Write("src\\.profile", "dot");
         Write("out\\old.txt", "old");
         Run(c.line);
         EXPECT_EQ(c.level, Level()) << c.line;
@@ -516,6 +527,20 @@ TEST_F(FileCommandsTest, FileSelectFileFlagIsOnOnlyForALeadingOne) {
     for (size_t i = 0; i < 6; ++i)
         EXPECT_EQ(cases[i].flags, sim::FileDialogs()[i].flags) << cases[i].flag;
     EXPECT_EQ(1, Level());  // nothing queued: cancelled
+}
+
+// The dialog takes a start folder of at most 259 characters; a longer one
+// is not handed to it at all (the dialog would overrun its own buffers).
+TEST_F(FileCommandsTest, FileSelectFileLeavesOutAStartFolderTooLongForTheDialog) {
+    const size_t lengths[] = {259, 260, 1000, 16000};
+    for (size_t length : lengths) {
+        std::string folder = "C:\\" + std::string(length - 3, 'a');
+        Run("FileSelectFile, picked, 0, " + folder);
+    }
+    ASSERT_EQ(4u, sim::FileDialogs().size());
+    EXPECT_EQ(259u, sim::FileDialogs()[0].initialDir.size());
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_EQ("", sim::FileDialogs()[i].initialDir) << lengths[i];
 }
 
 }  // namespace

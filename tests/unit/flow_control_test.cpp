@@ -180,6 +180,25 @@ TEST_F(IfCommandTest, NestingIsBoundedWithAClearError) {
     EXPECT_EQ("yes", Var("hit"));
 }
 
+TEST_F(IfCommandTest, ALineHoldsAtMost63IfCommandsThatHold) {
+    // The line's own command and the commands the If-commands run make at
+    // most 64 levels: 63 If-commands and the command of the last one.
+    struct {
+        int ifs;
+        const char* hit;
+    } cases[] = {{63, "yes"}, {64, ""}};
+    for (const auto& c : cases) {
+        ResetProgramState();
+        platform::SetEnvVar("a", "1");
+        std::string line;
+        for (int i = 0; i < c.ifs; ++i)
+            line += "IfEqual, a, 1, ";
+        RunLine(line + "SetEnv, hit, yes");
+        EXPECT_EQ(c.hit, Var("hit")) << c.ifs;
+        EXPECT_EQ(c.hit[0] == '\0', !sim::Boxes().empty()) << c.ifs;
+    }
+}
+
 TEST_F(IfCommandTest, IfMsgBoxComparesTheButtonWordWithoutCase) {
     EXPECT_FALSE(Holds("IfMsgBox, YES"));  // no box yet
     CopyText(interpreter.MsgBoxResult, "YES");

@@ -149,10 +149,55 @@ TEST_F(KeySenderTest, AltGrCharactersOnAGermanLayout) {
     EXPECT_EQ("a@z[", Typed());
 }
 
-TEST_F(KeySenderTest, CharactersWithoutAKeyAreNotTyped) {
+TEST_F(KeySenderTest, CharactersWithoutAKeyAreNotTypedWithoutUnicodeInjection) {
+    sim::SetUnicodeInput(false);
+    sim::SetLayout(sim::Layout::VirtualDisplay);
     EXPECT_EQ("a+ a- b+ b-", Send("a\xA7"
-                                  "b"));  // the section sign has no US key
+                                  "b(^!+)"));  // neither the section sign nor ( ) have keys
     EXPECT_EQ("ab", Typed());
+    EXPECT_EQ(0u, keySender.ModifierFlags);
+}
+
+// On the layout of a virtual display, ( and ) have no key; no layout has
+// keys for accented letters (cp1252 bytes). Those go out as themselves.
+TEST_F(KeySenderTest, CharactersWithoutAKeyGoOutAsUnicodeEvents) {
+    sim::SetLayout(sim::Layout::VirtualDisplay);
+    struct {
+        const char* text;
+        const char* events;
+    } cases[] = {
+        {"(a)", "'('+ '('- a+ a- ')'+ ')'-"},
+        {"\xE9\xFC", "'\xE9'+ '\xE9'- '\xFC'+ '\xFC'-"},
+        {"+(B", "'('+ '('- Shift+ b+ b- Shift-"},  // no Shift for a character without a key
+        {"^!(", "'('+ '('-"},
+        {"{( 2}", "'('+ '('- '('+ '('-"},
+        {"{SHIFTDOWN}(", "Shift+ '('+ '('-"},               // held keys stay held
+        {"{ASC 40}", "Alt+ vk64+ vk64- vk60+ vk60- Alt-"},  // keypad codes keep their keys
+    };
+    for (const auto& c : cases) {
+        ResetProgramState();
+        sim::SetLayout(sim::Layout::VirtualDisplay);
+        keySender.KeyDelay = 0;
+        EXPECT_EQ(c.events, Send(c.text)) << c.text;
+    }
+}
+
+TEST_F(KeySenderTest, EveryCharacterOfASendLineArrives) {
+    sim::SetLayout(sim::Layout::VirtualDisplay);
+    RunLine("Send, (a) [b] {{}c} \xE9 \xFC \xDF 100\\%");
+    EXPECT_EQ("(a) [b] {c} \xE9 \xFC \xDF 100%", Typed());
+}
+
+TEST_F(KeySenderTest, UnicodeEventsWaitTheKeyDelay) {
+    sim::SetLayout(sim::Layout::VirtualDisplay);
+    keySender.KeyDelay = 15;
+    uint64_t start = sim::Now();
+    keySender.SendKeys("{( 2}");
+    const auto& events = sim::KeyEvents();
+    ASSERT_EQ(4u, events.size());
+    for (size_t i = 0; i < events.size(); ++i)
+        EXPECT_EQ(start + 15 * i, events[i].time);
+    EXPECT_EQ(start + 60, sim::Now());
 }
 
 TEST_F(KeySenderTest, SendCommandTypesItsWholeRest) {

@@ -5,12 +5,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/compressor.h"
+#include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/script_scan.h"
 
 namespace {
@@ -418,6 +423,41 @@ TEST_F(ParvelcTest, ListShowsEveryEntry) {
     EXPECT_NE(err_.find("entry 2"), std::string::npos) << err_;
 }
 
+// The listing reads each entry through the runtime's own reader and marks
+// what the program could not read; such a program lists with exit code 1.
+TEST_F(ParvelcTest, ListMarksEntriesTheProgramCannotRead) {
+    std::string scriptPath = Write("prog.txt", "FileInstall, big.txt, x\n");
+    Write("big.txt", std::string(2000, 'a'));
+    std::string output = PathOf("prog.exe");
+    ASSERT_EQ(Run({scriptPath, "-o", output, "--runtime", runtime_}), parvelc::kExitOk) << err_;
+    parvelc::ArchiveListing listing;
+    std::string error;
+    Bytes program = Read(output);
+    ASSERT_TRUE(parvelc::ReadArchiveListing(program, listing, error)) << error;
+    ASSERT_TRUE(listing.entries.back().compressed);
+    // The last entry's stream ends at the trailer; spoil its first byte.
+    program[program.size() - 4 - listing.entries.back().storedSize] ^= 0xFF;
+    std::string damaged = Write("damaged.exe", program);
+    EXPECT_EQ(Run({"--list", damaged}), parvelc::kExitFailed);
+    std::istringstream rows(out_);
+    std::string row;
+    std::vector<std::string> marked;
+    while (std::getline(rows, row))
+        if (row.find("<- the program cannot read this entry (damaged, code 5)") !=
+            std::string::npos)
+            marked.push_back(row);
+    ASSERT_EQ(1u, marked.size()) << out_;
+    EXPECT_NE(std::string::npos, marked[0].find("big.txt"));
+    EXPECT_NE(std::string::npos, err_.find("cannot be read by the program")) << err_;
+
+    // An archive without the script: the program could not run at all.
+    Bytes noScript = FromText("MZ runtime image");
+    ASSERT_TRUE(parvelc::AppendArchive(noScript, parvelc::kHeaderString,
+                                       {{"other.txt", FromText("x"), ""}}, nullptr, error));
+    EXPECT_EQ(Run({"--list", Write("noscript.exe", noScript)}), parvelc::kExitFailed);
+    EXPECT_NE(std::string::npos, err_.find("carries no script")) << err_;
+}
+
 TEST_F(ParvelcTest, RuntimeWithAnArchiveIsReplacedNotStacked) {
     std::string first = Write("first.txt", "Exit, 1\n");
     std::string second = Write("second.txt", "Exit, 2\n");
@@ -441,6 +481,90 @@ TEST_F(ParvelcTest, RefusesToOverwriteItsInputs) {
     EXPECT_EQ(Read(runtime_), FromText("MZ runtime image"));
     EXPECT_EQ(Run({scriptPath, "-o", scriptPath, "--runtime", runtime_}), parvelc::kExitFailed);
     EXPECT_EQ(Read(scriptPath), FromText("Exit\n"));
+}
+
+// Outputs that are not an old program: each is refused with its reason,
+// before anything is written, and stays as it was.
+TEST_F(ParvelcTest, RefusesOutputsItMustNotReplace) {
+    std::string scriptPath = Write("prog.txt", "FileInstall, data.bin, C:\\data.bin\n");
+    std::string source = Write("data.bin", "payload");
+    std::string added = Write("added.txt", "added");
+    std::string readOnly = Write("locked.exe", "old program");
+    chmod(readOnly.c_str(), 0444);
+    ASSERT_EQ(0, mkfifo(PathOf("pipe.exe").c_str(), 0644));
+    fs::create_directories(PathOf("folder.exe"));
+    ASSERT_EQ(0, link(scriptPath.c_str(), PathOf("hardlink.exe").c_str()));
+    // A device node of our own (never /dev itself, which a fault here would
+    // destroy); only root may make one.
+    std::string device = PathOf("device.exe");
+    bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct {
+        std::string output;
+        std::string reason;
+    } cases[] = {
+        {haveDevice ? device : PathOf("pipe.exe"), haveDevice ? "is a device" : "is a named pipe"},
+        {PathOf("pipe.exe"), "is a named pipe"},
+        {PathOf("folder.exe"), "is a directory"},
+        {readOnly, "is read-only"},
+        {source, "is the same file as " + source},
+        {added, "is the same file as " + added},
+        {PathOf("hardlink.exe"), "is the same file as " + scriptPath},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parvelc::kExitFailed, Run({scriptPath, "-o", c.output, "--runtime", runtime_,
+                                             "--add", "extra=" + added}))
+            << c.output;
+        EXPECT_NE(err_.find(c.output + " " + c.reason), std::string::npos) << err_;
+        EXPECT_NE(err_.find("No program written"), std::string::npos) << err_;
+    }
+    struct stat info;
+    if (haveDevice) {
+        ASSERT_EQ(0, stat(device.c_str(), &info));
+        EXPECT_TRUE(S_ISCHR(info.st_mode));
+    }
+    ASSERT_EQ(0, stat(PathOf("pipe.exe").c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Read(readOnly), FromText("old program"));
+    EXPECT_EQ(Read(source), FromText("payload"));
+    EXPECT_EQ(Read(added), FromText("added"));
+    EXPECT_EQ(Read(scriptPath), FromText("FileInstall, data.bin, C:\\data.bin\n"));
+    for (const std::string& name : FilesInDirectory())
+        EXPECT_EQ(std::string::npos, name.find(".tmp")) << name;
+}
+
+TEST(ParvelcOutputGuard, NamesOfWindowsDevicesAreKnownWithAnyExtensionAndCase) {
+    const struct {
+        const char* path;
+        bool device;
+    } cases[] = {{"aux.exe", true},           {"NUL", true},           {"nul.exe", true},
+                 {"C:\\out\\com1.exe", true}, {"Lpt9.tar.exe", true},  {"con .exe", true},
+                 {"com0.exe", false},         {"com10.exe", false},    {"auxiliary.exe", false},
+                 {"prog.exe", false},         {"nul\\prog.exe", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.device, parvelc::IsReservedDeviceName(c.path)) << c.path;
+}
+
+// An interrupt while the temporary output exists removes it before the
+// process ends.
+TEST_F(ParvelcTest, InterruptedWriteLeavesNoTemporaryFile) {
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        std::string temporary = PathOf("out.exe.parvelc-1.tmp");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FILE* file = fopen(temporary.c_str(), "wb");
+            if (file == nullptr) _exit(3);
+            fclose(file);
+            parvelc::RegisterTemporaryOutput(temporary);
+            raise(signal_number);
+            _exit(4);  // not reached: the signal ends the process
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(signal_number, WTERMSIG(status));
+        EXPECT_FALSE(fs::exists(temporary));
+    }
 }
 
 TEST_F(ParvelcTest, FindsTheRuntimeBesideItself) {

@@ -114,11 +114,14 @@ TEST_F(RegistryIniTest, RegReadDeliversTheDataAsTheTypeWordSays) {
          R"(RegRead, out, REG_SZ, HKEY_CURRENT_USER, Software\\Parvel, t)", "old", "1"},
         {"s", 1, std::string("x", 2),
          R"(RegRead, out, REG_SZ, HKEY_CURRENT_USER, Software\\Other, s)", "old", "1"},
-        // Unknown or abbreviated root names select nothing.
-        {"s", 1, std::string("x", 2), R"(RegRead, out, REG_SZ, HKCU, Software\\Parvel, s)", "old",
-         "1"},
+        // An empty output name reads all the same and reports whether the
+        // value exists.
         {"s", 1, std::string("x", 2),
-         R"(RegRead, , REG_SZ, HKEY_CURRENT_USER, Software\\Parvel, s)", "old", "1"},
+         R"(RegRead, , REG_SZ, HKEY_CURRENT_USER, Software\\Parvel, s)", "old", "0"},
+        {"s", 1, std::string("x", 2),
+         R"(RegRead, , REG_SZ, HKEY_CURRENT_USER, Software\\Parvel, t)", "old", "1"},
+        {"n", 4, Dword(7), R"(RegRead, , REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, n)", "old",
+         "0"},
     };
     for (const auto& c : cases) {
         Fresh();
@@ -162,11 +165,15 @@ TEST_F(RegistryIniTest, RegWriteStoresNumbersAndStrings) {
          Dword(3000000000u)},
         {R"(RegWrite, REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, v, -2147483648)", 4,
          Dword(0x80000000u)},
-        // Beyond 32 bits the number is held at the end of the range.
+        // Beyond 32 bits the number wraps, as every number of the language.
+        {R"(RegWrite, REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, v, 4294967296)", 4, Dword(0)},
+        {R"(RegWrite, REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, v, 4294967297)", 4, Dword(1)},
+        {R"(RegWrite, REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, v, -2147483649)", 4,
+         Dword(0x7FFFFFFFu)},
         {R"(RegWrite, REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, v, 99999999999999999999)", 4,
-         Dword(0xFFFFFFFF)},
+         Dword(0x630FFFFFu)},
         {R"(RegWrite, REG_DWORD, HKEY_CURRENT_USER, Software\\Parvel, v, -99999999999)", 4,
-         Dword(0x80000000u)},
+         Dword(0xB7891801u)},
         {R"(RegWrite, REG_SZ, HKEY_CURRENT_USER, Software\\Parvel, v, hello)", 1,
          std::string("hello", 6)},
         {R"(RegWrite, REG_BINARY, HKEY_CURRENT_USER, Software\\Parvel, v, 01ff)", 1,
@@ -200,19 +207,43 @@ TEST_F(RegistryIniTest, RegWriteCreatesEveryMissingKeyAndReadsBack) {
 
 TEST_F(RegistryIniTest, RegWriteFailuresTouchNothing) {
     const char* lines[] = {
-        R"(RegWrite, REG_SZ, HKCU, Software\\Parvel, v, x)",
-        R"(RegWrite, REG_SZ, HKEY_CURRENT_USR, Software\\Parvel, v, x)",
         R"(RegWrite, REG_SZ, HKEY_CURRENT_USER, Software\\Locked\\Below, v, x)",
+        R"(RegWrite, REG_SZ, HKCU, Software\\Locked\\Below, v, x)",
     };
     for (const char* line : lines) {
         Fresh();
         sim::DenyRegistryKey(kRootCurrentUser, R"(Software\Locked)");
+        sim::DenyRegistryKey(kRootLocalMachine, R"(Software\Locked)");
         RunLine(line);
         EXPECT_EQ("1", Get("ERRORLEVEL")) << line;
         EXPECT_FALSE(sim::RegistryKeyExists(kRootLocalMachine, "Software")) << line;
         EXPECT_FALSE(sim::RegistryKeyExists(kRootCurrentUser, kKey)) << line;
         EXPECT_FALSE(sim::RegistryKeyExists(kRootCurrentUser, R"(Software\Locked\Below)")) << line;
         EXPECT_EQ(0u, sim::OpenRegistryKeyCount()) << line;
+    }
+}
+
+TEST_F(RegistryIniTest, AnyOtherRootNameIsTheLocalMachine) {
+    // A misspelt, abbreviated or empty root name reaches HKEY_LOCAL_MACHINE.
+    for (const char* root : {"", "HKCU", "HKLM", "HKEY_CURRENT_USR", "hkey_local_machine"}) {
+        Fresh();
+        sim::PutRegistryString(kRootCurrentUser, kKey, "s", "from the user");
+        sim::PutRegistryString(kRootLocalMachine, kKey, "s", "from the machine");
+        RunLine(std::string("RegRead, out, REG_SZ, ") + root + R"(, Software\\Parvel, s)");
+        EXPECT_EQ("from the machine", Get("out")) << root;
+        EXPECT_EQ("0", Get("ERRORLEVEL")) << root;
+
+        RunLine(std::string("RegWrite, REG_SZ, ") + root + R"(, Software\\Parvel, w, new)");
+        EXPECT_EQ("0", Get("ERRORLEVEL")) << root;
+        EXPECT_TRUE(sim::FindRegistryValue(kRootLocalMachine, kKey, "w", nullptr)) << root;
+        EXPECT_FALSE(sim::FindRegistryValue(kRootCurrentUser, kKey, "w", nullptr)) << root;
+
+        Set("ERRORLEVEL", "unset");
+        RunLine(std::string("RegDelete, ") + root + R"(, Software\\Parvel, s)");
+        EXPECT_EQ("0", Get("ERRORLEVEL")) << root;
+        EXPECT_FALSE(sim::FindRegistryValue(kRootLocalMachine, kKey, "s", nullptr)) << root;
+        EXPECT_TRUE(sim::FindRegistryValue(kRootCurrentUser, kKey, "s", nullptr)) << root;
+        EXPECT_EQ(0u, sim::OpenRegistryKeyCount()) << root;
     }
 }
 
@@ -229,7 +260,6 @@ TEST_F(RegistryIniTest, RegDeleteRemovesOneValueAndKeepsTheKey) {
         {R"(RegDelete, HKEY_CURRENT_USER, Software\\Parvel,)", "0", false, true},
         {R"(RegDelete, HKEY_CURRENT_USER, Software\\Parvel, missing)", "1", true, true},
         {R"(RegDelete, HKEY_CURRENT_USER, Software\\Nowhere, v)", "1", true, true},
-        {R"(RegDelete, HKCU, Software\\Parvel, v)", "1", true, true},
     };
     for (const auto& c : cases) {
         Fresh();
@@ -322,20 +352,36 @@ TEST_F(RegistryIniTest, IniDeleteRemovesOnlyTheKey) {
     }
 }
 
-TEST_F(RegistryIniTest, IniCommandsWithAnEmptyNameTouchNothing) {
-    const char* lines[] = {
-        R"(IniWrite, v, C:\\work\\e.ini, , k)",
-        R"(IniWrite, v, C:\\work\\e.ini, s,)",
-        "IniWrite, v, , s, k",
-        R"(IniDelete, C:\\work\\e.ini, s,)",
-        R"(IniDelete, C:\\work\\e.ini, , k)",
+TEST_F(RegistryIniTest, IniCommandsPassEmptyNamesOn) {
+    // The empty section holds the keys before the first section line; the
+    // empty key is the key of a line "=value"; the empty file name is no file.
+    const std::string before = "top=0\r\n[s]\r\nk=1\r\n=e\r\n";
+    struct {
+        const char* line;
+        std::string file;  // e.ini afterwards
+        const char* out;
+    } cases[] = {
+        {R"(IniRead, out, C:\\work\\e.ini, , top)", before, "0"},
+        {R"(IniRead, out, C:\\work\\e.ini, , k)", before, "ERROR"},
+        {R"(IniRead, out, C:\\work\\e.ini, s,)", before, "e"},
+        {"IniRead, out, , s, k", before, "ERROR"},
+        {R"(IniRead, , C:\\work\\e.ini, s, k)", before, "old"},
+        {R"(IniWrite, v, C:\\work\\e.ini, , n)", "top=0\r\nn=v\r\n[s]\r\nk=1\r\n=e\r\n", "old"},
+        {R"(IniWrite, v, C:\\work\\e.ini, s,)", "top=0\r\n[s]\r\nk=1\r\n=v\r\n", "old"},
+        {R"(IniWrite, v, C:\\work\\e.ini, , )", "top=0\r\n=v\r\n[s]\r\nk=1\r\n=e\r\n", "old"},
+        {"IniWrite, v, , s, k", before, "old"},
+        {R"(IniDelete, C:\\work\\e.ini, , top)", "[s]\r\nk=1\r\n=e\r\n", "old"},
+        {R"(IniDelete, C:\\work\\e.ini, s,)", "top=0\r\n[s]\r\nk=1\r\n", "old"},
+        {R"(IniDelete, C:\\work\\e.ini, , k)", before, "old"},
     };
-    for (const char* line : lines) {
+    for (const auto& c : cases) {
         Fresh();
-        WriteFile(dir_ + "/work/e.ini", "[s]\r\nk=1\r\n");
-        RunLine(line);
-        EXPECT_EQ("[s]\r\nk=1\r\n", FileText(dir_ + "/work/e.ini")) << line;
-        EXPECT_EQ("unset", Get("ERRORLEVEL")) << line;
+        WriteFile(dir_ + "/work/e.ini", before);
+        RunLine(c.line);
+        EXPECT_EQ(c.file, FileText(dir_ + "/work/e.ini")) << c.line;
+        EXPECT_EQ(c.out, Get("out")) << c.line;
+        EXPECT_EQ("unset", Get("ERRORLEVEL")) << c.line;
+        EXPECT_TRUE(sim::Boxes().empty()) << c.line;
     }
 }
 

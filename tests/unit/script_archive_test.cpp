@@ -16,6 +16,7 @@
 
 #include "platform/sim/sim.h"
 #include "tests/fuzz/archive_fixtures.h"
+#include "tests/unit/pe_fixtures.h"
 
 namespace {
 
@@ -175,6 +176,29 @@ TEST_F(ScriptArchiveTest, MissingNameLeavesTheArchiveUsable) {
     EXPECT_EQ("2", text);
     EXPECT_EQ(kArchiveOk, Extract(archive, "one", &text));
     EXPECT_EQ("1", text);
+}
+
+TEST_F(ScriptArchiveTest, AMissLeavesTheGeneratorBehindOneMoreTag) {
+    // Whatever ends the entries is unscrambled as a tag: afterwards the
+    // generator has taken four steps from the tag seed.
+    SeedGenerator(archive::kTagSeed);
+    for (int i = 0; i < 4; ++i)
+        NextRandom();
+    const int32_t expected = NextRandom();
+    Bytes followedByTrailer = BuildArchive({Stored("one", "1"), Stored("two", "2")});
+    Bytes followedByJunk = BuildArchive({Stored("one", "1")});
+    followedByJunk.insert(followedByJunk.end() - 4, {'j', 'u', 'n', 'k', '!'});
+    for (const Bytes& bytes : {followedByTrailer, followedByJunk}) {
+        ScriptArchive archive;
+        ASSERT_EQ(kArchiveOk, OpenBytes(archive, bytes));
+        std::string text;
+        SeedGenerator(1);
+        EXPECT_EQ(kArchiveNoEntry, Extract(archive, "three", &text));
+        EXPECT_EQ(expected, NextRandom());
+        SeedGenerator(1);
+        EXPECT_EQ(kArchiveNoEntry, archive.ExtractToFile("three", PathOf("three").c_str()));
+        EXPECT_EQ(expected, NextRandom());
+    }
 }
 
 TEST_F(ScriptArchiveTest, EmptyEntriesGiveAnEmptyBlockAndAnEmptyFile) {
@@ -456,6 +480,70 @@ TEST_F(ScriptArchiveTest, ReopeningSwitchesToTheNewFile) {
     EXPECT_EQ("two", text);
     EXPECT_EQ(kArchiveBadSignature, archive.Open(Write({9, 9, 9}, "3.exe").c_str()));
     EXPECT_EQ(kArchiveCannotOpen, Extract(archive, "a", &text));
+}
+
+// ---- Signed program files ----
+
+// A PE stand-in of `imageLength` bytes with the archive of one entry behind it.
+Bytes ProgramWithArchive(size_t imageLength, bool pe32plus = false) {
+    ArchiveLayout layout;
+    layout.image = pe_fixtures::PeStandIn(imageLength, pe32plus);
+    return BuildArchive({Stored("a", "content")}, layout);
+}
+
+TEST_F(ScriptArchiveTest, FindsTheTrailerInFrontOfTheCertificateTableAfterAnyPadding) {
+    const size_t unpadded = ProgramWithArchive(400).size();
+    for (bool pe32plus : {false, true}) {
+        for (size_t padding = 0; padding <= 7; ++padding) {
+            // An image length that leaves `padding` bytes to the next multiple of 8.
+            size_t image = 400 + (8 - (unpadded + padding) % 8) % 8;
+            Bytes signedFile = ProgramWithArchive(image, pe32plus);
+            size_t before = signedFile.size();
+            pe_fixtures::AppendCertificateTable(signedFile);
+            ASSERT_EQ(before + padding + 40, signedFile.size()) << padding;
+            ScriptArchive archive;
+            ASSERT_EQ(kArchiveOk, OpenBytes(archive, signedFile)) << padding << " " << pe32plus;
+            std::string text;
+            EXPECT_EQ(kArchiveOk, Extract(archive, "a", &text)) << padding;
+            EXPECT_EQ("content", text);
+        }
+    }
+}
+
+TEST_F(ScriptArchiveTest, ChecksTheSecurityDirectoryLikeEveryOtherSize) {
+    Bytes unsignedFile = ProgramWithArchive(400);
+    Bytes tableInside = unsignedFile;  // names bytes of the image: the trailer ends the file
+    pe_fixtures::SetSecurityDirectory(tableInside, 360, 16);
+    Bytes pastTheEnd = unsignedFile;
+    pe_fixtures::SetSecurityDirectory(pastTheEnd, uint32_t(unsignedFile.size() - 8), 40);
+    Bytes wrapping = unsignedFile;
+    pe_fixtures::SetSecurityDirectory(wrapping, 0xFFFFFFF0u, 0x20);
+    Bytes signedWithoutArchive = fixtures::ToBytes(pe_fixtures::PeStandIn(400));
+    pe_fixtures::AppendCertificateTable(signedWithoutArchive);
+    Bytes tableOverArchive = unsignedFile;  // a table that swallows the trailer
+    pe_fixtures::SetSecurityDirectory(tableOverArchive, uint32_t(unsignedFile.size() - 8), 8);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int expected;
+    };
+    const Case cases[] = {
+        {"unsigned", unsignedFile, kArchiveOk},
+        {"table inside the file", tableInside, kArchiveOk},
+        {"table past the end of the file", pastTheEnd, kArchiveBadSignature},
+        {"table offset and size wrap around", wrapping, kArchiveBadSignature},
+        {"signed, no archive", signedWithoutArchive, kArchiveBadSignature},
+        {"table over the trailer", tableOverArchive, kArchiveBadSignature},
+    };
+    for (const Case& c : cases) {
+        ScriptArchive archive;
+        EXPECT_EQ(c.expected, OpenBytes(archive, c.bytes)) << c.what;
+        std::string text;
+        if (c.expected == kArchiveOk) {
+            EXPECT_EQ(kArchiveOk, Extract(archive, "a", &text)) << c.what;
+            EXPECT_EQ("content", text) << c.what;
+        }
+    }
 }
 
 }  // namespace

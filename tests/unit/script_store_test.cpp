@@ -281,7 +281,10 @@ std::string ProgramFile(const std::vector<FixtureEntry>& entries,
 class LoadScriptTest : public ProgramTest {
   protected:
     std::string WriteProgram(const std::string& content) {
-        std::string path = ::testing::TempDir() + "parvel_store_fixture.exe";
+        // One file per test: CTest runs the tests of this suite at the same time.
+        std::string path = ::testing::TempDir() + "parvel_store_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                           ".exe";
         FILE* f = fopen(path.c_str(), "wb");
         EXPECT_NE(nullptr, f);
         fwrite(content.data(), 1, content.size(), f);

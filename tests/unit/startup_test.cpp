@@ -96,7 +96,7 @@ TEST_F(StartupTest, OsVersionTable) {
 
 TEST_F(StartupTest, NoArchiveShowsOneBoxAndCreatesNoWindow) {
     sim::SetProgramPath("/nonexistent/prog.exe");
-    EXPECT_EQ(0, ProgramMain("a b"));
+    EXPECT_EQ(kExitFailure, ProgramMain("a b"));
     ASSERT_EQ(1u, sim::Boxes().size());
     EXPECT_EQ("Unable to open the script file.", sim::Boxes()[0].text);
     EXPECT_EQ("Parvel Error", sim::Boxes()[0].caption);
@@ -104,6 +104,47 @@ TEST_F(StartupTest, NoArchiveShowsOneBoxAndCreatesNoWindow) {
     EXPECT_EQ(nullptr, hostWindow.mainWindow);
     EXPECT_EQ("2", Var("0"));  // the words were set before the script was looked for
     EXPECT_EQ("b", Var("2"));
+}
+
+// How the program ends decides its exit code: a scheduler must be able to
+// tell a failure from success.
+TEST_F(StartupTest, ExitCodeTellsHowTheScriptEnded) {
+    struct {
+        const char* script;
+        bool notepadActiveUntil100ms;
+        int code;
+        size_t boxes;
+    } cases[] = {
+        {"SetEnv, a, 1\n", false, 0, 0},    // runs off its end
+        {"Exit, 3\nBogus\n", false, 3, 0},  // Exit gives the code
+        {"Exit, -1\n", false, -1, 0},
+        {"SetEnv, a, 1\nBogus, x\n", false, 2, 1},           // stopped by an error box
+        {"Exit, 0\n[ADLIB]\nUntitled, Exit\n", true, 2, 1},  // a bad adlib line
+        // An error raised by a fired adlib command is undone by the restore:
+        // the script goes on and ends normally.
+        {"SetEnv, a, 1\n[ADLIB]\nUntitled, , Bogus\n", true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        ResetProgramState();
+        if (c.notepadActiveUntil100ms) {
+            sim::SetForeground(sim::AddWindow("Notepad", "Untitled - Notepad"));
+            sim::At(100, [] { sim::SetForeground(sim::AddWindow("Other", "Other")); });
+        }
+        std::string text = c.script;
+        scriptStore.FileLines(text.data(), uint32_t(text.size()));
+        EXPECT_EQ(c.code, ProgramMainWithLoadedScript("")) << c.script;
+        EXPECT_EQ(c.boxes, sim::Boxes().size()) << c.script;
+    }
+}
+
+TEST_F(StartupTest, MainWindowThatCannotBeMadeEndsWithTwo) {
+    sim::FailWindowCreation("Parvel");
+    std::string text = "SetEnv, a, 1\n";
+    scriptStore.FileLines(text.data(), uint32_t(text.size()));
+    EXPECT_EQ(kExitFailure, ProgramMainWithLoadedScript(""));
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Unable to create application windows.", sim::Boxes()[0].text);
+    EXPECT_EQ("", Var("a"));
 }
 
 TEST_F(StartupTest, ForegroundLockIsRelaxedForTheRunAndRestored) {

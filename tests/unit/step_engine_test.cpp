@@ -49,6 +49,23 @@ TEST_F(StepEngineTest, NegativeSleepMakesTheNextTickComeAtOnce) {
     EXPECT_EQ(30u, runs[2].time);
 }
 
+TEST_F(StepEngineTest, IntervalsFromZeroToNineWaitTheSystemsShortestTimer) {
+    // 20 ms plus the Sleep: 0 to 9 ms arm the system's timer, which waits
+    // 10 ms; below 0 the next tick comes at once.
+    struct {
+        const char* sleep;
+        uint64_t gap;
+    } cases[] = {{"-20", 10}, {"-15", 10}, {"-11", 10}, {"-10", 10}, {"-9", 11}, {"-21", 0}};
+    for (const auto& c : cases) {
+        scriptStore.ClearStore();
+        ResetProgramState();
+        Run(std::string("Sleep, ") + c.sleep + "\nSetEnv, a, 1\n");
+        std::vector<LineRun> runs = LinesShown();
+        ASSERT_EQ(2u, runs.size()) << c.sleep;
+        EXPECT_EQ(c.gap, runs[1].time - runs[0].time) << c.sleep;
+    }
+}
+
 TEST_F(StepEngineTest, WinWaitTimesOutWithErrorLevelOne) {
     Run("WinWait, Never there, , 2\nSetEnv, after, %ERRORLEVEL%\n");
     std::vector<LineRun> runs = LinesShown();
@@ -125,6 +142,16 @@ TEST_F(StepEngineTest, AdlibFiresRestoresAndWaitsTwoSeconds) {
     EXPECT_TRUE(LinesShown().empty());  // no main line ran meanwhile
 }
 
+TEST_F(StepEngineTest, AdlibWithANegativeWinDelayFiresWithoutAPause) {
+    platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::At(100, [notepad] { sim::SetForeground(notepad); });
+    sim::SetTimeLimit(1000);
+    Run("SetWinDelay, -300\nSleep, 200\nSleep, 10000\n[ADLIB]\nUntitled, , WinMinimizeAll\n");
+    // Lines at 10 and 30; the tick at 250 finds the window and fires at once.
+    ASSERT_FALSE(sim::ForeignMessages().empty());
+    EXPECT_EQ(250u, sim::ForeignMessages()[0].time);
+}
+
 TEST_F(StepEngineTest, AdlibGotoDropsTheSavedState) {
     platform::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
     sim::SetForeground(notepad);
@@ -185,6 +212,36 @@ TEST_F(StepEngineTest, PauseStandsStillWhileTheWaitTimerStillTimesOut) {
     EXPECT_EQ(2, runs.back().line);
     EXPECT_EQ(3031u, runs.back().time);
 }
+
+// Pauses and time-outs asked to be longer than 32 bits can hold stop at the
+// largest interval instead of wrapping round to a short (or no) one.
+struct LongPause {
+    const char* script;
+    uint32_t timer;    // the timer that carries the pause
+    uint64_t armedAt;  // the virtual time of the tick that armed it
+};
+
+class LongPauseTest : public StepEngineTest, public ::testing::WithParamInterface<LongPause> {};
+
+TEST_P(LongPauseTest, NeverBecomesShorter) {
+    sim::AddWindow("Present", "Present");
+    sim::SetTimeLimit(60u * 1000u);
+    Run(GetParam().script);
+    EXPECT_EQ("", Var("after")) << "the line after the pause ran";
+    EXPECT_EQ(int64_t(GetParam().armedAt) + INT32_MAX,
+              sim::TimerDueAt(hostWindow.mainWindow, GetParam().timer));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saturation, LongPauseTest,
+    ::testing::Values(
+        LongPause{"Sleep, 2147483647\nSetEnv, after, ran\n", kStepTimer, 10},
+        LongPause{"SetWinDelay, 2147483647\nWinActivate, Present\nSetEnv, after, ran\n", kStepTimer,
+                  30},
+        // 4294968 seconds wrapped to 704 ms, and 2147484 seconds below 0
+        // (no time-out at all).
+        LongPause{"WinWait, Absent, , 4294968\nSetEnv, after, %ERRORLEVEL%\n", kWaitTimer, 10},
+        LongPause{"WinWait, Absent, , 2147484\nSetEnv, after, %ERRORLEVEL%\n", kWaitTimer, 10}));
 
 }  // namespace
 

@@ -222,36 +222,50 @@ TEST_F(StringCommandsTest, ParameterCountIsChecked) {
     EXPECT_EQ("The number of parameters is incorrect.", LastError());
 }
 
-// The expected result of one RANDOM draw, replaying the generator.
-int32_t ExpectedRandom(uint32_t seed, int64_t low, int64_t high) {
-    SeedGenerator(seed);
-    int64_t count = high - low + 1;
-    int64_t step = 32767 / count;
-    if (step == 0) step = 1;
-    int64_t n = low + NextRandom() / step;
-    return int32_t(n > high ? high : n);
+// A seed whose first draw from the generator is `draw` (0..32767): the
+// state after one step must be draw << 16, and 214013 is invertible
+// modulo 2^32.
+uint32_t SeedForDraw(uint32_t draw) {
+    const uint32_t a = 214013u;
+    uint32_t inverse = a;  // Newton's iteration doubles the correct bits
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - a * inverse;
+    return ((draw << 16) - 2531011u) * inverse;
+}
+
+TEST_F(StringCommandsTest, RandomMapsTheDrawOntoTheRange) {
+    struct {
+        const char* line;
+        uint32_t draw;
+        const char* out;
+    } cases[] = {
+        {"Random, out, 1, 10", 0, "1"},
+        {"Random, out, 1, 10", 3276, "2"},           // step 3276
+        {"Random, out, 1, 10", 32767, "10"},         // the mapping gives 11: held at the maximum
+        {"Random, out, 0, 100000", 12345, "12345"},  // step 1: min + the draw
+        {"Random, out, 2147483640, 2147483647", 32767, "2147483647"},  // would wrap
+        // Bounds the wrong way round are not swapped: count -8, step -4095.
+        {"Random, out, 10, 1", 0, "10"},
+        {"Random, out, 10, 1", 18467, "6"},
+        {"Random, out, 10, 1", 32767, "2"},
+        {"Random, out, 5, 4", 32767, "6"},           // count 0 taken as 1, step 32767
+        {"Random, out, 0, 4294967295", 32767, "1"},  // the maximum wraps to -1
+        // A count of 2^32 wraps to 0, taken as 1: step 32767.
+        {"Random, out, -2147483648, 2147483647", 100, "-2147483648"},
+        {"Random, out, -2147483648, 2147483647", 32767, "-2147483647"},
+        // The count wraps to -5, step -6553: the mapping falls below the minimum.
+        {"Random, out, -2147483645, 2147483645", 32767, "-2147483645"},
+    };
+    for (const auto& c : cases) {
+        SeedGenerator(SeedForDraw(c.draw));
+        RunLine(c.line);
+        EXPECT_EQ(c.out, Get("out")) << c.line << " draw " << c.draw;
+    }
 }
 
 TEST_F(StringCommandsTest, RandomDrawsFromTheSharedGenerator) {
-    struct {
-        const char* line;
-        int64_t low, high;
-    } cases[] = {
-        {"Random, out, 1, 10", 1, 10},
-        {"Random, out, -5, 5", -5, 5},
-        {"Random, out, 0, 100000", 0, 100000},  // step 1: min + the draw
-        {"Random, out, 10, 1", 1, 10},          // bounds either way round
-        {"Random, out, 7, 7", 7, 7},
-        {"Random, out, -2147483648, 2147483647", -2147483648LL, 2147483647LL},
-    };
-    for (const auto& c : cases) {
-        for (uint32_t seed : {1u, 2u, 12345u, 99999u}) {
-            int32_t expected = ExpectedRandom(seed, c.low, c.high);
-            SeedGenerator(seed);
-            RunLine(c.line);
-            EXPECT_EQ(std::to_string(expected), Get("out")) << c.line << " seed " << seed;
-        }
-    }
+    SeedGenerator(SeedForDraw(3276));
+    EXPECT_EQ(3276, NextRandom());
     // Every result lies within the bounds, the topmost draws included.
     SeedGenerator(7);
     for (int i = 0; i < 5000; ++i) {

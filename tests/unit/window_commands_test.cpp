@@ -83,6 +83,10 @@ TEST_F(WindowCommandsTest, CloseKillMoveAndRetitle) {
         {"WinMove, Untitled, , 5, 6, DEFAULT, 100", {5, 6, 645, 106}},
         {"WinMove, Untitled, , 7, 8, 200, default", {7, 8, 207, 108}},
         {"WinMove, Untitled, , , , 200, 100", {0, 0, 200, 100}},
+        // Numbers at the edges of 32 bits wrap; nothing overflows.
+        {"WinMove, Untitled, , 2147483647, -2147483648, 2147483647, -1",
+         {INT32_MAX, INT32_MIN, -2, INT32_MAX}},
+        {"WinMove, Untitled, , 1, 2, default, default", {1, 2, INT32_MIN, 1}},
     };
     for (const auto& m : moves) {
         EXPECT_EQ(500, Line(m.line)) << m.line;
@@ -173,6 +177,11 @@ TEST_F(WindowCommandsTest, WinGetActiveStatsReportsTitleSizeAndPosition) {
     EXPECT_EQ("200", Var("h"));
     EXPECT_EQ("30", Var("x"));
     EXPECT_EQ("40", Var("y"));
+    // A rectangle that spans more than 32 bits gives its size modulo 2^32.
+    platform::MoveWindowTo(other_, INT32_MIN, 0, INT32_MAX, 1);
+    RunLine("WinGetActiveStats, t, w, h, x, y");
+    EXPECT_EQ("2147483647", Var("w"));
+    EXPECT_EQ("-2147483648", Var("x"));
 }
 
 TEST_F(WindowCommandsTest, CommandsWithOnlyATitleClearTheTextPattern) {

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Exit codes beyond the program's own (docs/exit-codes.md).
+constexpr int kExitTimeLimit = 124;
+constexpr int kExitUsage = 64;
+
 bool quiet = false;
 std::string pendingKeys;
 uint64_t pendingKeysTime = 0;
@@ -60,7 +64,9 @@ int Usage(FILE* out) {
         "\n"
         "Runs SCRIPT on a simulated desktop with a virtual clock and prints each\n"
         "line run (with its virtual time), the keys typed, the windows touched and\n"
-        "the boxes shown. Exits with the script's exit code.\n"
+        "the boxes shown. Exits with the code the program would give (2 after an\n"
+        "error box), 124 when the time limit stopped the run, 64 for a wrong\n"
+        "command line.\n"
         "\n"
         "  --reply WORD        answer the next message box with ok, cancel, abort,\n"
         "                      retry, ignore, yes or no (repeatable, in order)\n"
@@ -71,7 +77,7 @@ int Usage(FILE* out) {
         "  --quiet             print only the summary\n"
         "  -- ARGUMENTS        the script's command-line words (%1%, %2%, ...)\n",
         out);
-    return out == stderr ? 2 : 0;
+    return out == stderr ? kExitUsage : 0;
 }
 
 }  // namespace
@@ -100,7 +106,7 @@ int main(int argc, char** argv) {
                         "parvel-sim: unknown reply '%s'; use ok, cancel, abort, retry, "
                         "ignore, yes or no\n",
                         argv[i]);
-                return 2;
+                return kExitUsage;
             }
             sim::QueueBoxReply(code);
         } else if ((option == "--window" || option == "--active") && hasValue) {
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
             size_t colon = spec.find(':');
             if (colon == std::string::npos) {
                 fprintf(stderr, "parvel-sim: --window-at takes MS:TITLE\n");
-                return 2;
+                return kExitUsage;
             }
             std::string title = spec.substr(colon + 1);
             sim::At(strtoull(spec.c_str(), nullptr, 10),
@@ -129,14 +135,15 @@ int main(int argc, char** argv) {
             sim::SetTimeLimit(strtoull(argv[++i], nullptr, 10));
         } else {
             fprintf(stderr, "parvel-sim: unknown option '%s' (see parvel-sim --help)\n", argv[i]);
-            return 2;
+            return kExitUsage;
         }
     }
 
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) {
+        // As the program itself when it cannot load its script.
         fprintf(stderr, "parvel-sim: cannot read the script '%s'\n", scriptPath);
-        return 2;
+        return kExitFailure;
     }
     std::stringstream text;
     text << in.rdbuf();
@@ -163,6 +170,11 @@ int main(int argc, char** argv) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     FlushKeys();
+    if (sim::TimeLimitReached()) {
+        printf("stopped by the time limit after %llu ms of virtual time (%.3f s real)\n",
+               static_cast<unsigned long long>(sim::Now()), seconds);
+        return kExitTimeLimit;
+    }
     printf("exit code %d after %llu ms of virtual time (%.3f s real)\n", code,
            static_cast<unsigned long long>(sim::Now()), seconds);
     return code;

@@ -7,15 +7,17 @@
 
 #include "package/archive_format.h"
 #include "package/script_archive.h"
+#include "package/signed_program.h"
 
 namespace parvelc {
 namespace {
 
 class Cursor {
   public:
-    Cursor(const std::vector<uint8_t>& file, uint64_t at) : file_(file), at_(at) {}
+    Cursor(const std::vector<uint8_t>& file, uint64_t at, uint64_t end)
+        : file_(file), at_(at), end_(end) {}
     uint64_t At() const { return at_; }
-    bool Has(uint64_t size) const { return at_ + size <= file_.size(); }
+    bool Has(uint64_t size) const { return at_ + size <= end_; }
     bool Word(uint32_t mask, uint32_t* value) {
         if (!Has(4)) return false;
         const uint8_t* p = file_.data() + at_;
@@ -47,6 +49,7 @@ class Cursor {
   private:
     const std::vector<uint8_t>& file_;
     uint64_t at_;
+    uint64_t end_;  // the trailer's end: no field reaches beyond it
 };
 
 // Reads a masked length and the string behind it.
@@ -55,25 +58,36 @@ bool ReadString(Cursor& cursor, uint32_t mask, uint32_t constant, std::string* o
     return cursor.Word(mask, &length) && cursor.Text(length, length + constant, out);
 }
 
-bool IsTag(const std::vector<uint8_t>& file, uint64_t at) {
-    if (at + 4 > file.size()) return false;
+bool IsTag(const std::vector<uint8_t>& file, uint64_t at, uint64_t end) {
+    if (at + 4 > end) return false;
     uint8_t tag[4];
     memcpy(tag, file.data() + at, 4);
     ByteScrambler(tag, 4, archive::kTagSeed);
     return memcmp(tag, archive::kEntryTag, 4) == 0;
 }
 
-uint32_t TrailerStart(const std::vector<uint8_t>& file) {
-    const uint8_t* p = file.data() + file.size() - 4;
+uint32_t TrailerStart(const std::vector<uint8_t>& file, uint64_t trailerEnd) {
+    const uint8_t* p = file.data() + trailerEnd - 4;
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 }  // namespace
 
+ProgramFileView ViewOf(const std::vector<uint8_t>& file) {
+    auto readAt = [](void* context, int64_t position, void* buffer, uint32_t size) {
+        const auto* bytes = static_cast<const std::vector<uint8_t>*>(context);
+        if (position < 0 || uint64_t(position) + size > bytes->size()) return false;
+        memcpy(buffer, bytes->data() + position, size);
+        return true;
+    };
+    return {readAt, const_cast<std::vector<uint8_t>*>(&file), int64_t(file.size())};
+}
+
 bool HasArchive(const std::vector<uint8_t>& file, uint32_t* start) {
-    if (file.size() < 4) return false;
-    uint32_t at = TrailerStart(file);
-    if (uint64_t(at) + 17 > file.size() - 4) return false;
+    int64_t end = 0;
+    if (!FindTrailerEnd(ViewOf(file), &end) || end < 4) return false;
+    uint32_t at = TrailerStart(file, uint64_t(end));
+    if (uint64_t(at) + 17 > uint64_t(end) - 4) return false;
     if (memcmp(file.data() + at, archive::kSignature, 16) != 0) return false;
     if (file[at + 16] != archive::kVersion) return false;
     *start = at;
@@ -83,20 +97,23 @@ bool HasArchive(const std::vector<uint8_t>& file, uint32_t* start) {
 bool ReadArchiveListing(const std::vector<uint8_t>& file, ArchiveListing& listing,
                         std::string& error) {
     listing = ArchiveListing();
-    if (file.size() < 4) {
+    int64_t trailerEnd = 0;
+    if (!FindTrailerEnd(ViewOf(file), &trailerEnd)) {
+        error = "the file's security directory names a certificate table beyond the file's end";
+        return false;
+    }
+    if (trailerEnd < 4) {
         error = "the file is too short to carry an archive";
         return false;
     }
-    uint32_t start = TrailerStart(file);
-    if (uint64_t(start) + 16 > file.size() ||
-        memcmp(file.data() + start, archive::kSignature, 16) != 0) {
-        error =
-            "the file carries no archive (no archive signature where its last 4 bytes "
-            "point)";
+    const uint64_t end = uint64_t(trailerEnd) - 4;
+    uint32_t start = TrailerStart(file, uint64_t(trailerEnd));
+    if (uint64_t(start) + 16 > end || memcmp(file.data() + start, archive::kSignature, 16) != 0) {
+        error = "the file carries no archive (no archive signature where its trailer points)";
         return false;
     }
     listing.start = start;
-    Cursor cursor(file, uint64_t(start) + 16);
+    Cursor cursor(file, uint64_t(start) + 16, end);
     uint8_t version = 0;
     if (!cursor.Byte(&version) || version != archive::kVersion) {
         error = "the archive has version " + std::to_string(version) + "; only version " +
@@ -108,7 +125,7 @@ bool ReadArchiveListing(const std::vector<uint8_t>& file, ArchiveListing& listin
         error = "the archive's header string runs past the end of the file";
         return false;
     }
-    while (IsTag(file, cursor.At())) {
+    while (IsTag(file, cursor.At(), end)) {
         cursor.Skip(4);
         EntryLayout entry;
         std::string aux;

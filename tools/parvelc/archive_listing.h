@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/signed_program.h"
 #include "tools/parvelc/archive_writer.h"
 
 namespace parvelc {
@@ -23,8 +24,13 @@ struct ArchiveListing {
 bool ReadArchiveListing(const std::vector<uint8_t>& file, ArchiveListing& listing,
                         std::string& error);
 
-// True when the file ends in the trailer of an archive whose signature and
+// True when the file ends in the trailer of an archive (in front of the
+// certificate table of a signed file) whose signature and
 // version are in place; `*start` then receives the archive's offset.
 bool HasArchive(const std::vector<uint8_t>& file, uint32_t* start);
+
+// The signed-program locator's view of a file held in memory (which must
+// outlive the view).
+ProgramFileView ViewOf(const std::vector<uint8_t>& file);
 
 }  // namespace parvelc

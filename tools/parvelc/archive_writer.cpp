@@ -18,6 +18,7 @@
 #include "package/archive_format.h"
 #include "package/script_archive.h"
 #include "tools/parvelc/compressor.h"
+#include "tools/parvelc/output_guard.h"
 
 namespace parvelc {
 namespace {
@@ -184,6 +185,7 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
                 ")";
         return false;
     }
+    RegisterTemporaryOutput(temporary);
     bool written = bytes.empty() || fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     int writeError = written ? 0 : errno;
     if (fclose(file) != 0 && written) {
@@ -192,12 +194,14 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
     }
     if (!written) {
         remove(temporary.c_str());
+        ForgetTemporaryOutput();
         error = "cannot write " + temporary + ": " + strerror(writeError);
         return false;
     }
 #ifdef _WIN32
     if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         remove(temporary.c_str());
+        ForgetTemporaryOutput();
         error =
             "cannot replace " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
         return false;
@@ -213,10 +217,12 @@ bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& byt
     if (rename(temporary.c_str(), path.c_str()) != 0) {
         int renameError = errno;
         remove(temporary.c_str());
+        ForgetTemporaryOutput();
         error = "cannot replace " + path + ": " + strerror(renameError);
         return false;
     }
 #endif
+    ForgetTemporaryOutput();
     return true;
 }
 

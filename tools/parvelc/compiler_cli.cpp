@@ -13,8 +13,13 @@
 #include <set>
 
 #include "package/archive_format.h"
+#include "package/script_archive.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/entry_check.h"
+#include "tools/parvelc/output_guard.h"
+#include "tools/parvelc/pe_image.h"
+#include "tools/parvelc/program_resources.h"
 #include "tools/parvelc/script_scan.h"
 
 #ifdef _WIN32
@@ -34,6 +39,7 @@ namespace {
 const char kUsage[] =
     "Usage:\n"
     "  parvelc SCRIPT [-o OUT.exe] [--runtime FILE] [--add NAME=PATH]...\n"
+    "          [--icon FILE.ico] [--version-info KEY=VALUE]... [--run-as LEVEL]\n"
     "  parvelc --list PROGRAM.exe\n"
     "  parvelc --help | --version\n"
     "\n"
@@ -45,7 +51,14 @@ const char kUsage[] =
     "                    then in the directory above it)\n"
     "  --add NAME=PATH   also store the file PATH as the entry NAME (FileInstall NAME, ...);\n"
     "                    it takes the place of a FileInstall source of that name\n"
-    "  --list PROGRAM    show the entries of a program's archive\n"
+    "  --icon FILE.ico   the program's icon (every image of the file)\n"
+    "  --version-info KEY=VALUE\n"
+    "                    a version string: FileVersion, ProductVersion (dotted numbers,\n"
+    "                    also the fixed numbers), ProductName, CompanyName,\n"
+    "                    FileDescription, LegalCopyright, OriginalFilename,\n"
+    "                    InternalName, Comments\n"
+    "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
+    "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
     "\n"
     "FileInstall sources are found relative to the script's directory.\n"
     "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n";
@@ -100,21 +113,6 @@ bool IsRegularFile(const std::string& path) {
 }
 
 // Whether two paths name the same existing file.
-bool SameFile(const std::string& a, const std::string& b) {
-#ifdef _WIN32
-    char fullA[1024];
-    char fullB[1024];
-    if (!_fullpath(fullA, a.c_str(), sizeof fullA) || !_fullpath(fullB, b.c_str(), sizeof fullB))
-        return false;
-    return _stricmp(fullA, fullB) == 0;
-#else
-    struct stat infoA;
-    struct stat infoB;
-    return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
-           infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
-#endif
-}
-
 std::string DefaultOutputFor(const std::string& script) {
     size_t nameStart = script.size();
     while (nameStart > 0 && !IsSeparator(script[nameStart - 1]))
@@ -145,6 +143,7 @@ struct Options {
     std::string output;
     std::string runtime;
     std::vector<std::pair<std::string, std::string>> additions;  // name, path
+    ResourceOptions resources;
 };
 
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
@@ -163,8 +162,32 @@ int ListProgram(const std::string& path, std::string& out, std::string& err) {
            Quoted(listing.header) + ", " + std::to_string(listing.entries.size()) +
            (listing.entries.size() == 1 ? " entry\n" : " entries\n");
     out += kTableHead;
-    for (const EntryLayout& entry : listing.entries)
-        out += EntryRow(entry);
+    std::vector<int> verdicts = RuntimeVerdicts(path, listing);
+    bool unreadable = false;
+    bool hasScript = false;
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        std::string row = EntryRow(listing.entries[i]);
+        hasScript = hasScript || listing.entries[i].name == archive::kScriptEntryName;
+        if (verdicts[i] != kArchiveOk) {
+            row.pop_back();
+            row += "   <- the program cannot read this entry (" +
+                   std::string(ArchiveCodeText(verdicts[i])) + ", code " +
+                   std::to_string(verdicts[i]) + ")\n";
+            unreadable = true;
+        }
+        out += row;
+    }
+    out += DescribeProgramResources(file);
+    if (!hasScript) {
+        err += "parvelc: error: " + path + " carries no script (no entry " +
+               Quoted(archive::kScriptEntryName) + "): the program cannot run.\n";
+        return kExitFailed;
+    }
+    if (unreadable) {
+        err += "parvelc: error: " + path +
+               ": entries marked above cannot be read by the program. Compile it again.\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 
@@ -216,18 +239,30 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: warning: the runtime " + runtimePath +
                " does not look like a Windows program (no MZ header)\n";
     }
+    if (StripSignature(program)) {
+        out += "note: the runtime " + runtimePath +
+               " is signed; its signature is removed, as the program would break it (sign the "
+               "program instead)\n";
+    }
     uint32_t oldArchive = 0;
     if (HasArchive(program, &oldArchive)) {
         program.resize(oldArchive);
         out += "note: the runtime " + runtimePath +
                " already carries an archive; the new one replaces it\n";
     }
-    for (const std::string& input : {scriptPath, runtimePath}) {
-        if (SameFile(output, input)) {
-            err += "parvelc: error: the output " + output + " is the same file as " + input +
-                   ", which would be lost. Choose another output with -o.\n";
-            return kExitFailed;
-        }
+    std::vector<std::string> inputs = {scriptPath, runtimePath};
+
+    ResourceOptions resources = options.resources;
+    if (!resources.iconPath.empty() &&
+        !ReadWholeFile(resources.iconPath, resources.iconFile, reason)) {
+        err += "parvelc: error: --icon: cannot read " + resources.iconPath + ": " + reason +
+               ". No program written.\n";
+        return kExitFailed;
+    }
+    if (!resources.iconPath.empty()) inputs.push_back(resources.iconPath);
+    if (resources.Any() && !ApplyResourceOptions(program, resources, reason)) {
+        err += "parvelc: error: " + reason + ". No program written.\n";
+        return kExitFailed;
     }
 
     std::vector<ArchiveEntry> entries;
@@ -244,6 +279,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             failed = true;
             continue;
         }
+        inputs.push_back(addition.second);
         names.insert(entry.name);
         entries.push_back(std::move(entry));
     }
@@ -274,11 +310,16 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             names.insert(reference.name);  // one message per name
             continue;
         }
+        inputs.push_back(source);
         names.insert(entry.name);
         entries.push_back(std::move(entry));
     }
     if (failed) {
         err += "parvelc: no program written.\n";
+        return kExitFailed;
+    }
+    if (!OutputIsReplaceable(output, inputs, reason)) {
+        err += "parvelc: error: " + reason + " No program written.\n";
         return kExitFailed;
     }
 
@@ -288,6 +329,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: error: " + reason + ". No program written.\n";
         return kExitFailed;
     }
+    UpdateChecksum(program);
     if (!WriteFileReplacing(output, program, reason)) {
         err += "parvelc: error: " + reason + ". No program written.\n";
         return kExitFailed;
@@ -353,7 +395,8 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
     std::set<std::string> addedNames;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add";
+        bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add" || arg == "--icon" ||
+                          arg == "--version-info" || arg == "--run-as";
         if (takesValue && i + 1 >= args.size()) {
             return UsageError(arg + " needs a value.", err);
         }
@@ -381,6 +424,19 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
                 return UsageError("--add: the name " + Quoted(name) + " is given twice.", err);
             }
             options.additions.push_back({name, value.substr(equals + 1)});
+        } else if (arg == "--icon") {
+            options.resources.iconPath = args[++i];
+        } else if (arg == "--version-info") {
+            VersionSetting setting;
+            std::string problem;
+            if (!ParseVersionSetting(args[++i], setting, problem)) {
+                return UsageError("--version-info: " + problem + ".", err);
+            }
+            options.resources.versionInfo.push_back(setting);
+        } else if (arg == "--run-as") {
+            std::string problem;
+            if (!ParseRunAs(args[++i], problem)) return UsageError(problem, err);
+            options.resources.runAs = args[i];
         } else if (arg == "--help" || arg == "--version" || arg == "--list") {
             return UsageError(arg + " stands alone.", err);
         } else if (!arg.empty() && arg[0] == '-') {

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "platform/clipboard.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace platform {
@@ -13,7 +14,7 @@ ClipboardRead ReadClipboardText(Window owner, char* out, uint32_t limit) {
     sim::State& s = sim::S();
     out[0] = '\0';
     if (!s.clipboardHasText) return ClipboardRead::NoText;
-    if (s.clipboardHeld) return ClipboardRead::Unreadable;
+    if (s.clipboardHeld || sim::Failing(sim::Service::Clipboard)) return ClipboardRead::Unreadable;
     s.clipboardOwner = owner;
     // Like the system's block, the text ends at its first NUL.
     size_t n = strnlen(s.clipboardText.c_str(), limit);
@@ -24,7 +25,7 @@ ClipboardRead ReadClipboardText(Window owner, char* out, uint32_t limit) {
 
 bool WriteClipboardText(Window owner, const char* text) {
     sim::State& s = sim::S();
-    if (s.clipboardHeld) return false;
+    if (s.clipboardHeld || sim::Failing(sim::Service::Clipboard)) return false;
     s.clipboardOwner = owner;
     s.clipboardText = text;
     s.clipboardHasText = true;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/desktop.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace platform {
@@ -15,7 +16,9 @@ void EnumerateTopWindows(WindowVisitor visit, void* context) {
     // A copy: a visitor may close windows while the walk goes on.
     std::vector<Window> order = S().zOrder;
     for (Window w : order) {
-        if (Valid(w) && !visit(w, context)) return;
+        if (!Valid(w)) continue;
+        sim::NoteEnumerated(w);  // a window told to vanish is gone from here on
+        if (!visit(w, context)) return;
     }
 }
 
@@ -46,7 +49,7 @@ int GetWindowTitle(Window window, char* out, int outSize) {
 }
 
 bool SetWindowTitle(Window window, const char* title) {
-    if (!Valid(window)) return false;
+    if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     w.title = title;
     if (w.thread == sim::kOwnThread) sim::NoteOwnTitle(window, title);
@@ -71,7 +74,7 @@ constexpr uintptr_t kSizeMinimized = 1;
 constexpr uintptr_t kSizeMaximized = 2;
 
 bool ShowWindowAs(Window window, int showCode) {
-    if (!Valid(window)) return false;
+    if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     bool wasVisible = w.visible;
     if (w.thread != sim::kOwnThread) {
@@ -131,13 +134,15 @@ bool GetWindowRectangle(Window window, Rect* rect) {
 }
 
 bool MoveWindowTo(Window window, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (!Valid(window)) return false;
+    if (!Valid(window) || !sim::IsAnswering(window)) return false;
     if (sim::Info(window).thread != sim::kOwnThread) {
         sim::Trace("window", "\"" + sim::Info(window).title + "\" moved to " + std::to_string(x) +
                                  "," + std::to_string(y) + " size " + std::to_string(width) + "x" +
                                  std::to_string(height));
     }
-    sim::Info(window).rect = {x, y, x + width, y + height};
+    // Coordinates wrap modulo 2^32 (the system itself keeps them in range).
+    sim::Info(window).rect = {x, y, int32_t(uint32_t(x) + uint32_t(width)),
+                              int32_t(uint32_t(y) + uint32_t(height))};
     return true;
 }
 
@@ -178,6 +183,7 @@ Window FindTopWindow(const char* className, const char* title) {
 
 bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (!Valid(window)) return false;
+    if (!sim::IsAnswering(window)) return true;  // it waits in a queue nobody reads
     if (sim::Info(window).handler != nullptr) {
         S().queue.push_back({window, message, wparam, lparam});
     } else {
@@ -207,13 +213,20 @@ bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
     return from != to;
 }
 
-void CloseWindowForcibly(Window window, uint32_t) {
+void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     if (!Valid(window)) return;
-    sim::SimWindow& w = sim::Info(window);
-    if (w.handler != nullptr) {
+    if (sim::Info(window).handler != nullptr && sim::IsAnswering(window)) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
+    // A busy window holds the caller until it answers or the time-out ends.
+    uint64_t end = S().now + std::min<uint64_t>(sim::Info(window).answerDelay, ms);
+    while (S().now < end) {
+        if (keepWaiting != nullptr && !keepWaiting()) return;
+        S().now += std::min<uint64_t>(50, end - S().now);
+    }
+    if (!Valid(window)) return;
+    sim::SimWindow& w = sim::Info(window);
     sim::Trace("window", "\"" + w.title + "\" closed by force");
     S().forceClosed.push_back(w.title);
     sim::RemoveWindow(window);

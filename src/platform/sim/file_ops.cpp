@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -180,15 +181,23 @@ bool NextFoundFile(FileSearch handle, FoundFile* found) {
 void EndFileSearch(FileSearch handle) { delete reinterpret_cast<Search*>(handle); }
 
 bool DeleteFileAt(const char* path) {
+    if (sim::Failing(sim::Service::FileDelete) || sim::Denied(path)) return false;
     std::string mapped = Resolved(path);
     return !IsDirectory(mapped) && unlink(mapped.c_str()) == 0;
 }
 
-bool CreateDirectoryAt(const char* path) { return mkdir(Resolved(path).c_str(), 0777) == 0; }
+bool CreateDirectoryAt(const char* path) {
+    if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
+    return mkdir(Resolved(path).c_str(), 0777) == 0;
+}
 
-bool RemoveEmptyDirectory(const char* path) { return rmdir(Resolved(path).c_str()) == 0; }
+bool RemoveEmptyDirectory(const char* path) {
+    if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
+    return rmdir(Resolved(path).c_str()) == 0;
+}
 
 bool CopyFileTo(const char* from, const char* to) {
+    if (sim::Failing(sim::Service::FileCopy) || sim::Denied(from) || sim::Denied(to)) return false;
     std::string source = Resolved(from);
     std::string target = Resolved(to);
     struct stat sourceInfo, targetInfo;

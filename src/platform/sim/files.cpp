@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/files.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -72,11 +73,20 @@ void SetProgramPath(const char* path) { S().programPath = path == nullptr ? "" :
 
 namespace platform {
 
-File OpenFileForRead(const char* path) { return OpenMapped(path, "rb"); }
+File OpenFileForRead(const char* path) {
+    if (sim::Failing(sim::Service::FileOpen) || sim::Denied(path)) return nullptr;
+    return OpenMapped(path, "rb");
+}
 
-File CreateFileForWrite(const char* path) { return OpenMapped(path, "w+b"); }
+File CreateFileForWrite(const char* path) {
+    if (sim::Failing(sim::Service::FileOpen) || sim::Denied(path)) return nullptr;
+    return OpenMapped(path, "w+b");
+}
 
-File OpenFileForAppend(const char* path) { return OpenMapped(path, "ab"); }
+File OpenFileForAppend(const char* path) {
+    if (sim::Failing(sim::Service::FileOpen) || sim::Denied(path)) return nullptr;
+    return OpenMapped(path, "ab");
+}
 
 int64_t FileLength(File file) {
     if (file == nullptr || fflush(F(file)) != 0) return -1;
@@ -92,12 +102,16 @@ bool FileSeek(File file, int64_t position) {
 
 int32_t FileRead(File file, void* buffer, int32_t size) {
     if (file == nullptr || size <= 0) return 0;
+    if (sim::Failing(sim::Service::FileRead)) return 0;
     return int32_t(fread(buffer, 1, size_t(size), F(file)));
 }
 
+// Every write reaches the file at once, as the system's unbuffered writes
+// do: two handles on one file see each other's writes in order.
 bool FileWrite(File file, const void* data, int32_t size) {
     if (file == nullptr || size < 0) return false;
-    return fwrite(data, 1, size_t(size), F(file)) == size_t(size);
+    if (sim::Failing(sim::Service::FileWrite)) return false;
+    return fwrite(data, 1, size_t(size), F(file)) == size_t(size) && fflush(F(file)) == 0;
 }
 
 bool FileClose(File file) { return file != nullptr && fclose(F(file)) == 0; }

@@ -4,9 +4,14 @@
 #include <algorithm>
 
 #include "platform/host.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
+#include "resources/resource_ids.h"
 
 namespace {
+
+// The system raises shorter timer intervals to this many milliseconds.
+constexpr uint64_t kShortestTimer = 10;
 
 struct ClassEntry {
     std::string name;
@@ -27,6 +32,14 @@ intptr_t DeliverOrDefault(platform::Window w, uint32_t message, uintptr_t wparam
     return result;
 }
 
+// The scheduled action that comes first (end() when there is none).
+std::vector<sim::Scheduled>::iterator NextScheduled() {
+    auto& scheduled = sim::S().scheduled;
+    return std::min_element(
+        scheduled.begin(), scheduled.end(),
+        [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
+}
+
 }  // namespace
 
 namespace platform {
@@ -42,6 +55,8 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
 }
 
 Window CreateWindowFrom(const WindowSpec& spec) {
+    if (sim::Failing(sim::Service::WindowCreate)) return nullptr;
+    if (!S().failingClass.empty() && S().failingClass == spec.className) return nullptr;
     sim::SimWindow w;
     w.className = spec.className;
     w.title = spec.title != nullptr ? spec.title : "";
@@ -84,7 +99,13 @@ void ArmTimer(Window window, uint32_t id, int32_t ms) {
         std::remove_if(timers.begin(), timers.end(),
                        [&](const sim::Timer& t) { return t.window == window && t.id == id; }),
         timers.end());
-    uint64_t interval = ms > 0 ? uint64_t(ms) : 0;
+    if (ms < 0) {
+        // Due at once: posted, as on Windows.
+        PostWindowMessage(window, kMsgTimer, id, 0);
+        return;
+    }
+    // The system's timers wait at least 10 ms.
+    uint64_t interval = uint64_t(ms) < kShortestTimer ? kShortestTimer : uint64_t(ms);
     timers.push_back({window, id, S().now + interval, interval});
 }
 
@@ -96,8 +117,19 @@ void StopTimer(Window window, uint32_t id) {
         timers.end());
 }
 
+}  // namespace platform
+
+int64_t sim::TimerDueAt(Window window, uint32_t id) {
+    for (const sim::Timer& t : S().timers)
+        if (t.window == window && t.id == id) return int64_t(t.due);
+    return -1;
+}
+
+namespace platform {
+
 int RunMessageLoop() {
     sim::State& s = S();
+    s.timeLimitReached = false;
     for (;;) {
         if (s.quitPosted) {
             s.quitPosted = false;
@@ -114,9 +146,7 @@ int RunMessageLoop() {
             s.timers.begin(), s.timers.end(),
             [](const sim::Timer& a, const sim::Timer& b) { return a.due < b.due; });
         // A scheduled action due no later than that timer goes first.
-        auto action = std::min_element(
-            s.scheduled.begin(), s.scheduled.end(),
-            [](const sim::Scheduled& a, const sim::Scheduled& b) { return a.time < b.time; });
+        auto action = NextScheduled();
         if (action != s.scheduled.end() && (next == s.timers.end() || action->time <= next->due) &&
             action->time <= s.timeLimit) {
             if (action->time > s.now) s.now = action->time;
@@ -125,11 +155,16 @@ int RunMessageLoop() {
             run();
             continue;
         }
-        if (next == s.timers.end() || next->due > s.timeLimit) return -1;
+        // With no timer left nothing would ever happen: the clock would
+        // pass any limit as well.
+        if (next == s.timers.end() || next->due > s.timeLimit) {
+            s.timeLimitReached = true;
+            return -1;
+        }
         sim::Timer fired = *next;
         if (fired.due > s.now) s.now = fired.due;
         // A system timer keeps running until it is stopped.
-        next->due = s.now + (fired.interval > 0 ? fired.interval : 1);
+        next->due = s.now + fired.interval;
         DeliverOrDefault(fired.window, kMsgTimer, fired.id, 0);
     }
 }
@@ -137,6 +172,35 @@ int RunMessageLoop() {
 void QuitMessageLoop(int code) {
     S().quitPosted = true;
     S().quitCode = code;
+}
+
+bool TakeEndRequest(Window window, bool closeAllowed) {
+    sim::State& s = S();
+    // Other programs and the user go on acting while the program is busy.
+    for (;;) {
+        auto due = NextScheduled();
+        if (due == s.scheduled.end() || due->time > s.now) break;
+        std::function<void()> run = std::move(due->action);
+        s.scheduled.erase(due);
+        run();
+    }
+    auto posted = [&](uint32_t message) {
+        return std::find_if(s.queue.begin(), s.queue.end(), [&](const sim::Posted& m) {
+            return m.window == window && m.message == message &&
+                   (message != kMsgCommand || (m.wparam & 0xFFFF) == ID_TRAY_EXIT);
+        });
+    };
+    for (auto tray = posted(kMsgTrayCallback); tray != s.queue.end();
+         tray = posted(kMsgTrayCallback)) {
+        sim::Posted m = *tray;
+        s.queue.erase(tray);
+        DeliverOrDefault(m.window, m.message, m.wparam, m.lparam);
+    }
+    auto request = posted(kMsgCommand);
+    if (request == s.queue.end() && closeAllowed) request = posted(kMsgClose);
+    if (request == s.queue.end()) return false;
+    s.queue.erase(request);
+    return true;
 }
 
 void NoteLineRun(int32_t lineNumber, const char* text) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ini.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -96,30 +97,41 @@ bool EntryOf(const std::string& line, std::string* key, std::string* value) {
     return true;
 }
 
-// Where the section's lines are: its header line and one past its last
-// line. False when the file has no such section.
-bool FindSection(const std::vector<std::string>& lines, const char* section, size_t* header,
-                 size_t* end) {
+// The lines of a section's entries: [first, end). The empty section name
+// stands for the entries before the first section line.
+struct Region {
+    size_t first, end;
+};
+
+// Where the section's entries are; false when the file has no such section.
+// The region of the empty name always exists (it may hold no lines).
+bool FindSection(const std::vector<std::string>& lines, const char* section, Region* region) {
     std::string name;
+    if (section[0] == '\0') {
+        size_t end = 0;
+        while (end < lines.size() && !SectionOf(lines[end], &name))
+            ++end;
+        *region = {0, end};
+        return true;
+    }
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!SectionOf(lines[i], &name) || !sim::SameNoCase(name, section)) continue;
-        *header = i;
         size_t j = i + 1;
         while (j < lines.size() && !SectionOf(lines[j], &name))
             ++j;
-        *end = j;
+        *region = {i + 1, j};
         return true;
     }
     return false;
 }
 
-// The line of `key` within [from, to), or `to` when there is none.
-size_t FindEntry(const std::vector<std::string>& lines, size_t from, size_t to, const char* key) {
+// The line of `key` within the region, or its end when there is none.
+size_t FindEntry(const std::vector<std::string>& lines, Region region, const char* key) {
     std::string name, value;
-    for (size_t i = from; i < to; ++i) {
+    for (size_t i = region.first; i < region.end; ++i) {
         if (EntryOf(lines[i], &name, &value) && sim::SameNoCase(name, key)) return i;
     }
-    return to;
+    return region.end;
 }
 
 }  // namespace
@@ -130,14 +142,17 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
                   char* out, uint32_t capacity) {
     if (capacity == 0) return;
     std::string result(defaultText);
+    bool failing = sim::Failing(sim::Service::Ini) || sim::Denied(file);
     std::vector<std::string> lines;
-    size_t header, end;
-    if (ReadLines(LinuxPathOf(file), &lines) && FindSection(lines, section, &header, &end)) {
-        size_t at = FindEntry(lines, header + 1, end, key);
+    Region region;
+    // The empty file name is no file.
+    if (!failing && file[0] != '\0' && ReadLines(LinuxPathOf(file), &lines) &&
+        FindSection(lines, section, &region)) {
+        size_t at = FindEntry(lines, region, key);
         std::string name;
-        if (at < end) EntryOf(lines[at], &name, &result);
+        if (at < region.end) EntryOf(lines[at], &name, &result);
         // A value enclosed in a pair of like quotes is delivered without them.
-        if (at < end && result.size() >= 2 && (result[0] == '"' || result[0] == '\'') &&
+        if (at < region.end && result.size() >= 2 && (result[0] == '"' || result[0] == '\'') &&
             result.back() == result[0]) {
             result = result.substr(1, result.size() - 2);
         }
@@ -147,6 +162,8 @@ void ReadIniValue(const char* file, const char* section, const char* key, const 
 }
 
 bool WriteIniValue(const char* file, const char* section, const char* key, const char* value) {
+    if (file[0] == '\0') return false;
+    if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     ReadLines(path, &lines);
@@ -155,35 +172,37 @@ bool WriteIniValue(const char* file, const char* section, const char* key, const
     while (start < text.size() && IsBlank(text[start]))
         ++start;
     text = text.substr(start);
-    size_t header, end;
-    if (!FindSection(lines, section, &header, &end)) {
+    Region region;
+    if (!FindSection(lines, section, &region)) {
         if (!lines.empty() && !Trimmed(lines.back()).empty()) lines.push_back("");
         lines.push_back("[" + std::string(section) + "]");
         lines.push_back(std::string(key) + "=" + text);
         return WriteLines(path, lines);
     }
-    size_t at = FindEntry(lines, header + 1, end, key);
-    if (at < end) {
+    size_t at = FindEntry(lines, region, key);
+    if (at < region.end) {
         std::string name, old;
         EntryOf(lines[at], &name, &old);
         lines[at] = name + "=" + text;  // the key keeps the spelling of the file
         return WriteLines(path, lines);
     }
-    size_t insert = end;
-    while (insert > header + 1 && Trimmed(lines[insert - 1]).empty())
+    size_t insert = region.end;
+    while (insert > region.first && Trimmed(lines[insert - 1]).empty())
         --insert;
     lines.insert(lines.begin() + long(insert), std::string(key) + "=" + text);
     return WriteLines(path, lines);
 }
 
 bool DeleteIniKey(const char* file, const char* section, const char* key) {
+    if (file[0] == '\0') return false;
+    if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return true;
-    size_t header, end;
-    if (!FindSection(lines, section, &header, &end)) return true;
-    size_t at = FindEntry(lines, header + 1, end, key);
-    if (at == end) return true;
+    Region region;
+    if (!FindSection(lines, section, &region)) return true;
+    size_t at = FindEntry(lines, region, key);
+    if (at == region.end) return true;
     lines.erase(lines.begin() + long(at));
     return WriteLines(path, lines);
 }

@@ -166,6 +166,14 @@ std::string EventText(const sim::KeyEvent& e) {
         case kCapital: out += "CapsLock"; break;
         case kReturn: out += "Enter"; break;
         case kSpace: out += "Space"; break;
+        case platform::kVkPacket:
+            if (e.flags & platform::kKeyUnicode) {
+                out += '\'';
+                out += char(e.scanCode);
+                out += '\'';
+                break;
+            }
+            [[fallthrough]];
         default:
             if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
                 out += char(vk >= 'A' ? vk + 32 : vk);
@@ -179,24 +187,35 @@ std::string EventText(const sim::KeyEvent& e) {
     return out;
 }
 
+// The log keeps the first events only, so that a script that types for
+// ever cannot exhaust the test's memory.
+void Log(const sim::KeyEvent& e) {
+    sim::State& s = S();
+    if (s.keyEvents.size() < sim::kMaxLoggedKeyEvents) s.keyEvents.push_back(e);
+    if (s.traceSink != nullptr) sim::Trace("keys", EventText(e));
+}
+
 }  // namespace
 
 namespace platform {
 
 void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     sim::State& s = S();
-    // The log keeps the first events only, so that a script that types for
-    // ever cannot exhaust the test's memory.
-    if (s.keyEvents.size() < sim::kMaxLoggedKeyEvents) {
-        s.keyEvents.push_back({virtualKey, scanCode, flags, s.now});
-    }
-    if (s.traceSink != nullptr) sim::Trace("keys", EventText({virtualKey, scanCode, flags, s.now}));
+    Log({virtualKey, scanCode, flags, s.now});
     bool release = (flags & kKeyRelease) != 0;
     if (!release) {
         if (virtualKey == kCapital && !s.keyDown[kCapital]) s.capsLock = !s.capsLock;
         TypeInto(s.focus, virtualKey);
     }
     s.keyDown[virtualKey] = !release;
+}
+
+bool SendCharacterEvent(char c, uint32_t flags) {
+    sim::State& s = S();
+    if (!s.unicodeInput) return false;
+    Log({kVkPacket, uint8_t(c), (flags & kKeyRelease) | kKeyUnicode, s.now});
+    if (!(flags & kKeyRelease) && c != '\0' && sim::Valid(s.focus)) sim::Info(s.focus).title += c;
+    return true;
 }
 
 uint8_t ScanCodeOfKey(uint8_t virtualKey) { return ScanOf(virtualKey); }
@@ -212,6 +231,10 @@ int16_t KeyOfCharacter(char c) {
         case '\n': return 0x200 | kReturn;  // Ctrl+Enter, as the system answers
         case '\b': return kBack;
         case 0x1B: return 0x1B;
+        case '(':
+        case ')':
+            if (S().layout == sim::Layout::VirtualDisplay) return -1;
+            break;
         default: break;
     }
     const KeyChar* begin = S().layout == sim::Layout::German ? kGermanKeys : kUsKeys;
@@ -242,6 +265,7 @@ bool KeyIsDown(uint8_t virtualKey) { return S().keyDown[virtualKey]; }
 void SetCapsLock(bool on) { S().capsLock = on; }
 void SetFocus(Window window) { S().focus = window; }
 void SetLayout(Layout layout) { S().layout = layout; }
+void SetUnicodeInput(bool available) { S().unicodeInput = available; }
 
 std::string KeyEventsAsText(size_t first) {
     std::string out;

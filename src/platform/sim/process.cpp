@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/process.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -36,6 +37,7 @@ namespace platform {
 
 Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     sim::State& s = sim::S();
+    if (sim::Failing(sim::Service::ProcessStart)) return nullptr;
     std::string name = ProgramName(commandLine);
     const sim::Program* program = nullptr;
     for (const sim::Program& p : s.programs) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "platform/registry.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 
 namespace {
@@ -109,6 +110,7 @@ namespace platform {
 
 bool OpenRegistryKey(uint32_t root, const char* subkey, uint32_t access, RegistryKey* out) {
     *out = nullptr;
+    if (sim::Failing(sim::Service::Registry)) return false;
     if (!IsPredefinedRoot(root)) return false;
     std::string path = PathChain(root, subkey).back();
     if (Denied(path)) return false;
@@ -120,6 +122,7 @@ bool OpenRegistryKey(uint32_t root, const char* subkey, uint32_t access, Registr
 
 bool CreateRegistryKey(uint32_t root, const char* subkey, RegistryKey* out) {
     *out = nullptr;
+    if (sim::Failing(sim::Service::Registry)) return false;
     if (!IsPredefinedRoot(root)) return false;
     std::vector<std::string> chain = PathChain(root, subkey);
     if (Denied(chain.back())) return false;
@@ -129,6 +132,7 @@ bool CreateRegistryKey(uint32_t root, const char* subkey, RegistryKey* out) {
 }
 
 bool QueryRegistryValue(RegistryKey handle, const char* name, void* data, uint32_t* size) {
+    if (sim::Failing(sim::Service::Registry)) return false;
     RegistryKeyRecord* key = KeyOf(handle, kQueryValue);
     RegistryValue* value = key != nullptr ? FindValue(key, name) : nullptr;
     if (value == nullptr || value->data.size() > *size) {
@@ -142,6 +146,7 @@ bool QueryRegistryValue(RegistryKey handle, const char* name, void* data, uint32
 
 bool SetRegistryValue(RegistryKey handle, const char* name, uint32_t type, const void* data,
                       uint32_t size) {
+    if (sim::Failing(sim::Service::Registry)) return false;
     RegistryKeyRecord* key = KeyOf(handle, kSetValue);
     if (key == nullptr) return false;
     std::string bytes(static_cast<const char*>(data), size);
@@ -155,6 +160,7 @@ bool SetRegistryValue(RegistryKey handle, const char* name, uint32_t type, const
 }
 
 bool DeleteRegistryValue(RegistryKey handle, const char* name) {
+    if (sim::Failing(sim::Service::Registry)) return false;
     RegistryKeyRecord* key = KeyOf(handle, kSetValue);
     if (key == nullptr) return false;
     std::string folded = Folded(name);

@@ -39,6 +39,7 @@ struct SimWindow {
     platform::MessageHandler handler = nullptr;  // set for the program's own classes
     std::vector<MenuItem> systemMenu;            // the items appended to the standard menu
     bool stubborn = false;                       // ignores close requests
+    uint32_t answerDelay = 0;                    // ms a forced close waits for its answer
     char passwordCharacter = 0;                  // an edit control's, when set
     std::string paintedText;                     // what the last paint drew, and where
     int32_t paintedTop = 0;
@@ -74,6 +75,15 @@ void Advance(uint64_t ms);
 // The message loop stops by itself when the clock passes this (default one
 // hour of virtual time), so a script that never ends cannot hang a test.
 void SetTimeLimit(uint64_t ms);
+// Whether the last message loop stopped because the time limit passed
+// (rather than because the program quit it).
+bool TimeLimitReached();
+// From now on, creating a window of this class fails (empty: none fails).
+void FailWindowCreation(const char* className);
+
+// When the timer `id` of `window` expires next, in virtual time; -1 when it
+// is not armed.
+int64_t TimerDueAt(Window window, uint32_t id);
 
 // Runs `action` once the virtual clock reaches `time`, between the
 // program's messages, as if another program or the user acted then.
@@ -202,11 +212,18 @@ bool KeyIsDown(uint8_t virtualKey);
 void SetCapsLock(bool on);
 // Key events type into this window's text (null: nowhere).
 void SetFocus(Window window);
-// The keyboard layout: US, or German (with AltGr for @, {, [, ], }, \, ~ and |).
-enum class Layout { US, German };
+// The keyboard layout: US, German (with AltGr for @, {, [, ], }, \, ~ and |),
+// or the layout Wine takes from a virtual X display: US without keys for
+// '(' and ')'. None of them has keys for accented letters.
+enum class Layout { US, German, VirtualDisplay };
 void SetLayout(Layout layout);
+// Whether the system offers Unicode key injection (on by default). Its
+// events are logged with the virtual key platform::kVkPacket, the character
+// as scan code and the flag platform::kKeyUnicode, and a press types the
+// character into the focused window.
+void SetUnicodeInput(bool available);
 // The events from index `first` on as readable text, e.g. "Shift+ a+ a- Shift-"
-// (+ press, - release).
+// (+ press, - release; a Unicode event shows its character in quotes: '('+).
 std::string KeyEventsAsText(size_t first = 0);
 
 // The system: the version record (Windows XP, platform 2, 5.1 build 2600

@@ -1,5 +1,6 @@
 // The sim's desktop: windows, z-order, the foreground window and the test API.
 #include "platform/sim/state.h"
+#include "platform/sim/faults.h"
 
 #include <algorithm>
 
@@ -35,6 +36,7 @@ void Reset() {
     TraceSink sink = s.traceSink;  // the watcher stays
     s = State();
     s.traceSink = sink;
+    ResetFaults();
     SimWindow desktop;
     desktop.className = "#32769";
     desktop.visible = true;
@@ -54,6 +56,8 @@ void Reset() {
 uint64_t Now() { return S().now; }
 void Advance(uint64_t ms) { S().now += ms; }
 void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
+bool TimeLimitReached() { return S().timeLimitReached; }
+void FailWindowCreation(const char* className) { S().failingClass = className; }
 
 void At(uint64_t time, std::function<void()> action) {
     S().scheduled.push_back({time, std::move(action)});

@@ -40,6 +40,8 @@ struct Child {
 struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
+    bool timeLimitReached = false;
+    std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
     Window desktop = nullptr;
@@ -62,6 +64,7 @@ struct State {
     bool capsLock = false;
     Window focus = nullptr;
     Layout layout = Layout::US;
+    bool unicodeInput = true;
     // The system (src/platform/sim/system.cpp).
     uint32_t osPlatformId = 2, osMajor = 5, osMinor = 1, osBuild = 2600;
     std::string currentDir = "C:\\work";

@@ -2,6 +2,7 @@
 // built from the same source as the Windows resource.
 #include <string.h>
 
+#include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 #include "platform/ui.h"
 
@@ -35,6 +36,7 @@ namespace platform {
 
 int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t flags) {
     sim::State& s = sim::S();
+    if (sim::Failing(sim::Service::MessageBox)) return 0;
     int reply = FirstButton(flags);
     if (!s.boxReplies.empty()) {
         reply = s.boxReplies.front();

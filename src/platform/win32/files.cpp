@@ -23,9 +23,21 @@ File CreateFileForWrite(const char* path) {
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// Append-only access makes the system put every write at the end of the
+// file as it is at that moment, so two programs appending to one log at
+// once never overwrite each other's lines; sharing reading and writing lets
+// a log be appended to while a viewer or a second script holds it open.
+// The 95 family knows no append-only access: there the file is opened for
+// writing and the position set to its end.
 File OpenFileForAppend(const char* path) {
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    HANDLE handle = CreateFileA(path, FILE_APPEND_DATA | SYNCHRONIZE, share, nullptr, OPEN_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE || (GetVersion() & 0x80000000u) == 0) {
+        return FromHandle(handle);
+    }
+    handle = CreateFileA(path, GENERIC_WRITE, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     LONG high = 0;
     SetLastError(NO_ERROR);

@@ -73,12 +73,13 @@ void DestroyWindowNow(Window window) { DestroyWindow(reinterpret_cast<HWND>(wind
 
 void ArmTimer(Window window, uint32_t id, int32_t ms) {
     HWND hwnd = reinterpret_cast<HWND>(window);
-    if (ms <= 0) {
-        // The system's timers wait at least 10 ms; a due-now expiry is posted.
+    if (ms < 0) {
+        // The program's rule for an interval below 0: the expiry is due at
+        // once, so it is posted (the system's timers wait at least 10 ms).
         PostMessageA(hwnd, WM_TIMER, id, 0);
         return;
     }
-    SetTimer(hwnd, id, UINT(ms), nullptr);
+    SetTimer(hwnd, id, UINT(ms), nullptr);  // 0 included: the system's shortest wait
 }
 
 void StopTimer(Window window, uint32_t id) { KillTimer(reinterpret_cast<HWND>(window), id); }
@@ -93,6 +94,30 @@ int RunMessageLoop() {
 }
 
 void QuitMessageLoop(int code) { PostQuitMessage(code); }
+
+bool TakeEndRequest(Window window, bool closeAllowed) {
+    HWND hwnd = reinterpret_cast<HWND>(window);
+    MSG message;
+    while (PeekMessageA(&message, hwnd, kMsgTrayCallback, kMsgTrayCallback, PM_REMOVE)) {
+        DispatchMessageA(&message);
+    }
+    // Commands ahead of Exit (Pause) are taken and posted again in order.
+    MSG kept[16];
+    int keptCount = 0;
+    bool found = false;
+    while (keptCount < 16 && PeekMessageA(&message, hwnd, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+        if (LOWORD(message.wParam) == ID_TRAY_EXIT) {
+            found = true;
+            break;
+        }
+        kept[keptCount++] = message;
+    }
+    for (int i = 0; i < keptCount; ++i) {
+        PostMessageA(kept[i].hwnd, kept[i].message, kept[i].wParam, kept[i].lParam);
+    }
+    if (!found && closeAllowed) found = PeekMessageA(&message, hwnd, WM_CLOSE, WM_CLOSE, PM_REMOVE);
+    return found;
+}
 
 void NoteLineRun(int32_t, const char*) {}
 

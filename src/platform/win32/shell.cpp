@@ -11,7 +11,9 @@ namespace platform {
 
 static HWND H(Window w) { return reinterpret_cast<HWND>(w); }
 
-// The first layout of the notification record: 88 bytes, a 64-byte tip.
+// The first layout of the notification record, with a 64-byte tip: 88
+// bytes in the 32-bit build; the 64-bit build's handles take 8 bytes each
+// and are aligned to 8, which makes 104.
 struct TrayRecordV1 {
     DWORD size;
     HWND window;
@@ -21,11 +23,14 @@ struct TrayRecordV1 {
     HICON icon;
     CHAR tip[64];
 };
+constexpr DWORD kTrayRecordSize = sizeof(TrayRecordV1);
+static_assert(kTrayRecordSize == NOTIFYICONDATAA_V1_SIZE, "the system's first layout");
+static_assert(sizeof(void*) != 4 || kTrayRecordSize == 88, "88 bytes in the 32-bit build");
 
 static TrayRecordV1 Record(Window window, uint32_t id) {
     TrayRecordV1 record;
     memset(&record, 0, sizeof record);
-    record.size = 88;
+    record.size = kTrayRecordSize;
     record.window = H(window);
     record.id = id;
     return record;

@@ -26,6 +26,14 @@
 //   wintool rect WINDOW                   the window's rectangle: left top right bottom
 //   wintool focus WINDOW                  makes the window the foreground window
 //                                         and prints the foreground window then
+//   wintool version-info EXE              the program's version as Windows reads it
+//                                         (GetFileVersionInfo): "fixed FILE PRODUCT",
+//                                         then "KEY\tVALUE" per string; exit 1 when none
+//   wintool icon EXE SIZE                 the program's icons: "groups N" (ExtractIconEx),
+//                                         then "extracted RRGGBB" for the first group's
+//                                         large icon and "loaded W H RRGGBB" for icon
+//                                         101 loaded at SIZE pixels: the colour of the
+//                                         centre pixel; exit 1 when there is none
 //
 // WINDOW is a handle like 0x1234, or --title TEXT [--class NAME], or
 // --class NAME alone. Texts are printed with \n, \r, \t and \\ escaped.
@@ -34,6 +42,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace {
 
@@ -193,6 +203,7 @@ int Usage() {
         "usage: wintool list | children W | wait W | gone W | press W TEXT | close W |\n"
         "       post W MSG WP LP | send W MSG WP LP | foreground | focus W | rect W |\n"
         "       clipboard-get | clipboard-set TEXT | key-state VK |\n"
+        "       version-info EXE | icon EXE SIZE |\n"
         "       run [--cwd DIR] [--timeout MS] [--hex] EXE RAW-ARGS\n",
         stderr);
     return 2;
@@ -305,6 +316,94 @@ int Focus(HWND window) {
     return now == window ? 0 : 1;
 }
 
+// "a.b.c.d" of the two halves of a fixed version number.
+void PrintVersion(DWORD high, DWORD low) {
+    printf("%lu.%lu.%lu.%lu", (unsigned long)HIWORD(high), (unsigned long)LOWORD(high),
+           (unsigned long)HIWORD(low), (unsigned long)LOWORD(low));
+}
+
+int VersionInfo(const char* exe) {
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(exe, &ignored);
+    if (size == 0) return 1;
+    static char block[65536];
+    if (size > sizeof block || !GetFileVersionInfoA(exe, 0, size, block)) return 1;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block, "\\", reinterpret_cast<void**>(&fixed), &length)) return 1;
+    fputs("fixed ", stdout);
+    PrintVersion(fixed->dwFileVersionMS, fixed->dwFileVersionLS);
+    fputc(' ', stdout);
+    PrintVersion(fixed->dwProductVersionMS, fixed->dwProductVersionLS);
+    fputc('\n', stdout);
+    WORD* translation = nullptr;
+    if (!VerQueryValueA(block, "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                        &length) ||
+        length < 4) {
+        return 0;
+    }
+    const char* keys[] = {"FileVersion",      "ProductVersion",  "ProductName",
+                          "CompanyName",      "FileDescription", "LegalCopyright",
+                          "OriginalFilename", "InternalName",    "Comments"};
+    for (const char* key : keys) {
+        char path[128];
+        snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation[0],
+                 translation[1], key);
+        char* value = nullptr;
+        if (VerQueryValueA(block, path, reinterpret_cast<void**>(&value), &length) && value) {
+            printf("%s\t", key);
+            PrintEscaped(value);
+            fputc('\n', stdout);
+        }
+    }
+    return 0;
+}
+
+// The colour of the icon's centre pixel, drawn onto white, as RRGGBB.
+unsigned long CentreColour(HICON icon, int size) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, size, size};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, size, size, 0, nullptr, DI_NORMAL);
+    COLORREF colour = GetPixel(dc, size / 2, size / 2);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return (unsigned long)(GetRValue(colour) << 16 | GetGValue(colour) << 8 | GetBValue(colour));
+}
+
+int Icon(const char* exe, int size) {
+    UINT groups = ExtractIconExA(exe, -1, nullptr, nullptr, 0);
+    printf("groups %u\n", groups);
+    HICON large = nullptr;
+    if (groups > 0 && ExtractIconExA(exe, 0, &large, nullptr, 1) > 0 && large != nullptr) {
+        printf("extracted %06lx\n", CentreColour(large, GetSystemMetrics(SM_CXICON)));
+        DestroyIcon(large);
+    }
+    HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return 1;
+    HICON icon =
+        static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(101), IMAGE_ICON, size, size, 0));
+    int code = 1;
+    ICONINFO info;
+    if (icon != nullptr && GetIconInfo(icon, &info)) {
+        BITMAP bitmap;
+        GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+        printf("loaded %ld %ld %06lx\n", (long)bitmap.bmWidth, (long)bitmap.bmHeight,
+               CentreColour(icon, size));
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+        code = 0;
+    }
+    FreeLibrary(module);
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +423,8 @@ int main(int argc, char** argv) {
     if (strcmp(verb, "clipboard-set") == 0) return argc == 3 ? ClipboardSet(argv[2]) : Usage();
     if (strcmp(verb, "run") == 0) return Run(argc, argv, 2);
     if (strcmp(verb, "key-state") == 0) return argc == 3 ? KeyState(argv[2]) : Usage();
+    if (strcmp(verb, "version-info") == 0) return argc == 3 ? VersionInfo(argv[2]) : Usage();
+    if (strcmp(verb, "icon") == 0) return argc == 4 ? Icon(argv[2], atoi(argv[3])) : Usage();
     int i = 2;
     Target target;
     if (!ParseTarget(argc, argv, &i, &target)) return Usage();

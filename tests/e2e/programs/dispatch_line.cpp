@@ -1,6 +1,6 @@
 // Test program: runs the line given on its command line as line 1 of a
 // script (variables expanded first, as the step engine does), then exits
-// with the script's exit code. Shows what the interpreter does with one
+// with the code the program would give. Shows what the interpreter does with one
 // line on the real desktop.
 //
 // When the environment variable PARVEL_DUMP names a script variable, its
@@ -55,5 +55,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         interpreter.ReportError(IDS_BAD_VARIABLES);
     }
     DumpVariable();
-    return ExitCode;
+    return interpreter.StoppedByError ? kExitFailure : ExitCode;
 }

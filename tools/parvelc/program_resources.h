@@ -1,0 +1,59 @@
+// What parvelc changes in the copy of the runtime before it appends the
+// archive: the main icon group, the version information and the manifest's
+// requested execution level; and what `--list` shows of them.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/parvelc/version_resource.h"
+
+namespace parvelc {
+
+struct ResourceOptions {
+    std::string iconPath;                     // --icon; empty: keep the runtime's
+    std::vector<uint8_t> iconFile;            // the bytes of that file
+    std::vector<VersionSetting> versionInfo;  // --version-info, checked
+    std::string runAs;                        // --run-as; empty: keep the runtime's
+    bool Any() const { return !iconPath.empty() || !versionInfo.empty() || !runAs.empty(); }
+};
+
+// The icon group that Explorer, the taskbar, the window and the tray show.
+constexpr uint16_t kMainIconGroup = 101;
+
+struct IconImage {
+    uint8_t width = 0;  // 0 stands for 256
+    uint8_t height = 0;
+    uint8_t colorCount = 0;
+    uint16_t planes = 0;
+    uint16_t bitCount = 0;
+    std::vector<uint8_t> data;  // a BMP image without its file header, or a PNG file
+};
+
+// Reads the images of an .ico file. False with `error` saying what is wrong.
+bool ReadIconFile(const std::vector<uint8_t>& file, std::vector<IconImage>& images,
+                  std::string& error);
+
+// Sets the manifest's requested execution level ("asInvoker",
+// "highestAvailable", "requireAdministrator"), adding the element when the
+// manifest has none. False with `error` when the text is no manifest.
+bool SetExecutionLevel(std::string& manifest, const std::string& level, std::string& error);
+
+// Checks a --run-as value: invoker, highest or admin. False with `error`.
+bool ParseRunAs(const std::string& value, std::string& error);
+
+// Rebuilds the resource section of `program` (the runtime's image, without
+// an archive) as `options` ask. False with `error` saying why, and
+// `program` unchanged, on a bad icon file or a runtime whose resources
+// cannot be rebuilt.
+bool ApplyResourceOptions(std::vector<uint8_t>& program, const ResourceOptions& options,
+                          std::string& error);
+
+// For --list: the certificate table of a signed file, the version numbers
+// and strings and the sizes of the main icon's images, as lines of text;
+// empty when the file has none of them.
+std::string DescribeProgramResources(const std::vector<uint8_t>& file);
+
+}  // namespace parvelc
