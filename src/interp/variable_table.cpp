@@ -35,20 +35,31 @@ Table table;
 
 char emptyValue[1];
 
-// The hash of the folded name and its length. False when the environment
-// would refuse the name (its own rule: no empty name, no '=' after the
-// first character); the table holds only names it would take.
-bool HashName(const char* name, uint32_t* hash, uint32_t* length) {
-    if (name[0] == '\0') return false;
+// Where a name's value is kept.
+enum class Place {
+    Refused,      // the environment would refuse the name: no empty name, no
+                  // '=' after the first character
+    Table,        // a name of plain ASCII characters: in the table
+    Environment,  // a name with other characters: the environment folds
+                  // their case by its own rules, so it keeps the value
+};
+
+// Where `name` belongs; for the table also the hash of the folded name and
+// its length.
+Place HashName(const char* name, uint32_t* hash, uint32_t* length) {
+    if (name[0] == '\0') return Place::Refused;
+    bool plain = uint8_t(name[0]) < 0x80;
     uint32_t h = (2166136261u ^ uint8_t(FoldCase(name[0]))) * 16777619u;
     const char* p = name + 1;
     for (; *p != '\0'; ++p) {
-        if (*p == '=') return false;
+        if (*p == '=') return Place::Refused;
+        plain = plain && uint8_t(*p) < 0x80;
         h = (h ^ uint8_t(FoldCase(*p))) * 16777619u;
     }
+    if (!plain) return Place::Environment;
     *hash = h;
     *length = uint32_t(p - name);
-    return true;
+    return Place::Table;
 }
 
 // The slot of `name`, or the free slot where it belongs.
@@ -138,7 +149,9 @@ const char* LookUpVariable(const char* name, uint32_t* length) {
     *length = 0;
     uint32_t hash = 0;
     uint32_t nameLength = 0;
-    if (!HashName(name, &hash, &nameLength)) return emptyValue;  // never set
+    Place place = HashName(name, &hash, &nameLength);
+    if (place == Place::Refused) return emptyValue;  // it cannot have been set
+    if (place == Place::Environment) return nullptr;
     Slot* slot = FindOrAdd(name, hash, nameLength);
     if (slot == nullptr) return nullptr;
     if (slot->value == nullptr && !LoadFromEnvironment(slot)) return nullptr;
@@ -149,7 +162,9 @@ const char* LookUpVariable(const char* name, uint32_t* length) {
 bool StoreVariable(const char* name, const char* value) {
     uint32_t hash = 0;
     uint32_t nameLength = 0;
-    if (!HashName(name, &hash, &nameLength)) return false;
+    Place place = HashName(name, &hash, &nameLength);
+    if (place == Place::Refused) return false;
+    if (place == Place::Environment) return platform::SetEnvVar(name, value);
     Slot* slot = FindOrAdd(name, hash, nameLength);
     if (slot != nullptr && SetSlotValue(slot, value, uint32_t(strlen(value)))) {
         if (!slot->dirty) ++table.dirty;

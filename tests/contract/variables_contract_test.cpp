@@ -147,4 +147,17 @@ TEST(VariablesContract, AStartedProgramSeesTheScriptsVariablesAndNoValueInAnEmpt
     EXPECT_EQ("-5", second["ERRORLEVEL"]);
 }
 
+#if defined(_WIN32)
+// Names beyond ASCII match as the system matches them: \xE9 and \xC9 are
+// e and E with an acute accent in the Windows code page.
+TEST(VariablesContract, NamesBeyondAsciiMatchWithoutRegardToCaseAsTheSystemMatchesThem) {
+    contract::Setup();
+    interpreter.SetInitialValues();
+    Line("SetEnv, Parvel_\xE9t\xE9, summer");
+    char value[16];
+    GetVariable("PARVEL_\xC9T\xC9", value, 15);
+    EXPECT_STREQ("summer", value);
+}
+#endif
+
 }  // namespace

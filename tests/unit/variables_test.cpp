@@ -331,8 +331,6 @@ TEST_F(VariablesTest, SetEnvWithEmptyValueAndWithoutOne) {
     EXPECT_EQ("old", Get("x"));
 }
 
-}  // namespace
-
 // The program's table and the environment it stands in front of.
 TEST_F(VariablesTest, AStartedProgramInheritsEveryVariableTheScriptSet) {
     ASSERT_TRUE(platform::SetEnvVar("Inherited", "from the parent"));
@@ -374,3 +372,23 @@ TEST_F(VariablesTest, RefusedNamesChangeNothing) {
     RunExpanded("SetEnv, =C:, C:\\\\work");  // '=' may begin a name
     EXPECT_EQ("C:\\work", Env("=C:"));
 }
+
+// A name with characters beyond ASCII is left to the environment, whose
+// case rules for them are the system's: it is there at once, with no
+// write-back, and reads back from there.
+TEST_F(VariablesTest, NamesBeyondAsciiLiveInTheEnvironment) {
+    const char* name =
+        "Gr\xFC\xDF"
+        "e";  // Grüße in the Windows code page
+    RunExpanded(std::string("SetEnv, ") + name + ", viele");
+    char direct[16];
+    EXPECT_EQ(5u, platform::GetEnvVar(name, direct, sizeof direct));
+    EXPECT_STREQ("viele", direct);
+    EXPECT_EQ("viele", Get(name));
+    ASSERT_TRUE(platform::SetEnvVar(name, "changed outside"));
+    EXPECT_EQ("changed outside", Get(name));
+    RunExpanded(std::string("SetEnv, ") + name + ",");
+    EXPECT_EQ(0u, platform::GetEnvVar(name, direct, sizeof direct));
+}
+
+}  // namespace
