@@ -10,8 +10,8 @@
 # Uses a virtual display of its own unless DISPLAY is set, and a Wine
 # prefix of its own (build/wineprefix-bench) in which X11 windows are not
 # managed: without a window manager, Wine would otherwise wait 2 s whenever
-# a managed window is hidden (twice in every run). The test prefix
-# (build/wineprefix, Wine's default setting) gives the figure with the wait.
+# a managed window is hidden (twice in every run). The last figure is taken
+# with Wine's default setting, to show that wait.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,6 +19,7 @@ jobs=${JOBS:-6}
 
 cmake --preset native >/dev/null
 cmake --build build/native -j"$jobs" --target parvelc make_corpus >/dev/null
+# The sim's figure beside them, when Google Benchmark is installed.
 cmake --build build/native -j"$jobs" --target interp_bench >/dev/null 2>&1 || true
 cmake --preset win32 >/dev/null
 cmake --build build/win32 -j"$jobs" --target parvel >/dev/null
@@ -51,7 +52,4 @@ fi
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 wineserver -p >/dev/null 2>&1  # one server for every run, as on a desktop
-if [ -f "$root/build/wineprefix/system.reg" ]; then
-    export BENCH_MANAGED_PREFIX="$root/build/wineprefix"
-fi
 /usr/bin/python3 tools/bench_wine.py
