@@ -90,4 +90,26 @@ inline std::string ScriptLine(Generator& random, uint32_t index) {
     }
 }
 
+// Random-like text: printable ASCII, each character drawn evenly; little
+// for any compressor to find.
+inline std::string RandomText(size_t size, Generator& random) {
+    std::string out;
+    out.reserve(size);
+    while (out.size() < size)
+        out += char(' ' + random.Below(95));
+    return out;
+}
+
+// A script of the same four lines over and over.
+inline std::string RepetitiveScript(size_t size) {
+    static const char* const kLines[] = {"WinWait, Untitled - Notepad, , 5\r\n",
+                                         "Send, hello{ENTER}\r\n", "Sleep, 100\r\n",
+                                         "WinClose, Untitled - Notepad\r\n"};
+    std::string out;
+    for (size_t i = 0; out.size() < size; ++i)
+        out += kLines[i % 4];
+    out.resize(size);
+    return out;
+}
+
 }  // namespace corpus

@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     corpus::Generator random(corpus::kSeed);
     std::string out;
     if (strcmp(shape, "random") == 0) {
-        for (long i = 0; i < count; ++i)
-            out += char(' ' + random.Below(95));
+        out = corpus::RandomText(size_t(count), random);
     } else if (strcmp(shape, "repetitive") == 0) {
         const char* const lines[] = {"WinWait, Untitled - Notepad, , 5", "Send, hello{ENTER}",
                                      "Sleep, 100", "WinClose, Untitled - Notepad"};

@@ -13,6 +13,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,72 @@ void ZlibCompress9(benchmark::State& state) {
     SizeCounters(state, size);
 }
 BENCHMARK(ZlibCompress9)->Unit(benchmark::kMillisecond);
+
+// The decoder and zlib side by side on inputs of three kinds, 4 MiB each:
+// the script corpus, random-like printable text and a script of four lines
+// repeated. Each iteration expands the stream of each once; the counters
+// give both speeds, their ratio, and both stream sizes and their ratio.
+Bytes Input(int kind) {
+    constexpr size_t kSize = 4u << 20;
+    corpus::Generator random(corpus::kSeed);
+    std::string text;
+    if (kind == 0) {
+        for (uint32_t index = 0; text.size() < kSize; ++index)
+            text += corpus::ScriptLine(random, index) + "\r\n";
+        text.resize(kSize);
+    } else if (kind == 1) {
+        text = corpus::RandomText(kSize, random);
+    } else {
+        text = corpus::RepetitiveScript(kSize);
+    }
+    return Bytes(text.begin(), text.end());
+}
+
+void DecoderAgainstInflate(benchmark::State& state) {
+    static const char* const kNames[] = {"script corpus", "random-like text", "repetitive script"};
+    const Bytes data = Input(int(state.range(0)));
+    Bytes ours;
+    parvelc::CompressStream(data.data(), data.size(), ours);
+    Bytes theirs(compressBound(uLong(data.size())));
+    uLongf theirsSize = uLongf(theirs.size());
+    compress2(theirs.data(), &theirsSize, data.data(), uLong(data.size()), 9);
+    theirs.resize(theirsSize);
+    Bytes output(data.size());
+    double oursSeconds = 0;
+    double theirsSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int result = StreamDecoder(ours.data(), uint32_t(ours.size()), output.data(),
+                                   uint32_t(output.size()));
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+        auto middle = std::chrono::steady_clock::now();
+        uLongf size = uLongf(output.size());
+        int inflated = uncompress(output.data(), &size, theirs.data(), uLong(theirs.size()));
+        benchmark::DoNotOptimize(inflated);
+        benchmark::ClobberMemory();
+        auto end = std::chrono::steady_clock::now();
+        double decode = std::chrono::duration<double>(middle - start).count();
+        oursSeconds += decode;
+        theirsSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(decode);
+    }
+    StreamDecoder(ours.data(), uint32_t(ours.size()), output.data(), uint32_t(output.size()));
+    if (output != data) state.SkipWithError("the decoder did not restore the input");
+    state.SetLabel(kNames[state.range(0)]);
+    double megabytes = double(data.size()) * double(state.iterations()) / 1e6;
+    state.counters["decoder_MBps"] = megabytes / oursSeconds;
+    state.counters["inflate_MBps"] = megabytes / theirsSeconds;
+    state.counters["speed_ratio"] = theirsSeconds / oursSeconds;
+    state.counters["stream_bytes"] = double(ours.size());
+    state.counters["gzip9_bytes"] = double(theirs.size());
+    state.counters["size_ratio"] = double(ours.size()) / double(theirs.size());
+}
+BENCHMARK(DecoderAgainstInflate)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // A script of `lines` lines taken from the corpus' generator, every tenth
 // line a label; the store holds it filed as LoadScript would.
