@@ -255,6 +255,23 @@ TEST_F(StepEngineTest, TheHistoryOfShownLinesStaysBoundedOverALongRun) {
     EXPECT_EQ("1", Var("done"));
 }
 
+TEST_F(StepEngineTest, TheSimsLogsStayBoundedOverALongRun) {
+    // Each WinMinimizeAll posts a command to the taskbar, which the sim logs.
+    sim::SetTimeLimit(UINT64_MAX);
+    sim::AddProgram("tool", 0, 10);
+    const int times = int(sim::kLogRecords) + 20000;
+    Run("SetBatchLines, 32767\nSetWinDelay, 0\nRepeat, " + std::to_string(times) +
+        "\nWinMinimizeAll\nEndRepeat\nRunWait, tool\nRunWait, tool\nSetEnv, done, 1\n");
+    EXPECT_EQ("1", Var("done"));
+    const auto& posted = sim::ForeignMessages();
+    EXPECT_LE(posted.size(), sim::kLogRecords);
+    EXPECT_GT(posted.size(), sim::kLogRecords / 2);
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(platform::FindTopWindow("Shell_TrayWnd", nullptr), posted.back().window);
+    EXPECT_EQ(2u, sim::Started().size());
+    EXPECT_TRUE(sim::AllChildrenClosed());
+}
+
 TEST_F(StepEngineTest, LinesRunAgainBehaveAsTheFirstTime) {
     // What the line path keeps about a line between its runs (its command,
     // the command of its If) must not change what the line does: the If

@@ -187,7 +187,7 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
     if (sim::Info(window).handler != nullptr) {
         S().queue.push_back({window, message, wparam, lparam});
     } else {
-        S().foreign.push_back({window, message, wparam, lparam, S().now});
+        sim::AppendToLog(S().foreign, sim::MessageRecord{window, message, wparam, lparam, S().now});
         if (message == kMsgClose && !sim::Info(window).stubborn) {
             sim::Trace("window", "\"" + sim::Info(window).title + "\" closes");
             sim::RemoveWindow(window);
@@ -209,7 +209,7 @@ uint32_t WindowThread(Window window) { return Valid(window) ? sim::Info(window).
 uint32_t CurrentThread() { return sim::kOwnThread; }
 
 bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
-    S().attachments.push_back({from, to, attach});
+    sim::AppendToLog(S().attachments, sim::Attachment{from, to, attach});
     return from != to;
 }
 
@@ -228,7 +228,7 @@ void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     if (!Valid(window)) return;
     sim::SimWindow& w = sim::Info(window);
     sim::Trace("window", "\"" + w.title + "\" closed by force");
-    S().forceClosed.push_back(w.title);
+    sim::AppendToLog(S().forceClosed, w.title);
     sim::RemoveWindow(window);
 }
 

@@ -251,7 +251,7 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
     }
     record.initialDir = initialDir == nullptr ? "" : initialDir;
     record.flags = flags;
-    sim::S().fileDialogs.push_back(record);
+    sim::AppendToLog(sim::S().fileDialogs, record);
     std::deque<std::string>& choices = sim::S().fileChoices;
     if (choices.empty()) return false;
     std::string choice = choices.front();

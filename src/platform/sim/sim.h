@@ -162,6 +162,13 @@ struct DialogRecord {
 };
 const std::vector<DialogRecord>& Dialogs();
 
+// The sim's logs of what the program did (the messages to other programs'
+// windows, the boxes, dialogs, starts and the rest below) keep their latest
+// kLogRecords records; the older half of a full log is dropped, so that a
+// run of any length keeps bounded memory. The key and mouse logs keep their
+// first records instead (kMaxLoggedKeyEvents, kMaxLoggedMouseEvents).
+constexpr size_t kLogRecords = 100000;
+
 // The texts the program set on its own windows (the edit field after each
 // tick, for one), with the virtual time, oldest first. The history is
 // bounded, so that a run of any length keeps bounded memory: once it holds
