@@ -27,7 +27,7 @@ sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
                 src/package/stream_decoder.cpp
                 src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/state.cpp
-                src/platform/sim/faults.cpp src/platform/sim/memory.cpp)
+                src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)
 
 echo "== building the fuzz targets"
 "$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_stream_decoder.cpp "${reader_sources[@]}" \
@@ -37,8 +37,10 @@ echo "== building the fuzz targets"
 # The interpreter target runs the whole core on the sim.
 core_sources=($(ls src/host/*.cpp src/package/*.cpp src/interp/*.cpp src/window/*.cpp \
                    src/input/*.cpp src/commands/*.cpp src/platform/sim/*.cpp))
-"$cxx" "${common[@]}" "${sanitize[@]}" -fno-exceptions tests/fuzz/fuzz_script_run.cpp \
-    "${core_sources[@]}" -o "$out/fuzz_script_run"
+# With parvelc's checker, whose promise it holds on every input.
+checker_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
+"$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_script_run.cpp \
+    "${core_sources[@]}" "${checker_sources[@]}" -o "$out/fuzz_script_run"
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds"
 rm -rf "$out/seeds-stream" "$out/seeds-archive"
 "$out/make_seeds" "$out/seeds-stream" "$out/seeds-archive"

@@ -81,6 +81,16 @@ else
     echo "the sanitizer build failed (log: build/sanitize.log)"
 fi
 count build/sanitize-tests.log
+# == packages: the Debian package, tools/install.sh and the Windows zip ==
+echo "== packages: the .deb, tools/install.sh and the zip, each compiling and running under Wine"
+if tools/test-package.sh >build/package.log 2>&1; then
+    passed=$((passed + 1))
+    tail -1 build/package.log
+else
+    failed=$((failed + 1))
+    tail -40 build/package.log
+    echo "packages FAILED (log: build/package.log)"
+fi
 
 # == fuzz: a short bounded run of the fuzz targets ==
 echo "== fuzzing the archive reader, the stream decoder and the interpreter"

@@ -1,6 +1,8 @@
 // Dialogs: MsgBox, InputBox and the splash text.
 #include <string.h>
 
+#include "commands/dialog_commands.h"
+
 #include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
@@ -11,9 +13,6 @@
 #include "resources/resource_ids.h"
 
 namespace {
-
-// The word stored for each reply of a message box (index: the reply code).
-const char* const kReplyWords[] = {"", "OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
 
 // A box of a hidden program is owned by its main window, shown for the
 // length of the box and hidden again afterwards.
@@ -61,6 +60,12 @@ bool InputDialogMessage(platform::Window dialog, uint32_t message, uintptr_t wpa
 
 }  // namespace
 
+const char* MsgBoxReplyWord(int reply) {
+    static const char* const kReplyWords[] = {"",      "OK",     "CANCEL", "ABORT",
+                                              "RETRY", "IGNORE", "YES",    "NO"};
+    return reply >= 1 && reply < kMsgBoxReplyCount ? kReplyWords[reply] : "";
+}
+
 void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos) {
     static char title[kScratchSize];
     ArgSplitter(',', line, rest, kScratchSize, pos);
@@ -68,7 +73,7 @@ void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos) {
     ArgSplitter(',', line, title, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int reply = ShowOwnedBox(rest, title, style);
-    CopyText(MsgBoxResult, reply >= 1 && reply <= 7 ? kReplyWords[reply] : "");
+    CopyText(MsgBoxResult, MsgBoxReplyWord(reply));
 }
 
 void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos) {

@@ -1,6 +1,8 @@
 // Registry and INI file commands: RegRead, RegWrite, RegDelete, IniRead,
 // IniWrite and IniDelete (docs/registry-ini.md). The registry commands set
 // ERRORLEVEL to 0 or 1; the INI commands report nothing.
+#include "commands/registry_commands.h"
+
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/text.h"
@@ -33,17 +35,6 @@ void TakeParams(const char* line, int32_t& pos, char** params, int count, char* 
     }
     rest[0] = '\0';
     if (!ended) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-}
-
-// The predefined root key a name stands for, without regard to case. Any
-// other name, the empty one and short forms such as HKCU included, stands
-// for HKEY_LOCAL_MACHINE.
-uint32_t RootKeyFromName(const char* name) {
-    if (EqualsNoCase(name, "HKEY_CLASSES_ROOT")) return platform::kRootClassesRoot;
-    if (EqualsNoCase(name, "HKEY_CURRENT_CONFIG")) return platform::kRootCurrentConfig;
-    if (EqualsNoCase(name, "HKEY_CURRENT_USER")) return platform::kRootCurrentUser;
-    if (EqualsNoCase(name, "HKEY_USERS")) return platform::kRootUsers;
-    return platform::kRootLocalMachine;
 }
 
 bool IsDwordType(const char* type) { return EqualsNoCase(type, "REG_DWORD"); }
@@ -82,6 +73,22 @@ bool ReadValueText(platform::RegistryKey key, const char* type, const char* name
 }
 
 }  // namespace
+
+bool IsRootKeyName(const char* name) {
+    return EqualsNoCase(name, "HKEY_LOCAL_MACHINE") || EqualsNoCase(name, "HKEY_CLASSES_ROOT") ||
+           EqualsNoCase(name, "HKEY_CURRENT_CONFIG") || EqualsNoCase(name, "HKEY_CURRENT_USER") ||
+           EqualsNoCase(name, "HKEY_USERS");
+}
+
+// Any other name, the empty one and short forms such as HKCU included,
+// stands for HKEY_LOCAL_MACHINE: scripts rely on it.
+uint32_t RootKeyFromName(const char* name) {
+    if (EqualsNoCase(name, "HKEY_CLASSES_ROOT")) return platform::kRootClassesRoot;
+    if (EqualsNoCase(name, "HKEY_CURRENT_CONFIG")) return platform::kRootCurrentConfig;
+    if (EqualsNoCase(name, "HKEY_CURRENT_USER")) return platform::kRootCurrentUser;
+    if (EqualsNoCase(name, "HKEY_USERS")) return platform::kRootUsers;
+    return platform::kRootLocalMachine;
+}
 
 void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos) {
     char* params[] = {Param1, Param2, Param3, Param4};

@@ -99,7 +99,7 @@ const KeyName kKeyNameTable[] = {
     {"RWINUP", true, RightWinUp},
     {"ASC", true, Asc},
 };
-static_assert(sizeof kKeyNameTable / sizeof kKeyNameTable[0] == 67, "67 key names");
+static_assert(sizeof kKeyNameTable / sizeof kKeyNameTable[0] == kKeyNameCount, "67 key names");
 
 // Copies `text` from `pos` up to `delimiter` (or the end) into `out`; the
 // position ends behind the delimiter. True when a delimiter other than NUL
@@ -131,6 +131,17 @@ void Hold(KeySender& k, uint32_t bit, uint8_t vk, bool down) {
 }
 
 }  // namespace
+
+const char* KeyNameAt(int32_t index) {
+    return index >= 0 && index < kKeyNameCount ? kKeyNameTable[index].name : nullptr;
+}
+
+int32_t FindKeyName(const char* name) {
+    for (int32_t i = 0; i < kKeyNameCount; ++i) {
+        if (EqualsNoCase(name, kKeyNameTable[i].name)) return i;
+    }
+    return -1;
+}
 
 void KeySender::SendKeys(const char* text) {
     static char group[kScratchSize];
@@ -185,13 +196,8 @@ void KeySender::SendBraced(const char* group) {
     }
     // A name left empty ({} or a group that begins with a space) sends nothing.
     if (name[0] == '\0') return;
-    const KeyName* row = nullptr;
-    for (const KeyName& k : kKeyNameTable) {
-        if (EqualsNoCase(name, k.name)) {
-            row = &k;
-            break;
-        }
-    }
+    int32_t index = FindKeyName(name);
+    const KeyName* row = index < 0 ? nullptr : &kKeyNameTable[index];
     // A negative count taps nothing, like a loop that never starts.
     if (row == nullptr) {
         SendCharacter(name[0], count);

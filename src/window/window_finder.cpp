@@ -2,36 +2,20 @@
 // title pattern under the title match mode and which holds a child window
 // whose text contains the text pattern. The walk goes through the
 // platform's enumerations; the callbacks reach the one Interpreter directly.
+// The title and text tests themselves are shared with the spy
+// (window/window_match.h).
 #include <string.h>
 
 #include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
+#include "window/window_match.h"
 
 namespace {
 
-// Each title or text read takes part with at most its first 16,383 characters.
+// Each title read takes part with at most its first 16,383 characters.
 char titleBuffer[kMaxText];
-char childBuffer[kMaxText];
-
-bool TitleMatches(const char* title) {
-    const char* pattern = interpreter.TitlePattern;
-    if (pattern[0] == '\0') return true;
-    switch (interpreter.TitleMatchMode) {
-        case 1: return strncmp(title, pattern, strlen(pattern)) == 0;
-        case 2: return strstr(title, pattern) != nullptr;
-        default: return false;
-    }
-}
-
-bool MatchChildText(platform::Window child, void*) {
-    if (!interpreter.DetectHiddenText && !platform::IsWindowShown(child)) return true;
-    platform::GetWindowTitle(child, childBuffer, sizeof childBuffer);
-    if (strstr(childBuffer, interpreter.TextPattern) == nullptr) return true;
-    interpreter.WindowNotFound = 0;
-    return false;
-}
 
 bool MatchTopWindow(platform::Window window, void*) {
     // The program's own main window is never a target of its script.
@@ -39,7 +23,8 @@ bool MatchTopWindow(platform::Window window, void*) {
     if (!interpreter.DetectHiddenText && !platform::IsWindowShown(window)) return true;
     platform::GetWindowTitle(window, titleBuffer, sizeof titleBuffer);
     interpreter.FoundWindow = window;
-    if (!TitleMatches(titleBuffer)) return true;
+    if (!TitleMatches(titleBuffer, interpreter.TitlePattern, interpreter.TitleMatchMode))
+        return true;
     return interpreter.WindowHasText() != 0;
 }
 
@@ -59,12 +44,9 @@ void Interpreter::TakeWindowArgs(char* line, char* scratch, int32_t& pos) {
 int32_t Interpreter::WindowHasText() {
     // An empty text pattern asks nothing of the window's controls, so a
     // window without any visible child window can be found by its title.
-    if (TextPattern[0] == '\0') {
-        WindowNotFound = 0;
-        return 0;
-    }
-    platform::EnumerateChildWindows(FoundWindow, MatchChildText, nullptr);
-    return WindowNotFound == 0 ? 0 : 1;
+    if (!WindowHoldsText(FoundWindow, TextPattern, DetectHiddenText)) return 1;
+    WindowNotFound = 0;
+    return 0;
 }
 
 int32_t Interpreter::FindTargetWindow() {

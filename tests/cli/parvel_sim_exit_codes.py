@@ -16,9 +16,9 @@ CASES = [
     ("Exit, 7\n", [], 7, "exit code 7"),
     ("SetEnv, a, 1\nFrobnicate, now\n", [], 2, "Unknown command."),
     ("Sleep, 100000\n", ["--time-limit", "1000"], 124, "time limit"),
-    (None, [], 2, "cannot read the script"),
-    ("Exit\n", ["--no-such-option"], 64, "unknown option"),
-    ("Exit\n", ["--reply", "perhaps"], 64, "unknown reply"),
+    (None, [], 2, "cannot find the script"),
+    ("Exit\n", ["--no-such-option"], 64, "--no-such-option"),
+    ("Exit\n", ["--reply", "perhaps"], 64, "unknown answer"),
 ]
 
 

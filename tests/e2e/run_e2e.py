@@ -161,11 +161,12 @@ class Desktop:
                 self._parvelc = ["wine", self.program(os.path.join("tools", "parvelc.exe"))]
         return self._parvelc
 
-    def compile(self, script_text, name, folder=None, options=()):
+    def compile(self, script_text, name, folder=None, options=(), no_check=False):
         """Writes the script (CR LF line ends) under BUILD/e2e-work, compiles
         it with this build's runtime and further parvelc `options` (absolute
         paths among them are passed as Windows paths to a Windows parvelc)
-        and returns the program's path."""
+        and returns the program's path. A script with a deliberate mistake
+        passes no_check=True (parvelc --no-check)."""
         folder = folder or self.work_dir
         os.makedirs(folder, exist_ok=True)
         script = os.path.join(folder, name + ".aut")
@@ -180,6 +181,8 @@ class Desktop:
             args += [windows_path(o) if os.path.isabs(o) else o for o in options]
         else:
             args = [script, "-o", program, "--runtime", runtime, *options]
+        if no_check:
+            args.append("--no-check")
         if os.path.exists(program):
             os.remove(program)
         with tempfile.TemporaryFile() as out:
@@ -429,7 +432,8 @@ def case_compiled_script_ends_with_the_exit_code(desktop):
 
 def case_compiled_error_in_line_two_stops_the_script(desktop):
     program = desktop.compile(
-        "SetEnv, Clipboard, line1ran\nFrobnicate, now\nSetEnv, Clipboard, line3ran\n", "error2")
+        "SetEnv, Clipboard, line1ran\nFrobnicate, now\nSetEnv, Clipboard, line3ran\n", "error2",
+        no_check=True)
     desktop.set_clipboard("before")
     process = desktop.start_program(program)
     box = desktop.wait_window(title="Parvel Error", class_name="#32770")
@@ -553,7 +557,7 @@ def case_error_box_of_a_long_line_fits_on_the_screen(desktop):
     lines = ["x" * 300,  # a run without blanks
              "Frobnicate," + " word" * 3000]  # 15,011 characters
     for number, line in enumerate(lines):
-        program = desktop.compile(line + "\n", f"longline{number}")
+        program = desktop.compile(line + "\n", f"longline{number}", no_check=True)
         process = desktop.start_program(program)
         box = desktop.wait_window(title="Parvel Error", class_name="#32770")
         text = box_text(desktop, box)
@@ -1017,7 +1021,8 @@ def case_no_key_stays_down_however_the_program_ends(desktop):
     if code != 4 or keys_held(desktop):
         faults.append(f"Exit: exit code {code}, keys down {keys_held(desktop)}")
 
-    process = desktop.start_program(desktop.compile(HOLD_KEYS + "Frobnicate, now\n", "holderror"))
+    process = desktop.start_program(desktop.compile(HOLD_KEYS + "Frobnicate, now\n", "holderror",
+                                                          no_check=True))
     box = desktop.wait_window(title="Parvel Error", class_name="#32770")
     if keys_held(desktop):  # the user answers the box with no key held
         faults.append(f"error box: keys down while it shows {keys_held(desktop)}")

@@ -1,10 +1,16 @@
 // Fuzz target: any text run as a script on the simulated desktop, from
 // start-up to the end, under a bound of virtual time. Whatever the script
-// holds, the interpreter must neither crash nor touch memory it does not own.
+// holds, the interpreter must neither crash nor touch memory it does not own,
+// and no line that ran without an error box may have an error of parvelc's
+// checker (tests/check_property.h).
 #include <stddef.h>
 #include <stdint.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <new>
+#include <string>
 
 #include "host/host_window.h"
 #include "host/startup.h"
@@ -12,6 +18,7 @@
 #include "interp/interpreter.h"
 #include "package/script_store.h"
 #include "platform/sim/sim.h"
+#include "tests/check_property.h"
 
 // A script may rightly ask for a billion keystrokes ({a 999999999}); that is
 // no fault but would keep one run busy for minutes. Inputs with numbers of
@@ -38,7 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sim::AddWindow("Notepad", "Untitled - Notepad");
     scriptStore.ClearStore();
     scriptStore.FileLines(reinterpret_cast<const char*>(data), uint32_t(size));
+    StartCheckTrace();
     ProgramMainWithLoadedScript("one \"two words\"");
+    StopCheckTrace();
     scriptStore.ClearStore();
+    for (const std::string& fault :
+         FalseErrors(std::string(reinterpret_cast<const char*>(data), size))) {
+        fprintf(stderr, "checker: %s\n", fault.c_str());
+        abort();
+    }
     return 0;
 }

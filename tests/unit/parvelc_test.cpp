@@ -585,6 +585,66 @@ TEST_F(ParvelcTest, FindsTheRuntimeBesideItself) {
     EXPECT_EQ(candidates[1], "/x/bin/../parvel.exe");
 }
 
+TEST_F(ParvelcTest, TargetFindsItsRuntimeInEachLayout) {
+    std::string scriptPath = Write("prog.txt", "Exit\n");
+    struct Case {
+        const char* runtime;  // where the runtime lies
+        const char* self;     // where parvelc lies
+        const char* target;
+    };
+    const Case cases[] = {
+        {"zip/win64/parvel.exe", "zip/parvelc", "win64"},
+        {"prefix/share/parvel/win64/parvel.exe", "prefix/bin/parvelc", "win64"},
+        {"build/win64/parvel.exe", "build/native/tools/parvelc", "win64"},
+        {"prefix/share/parvel/win32/parvel.exe", "prefix/bin/parvelc", ""},
+        {"build/win32/parvel.exe", "build/native/tools/parvelc", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(PathOf("zip"));
+        fs::remove_all(PathOf("prefix"));
+        fs::remove_all(PathOf("build"));
+        Write(c.runtime, std::string("MZ ") + c.runtime);
+        fs::create_directories(fs::path(PathOf(c.self)).parent_path());
+        std::vector<std::string> args = {scriptPath, "-o", PathOf("out.exe")};
+        if (c.target[0] != '\0') {
+            args.push_back("--target");
+            args.push_back(c.target);
+        }
+        ASSERT_EQ(Run(args, PathOf(c.self)), parvelc::kExitOk) << c.runtime << ": " << err_;
+        Bytes made = Read(PathOf("out.exe"));
+        std::string expected = std::string("MZ ") + c.runtime;
+        EXPECT_EQ(std::string(made.begin(), made.begin() + long(expected.size())), expected);
+    }
+    // A win32 runtime does not stand in for a win64 one.
+    EXPECT_EQ(Run({scriptPath, "-o", PathOf("b.exe"), "--target", "win64"},
+                  PathOf("build/native/tools/parvelc")),
+              parvelc::kExitFailed);
+    EXPECT_NE(err_.find("win64"), std::string::npos) << err_;
+}
+
+TEST_F(ParvelcTest, RuntimeAndTargetErrors) {
+    std::string scriptPath = Write("prog.txt", "Exit\n");
+    std::string text = Write("notes.txt", "not a program");
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--runtime", text}, parvelc::kExitFailed, "is not a Windows program"},
+        {{"--target", "win16"}, parvelc::kExitUsage, "--target takes win32 or win64"},
+        {{"--target"}, parvelc::kExitUsage, "--target needs a value"},
+        {{"--target", "win64", "--runtime", runtime_}, parvelc::kExitUsage, "give one of them"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {scriptPath, "-o", PathOf("a.exe")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Run(args), c.code) << c.message;
+        EXPECT_NE(err_.find(c.message), std::string::npos) << err_;
+        EXPECT_FALSE(fs::exists(PathOf("a.exe"))) << c.message;
+    }
+}
+
 TEST_F(ParvelcTest, MissingRuntimeIsAClearError) {
     std::string scriptPath = Write("prog.txt", "Exit\n");
     EXPECT_EQ(Run({scriptPath, "-o", PathOf("a.exe"), "--runtime", PathOf("none.exe")}),

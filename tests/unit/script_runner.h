@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "check_property.h"
 #include "package/script_store.h"
 #include "platform/environment.h"
 #include "platform/host.h"
@@ -20,10 +21,15 @@ class ScriptTest : public ProgramTest {
 
     // Files `text` as the script and runs the host until the main window is
     // gone (or the sim's time limit passes). Returns the virtual time then.
+    // Every run also holds the checker to its promise (check_property.h).
     uint64_t Run(const std::string& text) {
         scriptStore.FileLines(text.data(), uint32_t(text.size()));
         EXPECT_TRUE(hostWindow.CreateWindows());
+        StartCheckTrace();
         platform::RunMessageLoop();
+        StopCheckTrace();
+        for (const std::string& fault : FalseErrors(text))
+            ADD_FAILURE() << fault;
         return sim::Now();
     }
 

@@ -1,181 +1,377 @@
-// parvel-sim: runs a plain script file on the simulated desktop, on its
-// virtual clock, from start-up to the exit code, and prints what the script
-// did: each line with its virtual time, the keys it typed, the windows it
-// touched and the boxes it showed.
+// parvel-sim: runs a script (or a program made by parvelc) on the simulated
+// desktop, on its virtual clock, inside a fresh sandbox directory, and
+// prints what the script did: each line with its virtual time, the keys it
+// typed, the windows it touched and the boxes it showed; at the end the
+// files it created, changed or deleted, and with a scenario the verdict of
+// each expectation.
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/startup.h"
+#include "package/archive_format.h"
+#include "package/script_archive.h"
 #include "package/script_store.h"
 #include "platform/sim/sim.h"
 #include "platform/ui.h"
+#include "tools/parvel_sim/scenario.h"
+#include "tools/parvel_sim/trace.h"
 
 namespace {
 
-// Exit codes beyond the program's own (docs/exit-codes.md).
-constexpr int kExitTimeLimit = 124;
+// The exit codes of a run that does not end with the script's own code.
+constexpr int kExitScriptError = 2;
+constexpr int kExitFailedExpectation = 1;
 constexpr int kExitUsage = 64;
+constexpr int kExitTimeLimit = 124;
 
-bool quiet = false;
-std::string pendingKeys;
-uint64_t pendingKeysTime = 0;
+// Where the script lives in the sandbox: its directory is also the
+// working directory, whatever path it was given by.
+const char kScriptDir[] = "C:\\script";
 
-void Print(uint64_t time, const char* kind, const std::string& text) {
-    printf("%8llu ms  %-6s %s\n", static_cast<unsigned long long>(time), kind, text.c_str());
+int UsageError(const std::string& message) {
+    fprintf(stderr, "parvel-sim: %s\nRun 'parvel-sim --help' for the usage.\n", message.c_str());
+    return kExitUsage;
 }
 
-void FlushKeys() {
-    if (pendingKeys.empty()) return;
-    Print(pendingKeysTime, "keys", pendingKeys);
-    pendingKeys.clear();
+int ScriptUnreadable(const std::string& message) {
+    fprintf(stderr, "parvel-sim: %s\n", message.c_str());
+    return kExitScriptError;
 }
 
-void OnTrace(const char* kind, const std::string& text) {
-    if (quiet) return;
-    if (strcmp(kind, "keys") == 0) {
-        if (pendingKeys.empty()) pendingKeysTime = sim::Now();
-        pendingKeys += (pendingKeys.empty() ? "" : " ") + text;
-        return;
+// The script's command line as the program would get it: words with
+// spaces quoted.
+std::string CommandLineOf(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += ' ';
+        line += word.find(' ') != std::string::npos ? "\"" + word + "\"" : word;
     }
-    FlushKeys();
-    Print(sim::Now(), kind, text);
+    return line;
 }
 
-int ReplyCode(const std::string& word) {
-    static const char* const kWords[] = {"",      "ok",     "cancel", "abort",
-                                         "retry", "ignore", "yes",    "no"};
-    for (int i = 1; i <= 7; ++i) {
-        if (strcasecmp(word.c_str(), kWords[i]) == 0) return i;
+std::string FileNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+struct Shorthands {
+    std::vector<std::string> replies, windows, windowsAt, actives, programs;
+};
+
+// The options of the first parvel-sim stay as shorthands of a scenario's entries.
+bool ApplyShorthands(const Shorthands& s, scenario::Scenario* plan, std::string* error) {
+    for (const std::string& word : s.replies) {
+        scenario::BoxAnswer answer;
+        answer.word = word;
+        answer.reply = scenario::ReplyOfWord(word);
+        if (answer.reply == 0) {
+            *error = "--reply: unknown answer '" + word +
+                     "'; use ok, cancel, abort, retry, ignore, yes or no";
+            return false;
+        }
+        plan->boxes.push_back(answer);
     }
-    return 0;
+    for (const std::string& title : s.windows) {
+        plan->windows.emplace_back();
+        plan->windows.back().title = title;
+    }
+    for (const std::string& title : s.actives) {
+        plan->windows.emplace_back();
+        plan->windows.back().title = title;
+        plan->windows.back().active = true;
+    }
+    for (const std::string& spec : s.windowsAt) {
+        size_t colon = spec.find(':');
+        char* end = nullptr;
+        unsigned long long at = strtoull(spec.c_str(), &end, 10);
+        if (colon == std::string::npos || colon == 0 || end != spec.c_str() + colon ||
+            !isdigit(static_cast<unsigned char>(spec[0]))) {
+            *error = "--window-at takes MS:TITLE, not '" + spec + "'";
+            return false;
+        }
+        plan->windows.emplace_back();
+        plan->windows.back().title = spec.substr(colon + 1);
+        plan->windows.back().appear = at;
+    }
+    for (const std::string& spec : s.programs) {
+        size_t equals = spec.find('=');
+        scenario::Program program;
+        program.name = scenario::ProgramKey(spec.substr(0, equals));
+        if (program.name.empty()) {
+            *error = "--program takes NAME or NAME=TITLE, not '" + spec + "'";
+            return false;
+        }
+        if (equals != std::string::npos) program.window = spec.substr(equals + 1);
+        plan->programs.push_back(program);
+    }
+    return true;
 }
 
-int Usage(FILE* out) {
-    fputs(
-        "Usage: parvel-sim SCRIPT [options] [-- ARGUMENTS...]\n"
-        "\n"
-        "Runs SCRIPT on a simulated desktop with a virtual clock and prints each\n"
-        "line run (with its virtual time), the keys typed, the windows touched and\n"
-        "the boxes shown. Exits with the code the program would give (2 after an\n"
-        "error box), 124 when the time limit stopped the run, 64 for a wrong\n"
-        "command line.\n"
-        "\n"
-        "  --reply WORD        answer the next message box with ok, cancel, abort,\n"
-        "                      retry, ignore, yes or no (repeatable, in order)\n"
-        "  --window TITLE      a visible window of another program exists from the start\n"
-        "  --window-at MS:TITLE  such a window appears at MS milliseconds\n"
-        "  --active TITLE      like --window, and the window is the active one\n"
-        "  --time-limit MS     stop after MS milliseconds of virtual time (default 3600000)\n"
-        "  --quiet             print only the summary\n"
-        "  -- ARGUMENTS        the script's command-line words (%1%, %2%, ...)\n",
-        out);
-    return out == stderr ? kExitUsage : 0;
+// The longest virtual time a run may take: 49 days.
+constexpr uint64_t kMaxTimeLimit = 0xFFFFFFFFu;
+
+bool ParseTimeLimit(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text) {
+        if (!isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    uint64_t value = strtoull(text.c_str(), nullptr, 10);
+    if (value > kMaxTimeLimit) return false;
+    *out = value;
+    return true;
 }
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return true;
+}
+
+// Files the script: from the archive of a program made by parvelc, or the
+// file's text. False with `error` for anything that is neither.
+bool FileScript(const std::string& path, const std::string& bytes, const std::string& programPath,
+                std::string* error) {
+    if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
+        // The program is in the sandbox already: its FileInstall files come from there.
+        ScriptArchive archive;
+        uint8_t* block = nullptr;
+        uint32_t size = 0;
+        bool carried =
+            archive.Open(programPath.c_str()) == kArchiveOk &&
+            archive.ExtractToMemory(archive::kScriptEntryName, &block, &size) == kArchiveOk;
+        archive.Close();
+        if (!carried) {
+            *error = path + " is a Windows program that carries no script (not made by parvelc)";
+            return false;
+        }
+        bool filed = scriptStore.FileLines(reinterpret_cast<const char*>(block), size);
+        free(block);
+        if (!filed) *error = "cannot hold the script of " + path;
+        return filed;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        *error =
+            path + " is not a text file; a script is plain text (or a program made by parvelc)";
+        return false;
+    }
+    if (!scriptStore.FileLines(bytes.data(), uint32_t(bytes.size()))) {
+        *error = "cannot hold the script " + path;
+        return false;
+    }
+    return true;
+}
+
+std::map<int32_t, std::string> LinesAsWritten() {
+    std::map<int32_t, std::string> lines;
+    static char text[16385];
+    int32_t number = 0;
+    for (int32_t i = 1; scriptStore.GetLine(i, text, &number); ++i)
+        lines[number] = text;
+    for (int32_t i = 1; scriptStore.GetAdlibLine(i, text, &number); ++i)
+        lines[number] = text;
+    return lines;
+}
+
+const char kFooter[] =
+    "\nWords after -- are the script's command-line words (%1%, %2%, ...).\n"
+    "\nThe script runs in a fresh sandbox directory: its drives (C:, D:, ... and Z:)\n"
+    "lie inside it and nothing else is reachable unless mapped with --map. The\n"
+    "script itself is C:\\script\\NAME (also the working directory). The run ends\n"
+    "with the files the script created, changed or deleted.\n"
+    "\n"
+    "Exit codes: the script's own (its Exit code); 2 after an error box; with a\n"
+    "scenario's expectations 0 when all hold and 1 when one fails; 64 for a usage\n"
+    "error; 124 when the virtual time limit stops the script.\n"
+    "\n"
+    "Scenarios, the trace and the sandbox: docs/parvel-sim.md. Every command of\n"
+    "the script language: docs/reference.md (installed in share/doc/parvel/).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage(stderr);
-    if (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0) return Usage(stdout);
-    const char* scriptPath = argv[1];
-    sim::Reset();
-    std::string commandLine;
-    for (int i = 2; i < argc; ++i) {
-        std::string option = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (option == "--") {
-            for (++i; i < argc; ++i) {
-                std::string word = argv[i];
-                if (!commandLine.empty()) commandLine += ' ';
-                commandLine += word.find(' ') != std::string::npos ? "\"" + word + "\"" : word;
-            }
-        } else if (option == "--quiet") {
-            quiet = true;
-        } else if (option == "--reply" && hasValue) {
-            int code = ReplyCode(argv[++i]);
-            if (code == 0) {
-                fprintf(stderr,
-                        "parvel-sim: unknown reply '%s'; use ok, cancel, abort, retry, "
-                        "ignore, yes or no\n",
-                        argv[i]);
-                return kExitUsage;
-            }
-            sim::QueueBoxReply(code);
-        } else if ((option == "--window" || option == "--active") && hasValue) {
-            sim::Window w = sim::AddWindow("SimWindow", argv[++i]);
-            if (option == "--active") sim::SetForeground(w);
-        } else if (option == "--window-at" && hasValue) {
-            std::string spec = argv[++i];
-            size_t colon = spec.find(':');
-            if (colon == std::string::npos) {
-                fprintf(stderr, "parvel-sim: --window-at takes MS:TITLE\n");
-                return kExitUsage;
-            }
-            std::string title = spec.substr(colon + 1);
-            sim::At(strtoull(spec.c_str(), nullptr, 10),
-                    [title] { sim::AddWindow("SimWindow", title.c_str()); });
-        } else if (option == "--program" && hasValue) {
-            std::string spec = argv[++i];
-            size_t equals = spec.find('=');
-            std::string name = spec.substr(0, equals);
-            for (char& c : name)
-                c = char(tolower(static_cast<unsigned char>(c)));
-            std::string title = equals == std::string::npos ? "" : spec.substr(equals + 1);
-            sim::AddProgram(name.c_str(), 0, UINT64_MAX / 2,
-                            title.empty() ? nullptr : title.c_str());
-        } else if (option == "--time-limit" && hasValue) {
-            sim::SetTimeLimit(strtoull(argv[++i], nullptr, 10));
+    // The script's own words follow "--"; everything before it is ours.
+    std::vector<std::string> ours, words;
+    bool scriptWords = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!scriptWords && strcmp(argv[i], "--") == 0) {
+            scriptWords = true;
         } else {
-            fprintf(stderr, "parvel-sim: unknown option '%s' (see parvel-sim --help)\n", argv[i]);
-            return kExitUsage;
+            (scriptWords ? words : ours).push_back(argv[i]);
         }
     }
 
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
-        // As the program itself when it cannot load its script.
-        fprintf(stderr, "parvel-sim: cannot read the script '%s'\n", scriptPath);
-        return kExitFailure;
+    CLI::App app{
+        "Runs SCRIPT on a simulated desktop with a virtual clock, inside a sandbox,\n"
+        "and prints what it did.",
+        "parvel-sim"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("parvel-sim ") + PARVEL_SIM_VERSION);
+    std::string scriptPath, scenarioPath, filesDir;
+    std::vector<std::string> maps;
+    bool keep = false;
+    trace::Options traceOptions;
+    uint64_t timeLimit = 3600 * 1000;
+    Shorthands shorthands;
+    app.add_option("SCRIPT", scriptPath, "the script, or a program made by parvelc")->required();
+    app.add_option("--scenario", scenarioPath,
+                   "the desktop the script meets and what must hold at the end (TOML)")
+        ->type_name("FILE");
+    app.add_option("--map", maps, "map a drive to a directory of its own (repeatable)")
+        ->type_name("D:=DIR")
+        ->allow_extra_args(false);
+    app.add_option("--files", filesDir, "copy the directory DIR into C:\\script first")
+        ->type_name("DIR");
+    app.add_flag("--keep", keep, "keep the sandbox directory after the run (its path is shown)");
+    app.add_flag("--quiet", traceOptions.quiet, "show only the boxes and the end");
+    app.add_flag("--keys", traceOptions.keys, "show the raw key events too");
+    app.add_flag("--json", traceOptions.json, "one JSON object per event");
+    std::string limitText;
+    auto* limitOption =
+        app.add_option("--time-limit", limitText, "stop after MS of virtual time (default 3600000)")
+            ->type_name("MS");
+    app.add_option("--reply", shorthands.replies,
+                   "answer the next box: ok, cancel, abort, retry, ignore, yes or no (repeatable)")
+        ->type_name("WORD")
+        ->allow_extra_args(false);
+    app.add_option("--window", shorthands.windows,
+                   "a window of another program exists from the start")
+        ->type_name("TITLE")
+        ->allow_extra_args(false);
+    app.add_option("--window-at", shorthands.windowsAt, "such a window appears at MS milliseconds")
+        ->type_name("MS:TITLE")
+        ->allow_extra_args(false);
+    app.add_option("--active", shorthands.actives, "like --window, and it is the active window")
+        ->type_name("TITLE")
+        ->allow_extra_args(false);
+    app.add_option("--program", shorthands.programs,
+                   "a program the script may Run (with the title of the window it opens)")
+        ->type_name("NAME[=TITLE]")
+        ->allow_extra_args(false);
+    std::vector<std::string> reversed(ours.rbegin(), ours.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        printf("%s", app.help().c_str());
+        return 0;
+    } catch (const CLI::CallForVersion&) {
+        printf("parvel-sim %s\n", PARVEL_SIM_VERSION);
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        return UsageError(e.what());
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string script = text.str();
-    scriptStore.FileLines(script.data(), uint32_t(script.size()));
 
-    // The program's path as the script sees it: the script's own, made an .exe.
-    std::string program = scriptPath;
-    size_t dot = program.rfind('.');
-    size_t slash = program.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        program.erase(dot);
+    if (!limitOption->empty() && !ParseTimeLimit(limitText, &timeLimit)) {
+        return UsageError("--time-limit takes a whole number of milliseconds from 0 to " +
+                          std::to_string(kMaxTimeLimit) + ", not '" + limitText + "'");
     }
-    program += ".exe";
-    if (program[0] == '/') program = "Z:" + program;
-    for (char& c : program) {
-        if (c == '/') c = '\\';
-    }
-    sim::SetProgramPath(program.c_str());
 
-    sim::SetTraceSink(OnTrace);
+    // A script that cannot be read ends the run as the program ends when it
+    // cannot load its script.
+    struct stat info;
+    if (stat(scriptPath.c_str(), &info) != 0)
+        return ScriptUnreadable("cannot find the script " + scriptPath);
+    if (S_ISDIR(info.st_mode))
+        return ScriptUnreadable(scriptPath + " is a directory, not a script");
+    std::string bytes;
+    if (!ReadFile(scriptPath, &bytes))
+        return ScriptUnreadable("cannot read the script " + scriptPath);
+
+    scenario::Scenario plan;
+    std::string error;
+    if (!scenarioPath.empty()) {
+        if (stat(scenarioPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+            return UsageError("cannot read the scenario " + scenarioPath);
+        }
+        if (!scenario::Load(scenarioPath, &plan, &error)) return UsageError(error);
+    }
+    if (!ApplyShorthands(shorthands, &plan, &error)) return UsageError(error);
+
+    sim::Reset();
+    if (!sim::OpenSandbox(&error)) return UsageError(error);
+    struct Cleanup {
+        bool* keep;
+        ~Cleanup() { sim::CloseSandbox(*keep); }
+    } cleanup{&keep};
+    for (const std::string& map : maps) {
+        bool shaped = map.size() > 3 && isalpha(static_cast<unsigned char>(map[0])) &&
+                      map[1] == ':' && map[2] == '=';
+        if (!shaped) return UsageError("--map takes D:=DIR, not '" + map + "'");
+        if (tolower(static_cast<unsigned char>(map[0])) == 'c') {
+            return UsageError("--map: C: is the sandbox's own drive; map another letter");
+        }
+        if (!sim::MapDrive(map[0], map.c_str() + 3, &error)) return UsageError("--map: " + error);
+    }
+    if (!filesDir.empty() && !sim::SeedSandbox(filesDir.c_str(), kScriptDir, &error)) {
+        return UsageError("--files: " + error);
+    }
+
+    // The script's place in the sandbox; a program made by parvelc keeps its
+    // file there, so that its FileInstall files come out of it.
+    std::string fileName = FileNameOf(scriptPath);
+    bool isProgram = bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+    std::string copyPath = std::string(kScriptDir) + "\\" + fileName;
+    std::string programPath = std::string(kScriptDir) + "\\" + WithoutExtension(fileName) + ".exe";
+    if (isProgram) copyPath = programPath;
+    if (!sim::PutSandboxFile(copyPath.c_str(), bytes)) {
+        return UsageError("cannot place the script in the sandbox " + sim::SandboxDir());
+    }
+    sim::SetCurrentDir(kScriptDir);
+    sim::SetProgramPath(programPath.c_str());
+    if (!FileScript(scriptPath, bytes, programPath, &error)) return ScriptUnreadable(error);
+
+    scenario::RunFacts facts;
+    if (!scenario::Arrange(plan, &facts, &error)) return UsageError(error);
+    // The option wins over the scenario, which wins over the default.
+    if (limitOption->empty()) timeLimit = plan.hasTimeLimit ? plan.timeLimit : timeLimit;
+    sim::SetTimeLimit(timeLimit);
+    sim::MarkSandboxStart();
+
+    std::map<int32_t, std::string> lines = LinesAsWritten();
+    trace::Start(traceOptions, lines, &facts);
     auto started = std::chrono::steady_clock::now();
-    int code = ProgramMainWithLoadedScript(commandLine.c_str());
+    int code = ProgramMainWithLoadedScript(CommandLineOf(words).c_str());
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    FlushKeys();
-    if (sim::TimeLimitReached()) {
-        printf("stopped by the time limit after %llu ms of virtual time (%.3f s real)\n",
-               static_cast<unsigned long long>(sim::Now()), seconds);
-        return kExitTimeLimit;
+    sim::SetTraceSink(nullptr);
+
+    facts.exitCode = code;
+    for (const sim::BoxRecord& box : sim::Boxes())
+        facts.errorBox = facts.errorBox || scenario::IsErrorBox(box.caption.c_str(), box.flags);
+    bool timeLimitReached = sim::TimeLimitReached();
+    trace::End(code, timeLimitReached, timeLimit, facts.errorBox, seconds);
+    trace::Files(sim::SandboxChanges());
+    if (keep) trace::Note("sandbox kept: " + sim::SandboxDir());
+
+    bool judged = plan.expectsAnything || !facts.answerErrors.empty();
+    bool failed = false;
+    if (judged) {
+        std::vector<scenario::Verdict> verdicts = scenario::Check(plan, facts);
+        trace::Verdicts(verdicts);
+        for (const scenario::Verdict& v : verdicts)
+            failed = failed || !v.pass;
     }
-    printf("exit code %d after %llu ms of virtual time (%.3f s real)\n", code,
-           static_cast<unsigned long long>(sim::Now()), seconds);
+    fflush(stdout);
+    if (timeLimitReached) return kExitTimeLimit;
+    if (judged) return failed ? kExitFailedExpectation : 0;
+    if (facts.errorBox) return kExitScriptError;
     return code;
 }

@@ -16,11 +16,13 @@
 #include "package/script_archive.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
+#include "tools/parvelc/check_command.h"
 #include "tools/parvelc/entry_check.h"
 #include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/program_resources.h"
 #include "tools/parvelc/script_scan.h"
+#include "tools/parvelc/text_encoding.h"
 
 #ifdef _WIN32
 #include <stdlib.h>
@@ -38,8 +40,10 @@ namespace {
 
 const char kUsage[] =
     "Usage:\n"
-    "  parvelc SCRIPT [-o OUT.exe] [--runtime FILE] [--add NAME=PATH]...\n"
+    "  parvelc SCRIPT [-o OUT.exe] [--target win32|win64 | --runtime FILE] [--add NAME=PATH]...\n"
     "          [--icon FILE.ico] [--version-info KEY=VALUE]... [--run-as LEVEL]\n"
+    "          [--encoding CODEPAGE|raw] [--no-check]\n"
+    "  parvelc --check SCRIPT... [--encoding CODEPAGE|raw]\n"
     "  parvelc --list PROGRAM.exe\n"
     "  parvelc --help | --version\n"
     "\n"
@@ -47,8 +51,12 @@ const char kUsage[] =
     "script and every file named by its FileInstall lines appended.\n"
     "\n"
     "  -o OUT.exe        the program to write (default: SCRIPT with the extension .exe)\n"
-    "  --runtime FILE    the runtime to copy (default: parvel.exe beside parvelc,\n"
-    "                    then in the directory above it)\n"
+    "  --target T        the runtime of T, win32 (32-bit, the default) or win64, from\n"
+    "                    the installation: T\\parvel.exe beside parvelc (the zip),\n"
+    "                    ../share/parvel/T/parvel.exe (an install), ../../T/parvel.exe\n"
+    "                    (a build tree); without --target, parvel.exe beside parvelc\n"
+    "                    or in the directory above it comes first\n"
+    "  --runtime FILE    the runtime to copy instead (a Windows program)\n"
     "  --add NAME=PATH   also store the file PATH as the entry NAME (FileInstall NAME, ...);\n"
     "                    it takes the place of a FileInstall source of that name\n"
     "  --icon FILE.ico   the program's icon (every image of the file)\n"
@@ -59,9 +67,16 @@ const char kUsage[] =
     "                    InternalName, Comments\n"
     "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
     "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
+    "  --check           only check the scripts: every problem as FILE:LINE:COL: error|warning:\n"
+    "                    (exit 0 no error, 1 errors, 2 wrong command line)\n"
+    "  --no-check        compile even when the check finds errors\n"
+    "  --encoding CP     the code page UTF-8 scripts are stored in (default 1252);\n"
+    "                    raw stores the bytes unchanged\n"
     "\n"
+    "Every compile checks the script first: errors stop it, warnings are shown.\n"
     "FileInstall sources are found relative to the script's directory.\n"
-    "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n";
+    "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n"
+    "Every command, key name and error message: docs/reference.md.\n";
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
@@ -142,8 +157,11 @@ struct Options {
     std::string script;
     std::string output;
     std::string runtime;
+    std::string target;  // win32, win64 or empty (not given)
     std::vector<std::pair<std::string, std::string>> additions;  // name, path
     ResourceOptions resources;
+    std::string encoding = "1252";
+    bool noCheck = false;
 };
 
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
@@ -197,7 +215,7 @@ bool FindRuntime(const Options& options, const std::string& selfPath, std::strin
         runtime = options.runtime;
         return true;
     }
-    std::vector<std::string> candidates = DefaultRuntimeCandidates(selfPath);
+    std::vector<std::string> candidates = DefaultRuntimeCandidates(selfPath, options.target);
     for (const std::string& candidate : candidates) {
         if (IsRegularFile(candidate)) {
             runtime = candidate;
@@ -207,7 +225,9 @@ bool FindRuntime(const Options& options, const std::string& selfPath, std::strin
     err += "parvelc: error: no runtime found; looked for:\n";
     for (const std::string& candidate : candidates)
         err += "  " + candidate + "\n";
-    err += "Give the runtime with --runtime FILE (parvel.exe of a Windows build).\n";
+    err +=
+        "Give the runtime with --runtime FILE (parvel.exe of a Windows build), or\n"
+        "install both runtimes beside parvelc (tools/install.sh PREFIX).\n";
     return false;
 }
 
@@ -222,6 +242,8 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
         return kExitFailed;
     }
+    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err))
+        return kExitFailed;
     std::string runtimePath;
     if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
     std::vector<uint8_t> program;
@@ -236,8 +258,9 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         return kExitFailed;
     }
     if (program.size() < 2 || program[0] != 'M' || program[1] != 'Z') {
-        err += "parvelc: warning: the runtime " + runtimePath +
-               " does not look like a Windows program (no MZ header)\n";
+        err += "parvelc: error: the runtime " + runtimePath +
+               " is not a Windows program (no MZ header). Give another with --runtime FILE.\n";
+        return kExitFailed;
     }
     if (StripSignature(program)) {
         out += "note: the runtime " + runtimePath +
@@ -350,14 +373,23 @@ int UsageError(const std::string& message, std::string& err) {
 
 }  // namespace
 
-std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath) {
+std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath,
+                                                  const std::string& target) {
     std::vector<std::string> candidates;
     std::string directory = DirectoryOf(selfPath);
-    candidates.push_back(JoinPath(directory, "parvel.exe"));
+    std::string here = directory.empty() ? "." : directory;
+    std::string up = JoinPath(here, "..");
+    // Every place is relative to parvelc's own file: nothing of the machine
+    // that built it is compiled in.
+    if (target.empty()) {
+        candidates.push_back(JoinPath(directory, "parvel.exe"));
+        candidates.push_back(JoinPath(up, "parvel.exe"));
+    }
+    const std::string name = target.empty() ? "win32" : target;
+    candidates.push_back(JoinPath(JoinPath(here, name), "parvel.exe"));
     candidates.push_back(
-        JoinPath(JoinPath(directory.empty() ? "." : directory, ".."), "parvel.exe"));
-    const std::string built = PARVELC_DEFAULT_RUNTIME;
-    if (!built.empty()) candidates.push_back(built);
+        JoinPath(JoinPath(JoinPath(JoinPath(up, "share"), "parvel"), name), "parvel.exe"));
+    candidates.push_back(JoinPath(JoinPath(JoinPath(up, ".."), name), "parvel.exe"));
     return candidates;
 }
 
@@ -387,6 +419,12 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         out += "parvelc " PARVELC_VERSION "\n";
         return kExitOk;
     }
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--check") continue;
+        std::vector<std::string> rest = args;
+        rest.erase(rest.begin() + long(i));
+        return RunCheck(rest, out, err);
+    }
     if (args[0] == "--list") {
         if (args.size() != 2) return UsageError("--list takes exactly one program file.", err);
         return ListProgram(args[1], out, err);
@@ -396,7 +434,8 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         bool takesValue = arg == "-o" || arg == "--runtime" || arg == "--add" || arg == "--icon" ||
-                          arg == "--version-info" || arg == "--run-as";
+                          arg == "--version-info" || arg == "--run-as" || arg == "--encoding" ||
+                          arg == "--target";
         if (takesValue && i + 1 >= args.size()) {
             return UsageError(arg + " needs a value.", err);
         }
@@ -404,6 +443,19 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
             options.output = args[++i];
         } else if (arg == "--runtime") {
             options.runtime = args[++i];
+        } else if (arg == "--encoding") {
+            options.encoding = args[++i];
+            if (!IsKnownEncoding(options.encoding))
+                return UsageError("--encoding " + Quoted(options.encoding) + " is not a code page.",
+                                  err);
+        } else if (arg == "--no-check") {
+            options.noCheck = true;
+        } else if (arg == "--target") {
+            options.target = args[++i];
+            if (options.target != "win32" && options.target != "win64") {
+                return UsageError(
+                    "--target takes win32 or win64, not " + Quoted(options.target) + ".", err);
+            }
         } else if (arg == "--add") {
             const std::string& value = args[++i];
             size_t equals = value.find('=');
@@ -450,6 +502,9 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         }
     }
     if (options.script.empty()) return UsageError("no script given.", err);
+    if (!options.runtime.empty() && !options.target.empty()) {
+        return UsageError("--runtime and --target both name the runtime; give one of them.", err);
+    }
     return Compile(options, selfPath, out, err);
 }
 

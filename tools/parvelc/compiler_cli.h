@@ -19,8 +19,11 @@ constexpr int kExitUsage = 2;   // the command line is wrong
 int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
                std::string& err);
 
-// The files tried, in order, when no --runtime is given.
-std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath);
+// The files tried, in order, when no --runtime is given: for `target`
+// (win32 or win64; empty when --target was not given, which means win32
+// after a parvel.exe beside parvelc or above it), relative to `selfPath`.
+std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath,
+                                                  const std::string& target = std::string());
 
 // How a FileInstall name becomes a source path: relative to the script's
 // directory unless absolute; on Linux backslashes separate directories.

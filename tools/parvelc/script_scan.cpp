@@ -12,9 +12,6 @@ namespace parvelc {
 namespace {
 
 constexpr size_t kMaxLineLength = 16384;
-// Stands for the value of a variable reference: a byte that no splitting
-// rule treats specially, as the runtime's escaped values are.
-constexpr char kVariableMark = '\x01';
 
 bool EqualsIgnoringCase(const char* text, const char* word) {
     for (; *text && *word; ++text, ++word) {
@@ -30,33 +27,6 @@ std::string Trimmed(const std::string& text) {
     if (start == std::string::npos) return std::string();
     size_t end = text.find_last_not_of(" \t");
     return text.substr(start, end - start + 1);
-}
-
-// The line as the runtime's variable expansion leaves it, with every
-// reference replaced by kVariableMark. False when a reference is not
-// closed (the runtime then stops at this line).
-bool MarkVariables(const std::string& line, std::string& out) {
-    out.clear();
-    bool escaped = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '\\') {
-            out += c;
-            escaped = !escaped;
-        } else if (c == '%' && escaped) {
-            out += c;
-            escaped = false;
-        } else if (c == '%') {
-            size_t close = line.find('%', i + 1);
-            if (close == std::string::npos) return false;
-            out += kVariableMark;
-            i = close;
-        } else {
-            out += c;
-            escaped = false;
-        }
-    }
-    return true;
 }
 
 // Takes the next argument of `line` from `pos`; true when no comma followed.
@@ -123,6 +93,37 @@ void ScanLine(const std::string& rawLine, int number, ScanResult& result) {
 }
 
 }  // namespace
+
+bool MarkVariables(const std::string& line, std::string& out, std::vector<int>* origin,
+                   size_t* unclosed) {
+    out.clear();
+    if (origin) origin->clear();
+    bool escaped = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (origin) origin->push_back(int(i));
+        if (c == '\\') {
+            out += c;
+            escaped = !escaped;
+        } else if (c == '%' && escaped) {
+            out += c;
+            escaped = false;
+        } else if (c == '%') {
+            size_t close = line.find('%', i + 1);
+            if (close == std::string::npos) {
+                if (unclosed) *unclosed = i;
+                return false;
+            }
+            out += kVariableMark;
+            i = close;
+        } else {
+            out += c;
+            escaped = false;
+        }
+    }
+    if (origin) origin->push_back(int(line.size()));
+    return true;
+}
 
 ScanResult ScanFileInstalls(std::string_view script) {
     ScanResult result;

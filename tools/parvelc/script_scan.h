@@ -24,6 +24,18 @@ struct ScanResult {
     std::vector<ScanMessage> errors;          // lines that can never work
 };
 
+// Stands for the value of a variable reference: a byte that no splitting
+// rule treats specially, as the runtime's escaped values are.
+constexpr char kVariableMark = '\x01';
+
+// The line as the runtime's variable expansion leaves it, with every
+// reference replaced by kVariableMark; `origin[i]` is the index in `line`
+// where out[i] comes from (one more entry stands for the end). False when
+// a '%' has no closing '%' (the runtime then stops at this line with an
+// error); `*unclosed` is then that '%' sign's index.
+bool MarkVariables(const std::string& line, std::string& out, std::vector<int>* origin = nullptr,
+                   size_t* unclosed = nullptr);
+
 // Reads every FileInstall line of `script` (main and adlib section alike)
 // and takes its first argument the way the runtime will: variable
 // references are found as the runtime's expansion finds them, then the

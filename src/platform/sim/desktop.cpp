@@ -41,6 +41,11 @@ int GetWindowTitle(Window window, char* out, int outSize) {
     if (outSize <= 0) return 0;
     out[0] = '\0';
     if (!Valid(window)) return 0;
+    // The controls of a program with higher rights cannot be read.
+    Window top = window;
+    while (sim::Info(top).parent != nullptr)
+        top = sim::Info(top).parent;
+    if (top != window && sim::Info(top).higherRights) return 0;
     const std::string& title = sim::Info(window).title;
     size_t n = std::min(title.size(), size_t(outSize - 1));
     memcpy(out, title.data(), n);
@@ -129,7 +134,13 @@ bool ShowWindowAs(Window window, int showCode) {
 
 bool GetWindowRectangle(Window window, Rect* rect) {
     if (!Valid(window)) return false;
+    // Like the system, a child's rectangle is told in screen coordinates.
     *rect = sim::Info(window).rect;
+    for (Window p = sim::Info(window).parent; p != nullptr; p = sim::Info(p).parent) {
+        const Rect& origin = sim::Info(p).rect;
+        *rect = {rect->left + origin.left, rect->top + origin.top, rect->right + origin.left,
+                 rect->bottom + origin.top};
+    }
     return true;
 }
 

@@ -44,6 +44,7 @@ platform::File OpenMapped(const char* path, const char* mode) {
 namespace sim {
 
 std::string MapPath(const char* path) {
+    if (SandboxActive()) return SandboxMapPath(path);
     std::string result(path);
     for (char& c : result) {
         if (c == '\\') c = '/';

@@ -195,6 +195,68 @@ void Log(const sim::KeyEvent& e) {
     if (s.traceSink != nullptr) sim::Trace("keys", EventText(e));
 }
 
+// What a key press types, in the Send language (docs/parvel-sim.md):
+// characters as themselves, "{ENTER}" and such for keys without one, "^"
+// and "!" before keys pressed with Ctrl or Alt; "" for modifiers.
+std::string TypedText(uint8_t vk) {
+    struct Named {
+        uint8_t vk;
+        const char* name;
+    };
+    static const Named kNamed[] = {
+        {kBack, "BACKSPACE"}, {kReturn, "ENTER"},    {kTab, "TAB"},   {0x1B, "ESC"},
+        {0x2E, "DEL"},        {0x2D, "INS"},         {0x24, "HOME"},  {0x23, "END"},
+        {0x21, "PGUP"},       {0x22, "PGDN"},        {0x26, "UP"},    {0x28, "DOWN"},
+        {0x25, "LEFT"},       {0x27, "RIGHT"},       {0x5B, "LWIN"},  {0x5C, "RWIN"},
+        {0x5D, "APPSKEY"},    {0x2C, "PRINTSCREEN"}, {0x13, "PAUSE"},
+    };
+    if (vk == kShift || vk == kControl || vk == kMenu || vk == kCapital || vk == 0xA0 ||
+        vk == 0xA1 || vk == 0xA2 || vk == 0xA3 || vk == 0xA4 || vk == 0xA5) {
+        return "";
+    }
+    const bool* down = S().keyDown;
+    bool altGr = down[kControl] && down[kMenu];
+    char c = vk == kTab ? 0 : Typed(vk);
+    std::string out;
+    if (!altGr) {
+        if (down[kControl]) out += '^';
+        if (down[kMenu]) out += '!';
+    }
+    if (c == 0 && !altGr && (down[kControl] || down[kMenu])) {
+        // Ctrl+C types nothing but is shown by its key.
+        if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+            out += char(vk >= 'A' ? vk + 32 : vk);
+            return out;
+        }
+    }
+    if (c != 0) {
+        if (strchr("{}^+!#", c) != nullptr) return out + "{" + c + "}";
+        return out + c;
+    }
+    if (down[kShift]) out += '+';
+    for (const Named& n : kNamed) {
+        if (n.vk == vk) return out + "{" + n.name + "}";
+    }
+    char name[16];
+    if (vk >= 0x70 && vk <= 0x7B) {
+        snprintf(name, sizeof name, "{F%d}", vk - 0x70 + 1);
+    } else if (vk >= 0x60 && vk <= 0x69) {
+        snprintf(name, sizeof name, "{NUMPAD%d}", vk - 0x60);
+    } else {
+        snprintf(name, sizeof name, "{vk%02X}", vk);
+    }
+    return out + name;
+}
+
+// Where key events type: the focus set by the test, or else the focus
+// control of the foreground window, as a dialog keeps one.
+sim::Window TypingTarget() {
+    sim::State& s = S();
+    if (s.focus != nullptr) return s.focus;
+    if (sim::Valid(s.foreground)) return sim::Info(s.foreground).focusChild;
+    return nullptr;
+}
+
 }  // namespace
 
 namespace platform {
@@ -204,8 +266,12 @@ void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     Log({virtualKey, scanCode, flags, s.now});
     bool release = (flags & kKeyRelease) != 0;
     if (!release) {
+        if (s.traceSink != nullptr) {
+            std::string typed = TypedText(virtualKey);
+            if (!typed.empty()) sim::Trace("typed", typed);
+        }
         if (virtualKey == kCapital && !s.keyDown[kCapital]) s.capsLock = !s.capsLock;
-        TypeInto(s.focus, virtualKey);
+        TypeInto(TypingTarget(), virtualKey);
     }
     s.keyDown[virtualKey] = !release;
 }

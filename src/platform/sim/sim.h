@@ -41,8 +41,14 @@ struct SimWindow {
     bool stubborn = false;                       // ignores close requests
     uint32_t answerDelay = 0;                    // ms a forced close waits for its answer
     char passwordCharacter = 0;                  // an edit control's, when set
-    std::string paintedText;                     // what the last paint drew, and where
+    Window focusChild = nullptr;  // a top-level window's control that key events type into
+    std::string paintedText;      // what the last paint drew, and where
     int32_t paintedTop = 0;
+    // What a window spy reads: the owning program's file name, and whether
+    // that program runs with higher rights (its controls' texts read empty).
+    // A child window's rect is relative to its parent's top-left corner.
+    std::string program;
+    bool higherRights = false;
 };
 
 struct BoxRecord {
@@ -90,8 +96,11 @@ int64_t TimerDueAt(Window window, uint32_t id);
 void At(uint64_t time, std::function<void()> action);
 
 // Message boxes are answered from this queue, first in first out; with the
-// queue empty a box gets its first button.
+// queue empty a box gets its first button. An answerer, when set, is asked
+// first; it returns the reply, or 0 to leave the box to the queue.
 void QueueBoxReply(int reply);
+using BoxAnswerer = std::function<int(const char* caption, const char* text, uint32_t flags)>;
+void SetBoxAnswerer(BoxAnswerer answerer);
 const std::vector<BoxRecord>& Boxes();
 
 // Windows of other programs.
@@ -190,6 +199,31 @@ void SetDriveRoot(char letter, const char* linuxDir);
 // The Linux path a script's path maps to: backslashes become slashes and a
 // drive prefix is replaced by its root; other paths are left as they are.
 std::string MapPath(const char* path);
+// The sandbox (src/platform/sim/sandbox.cpp, docs/parvel-sim.md): while
+// open, every drive letter, Z included, is a directory inside one fresh
+// directory (made with a unique name below $TMPDIR or /tmp), unless mapped
+// to a directory of its own with MapDrive. Paths are made full against the
+// current directory and "." and ".." resolved first, so the script reaches
+// nothing else; Linux paths are taken as paths on the current drive.
+bool OpenSandbox(std::string* error);
+bool SandboxActive();
+const std::string& SandboxDir();
+bool MapDrive(char letter, const char* linuxDir, std::string* error);
+// Copies the tree `linuxDir` (directories and regular files) to `windowsDir`.
+bool SeedSandbox(const char* linuxDir, const char* windowsDir, std::string* error);
+// Writes a file of the sandbox, making its directories.
+bool PutSandboxFile(const char* windowsPath, const std::string& data);
+// The files of every drive now, compared with SandboxChanges later.
+void MarkSandboxStart();
+struct FileChange {
+    enum Kind { Created, Changed, Deleted } kind;
+    std::string path;  // the Windows path, "C:\dir\name"
+};
+std::vector<FileChange> SandboxChanges();
+// Removes the sandbox's directory (unless `keep`); the mapping ends.
+void CloseSandbox(bool keep);
+std::string SandboxMapPath(const char* path);
+
 // What GetProgramPath returns (a path of the script's own kind); empty by default.
 void SetProgramPath(const char* path);
 
@@ -217,7 +251,8 @@ const std::vector<KeyEvent>& KeyEvents();  // the first kMaxLoggedKeyEvents of t
 constexpr size_t kMaxLoggedKeyEvents = 1000000;
 bool KeyIsDown(uint8_t virtualKey);
 void SetCapsLock(bool on);
-// Key events type into this window's text (null: nowhere).
+// Key events type into this window's text (null: into the focus child of
+// the foreground window, SimWindow::focusChild, if it has one).
 void SetFocus(Window window);
 // The keyboard layout: US, German (with AltGr for @, {, [, ], }, \, ~ and |),
 // or the layout Wine takes from a virtual X display: US without keys for
@@ -261,9 +296,11 @@ const std::vector<TrayMenuRecord>& TrayMenus();
 void QueueTrayMenuChoice(uint32_t command);
 
 // A watcher of what the program does, for the sim runner's trace: `kind`
-// is "line", "keys", "box", "window" or "clipboard".
+// is "line", "keys" (each key event), "typed" (what a key press types, in
+// the Send language), "box", "window", "run" or "shutdown".
 using TraceSink = void (*)(const char* kind, const std::string& text);
 void SetTraceSink(TraceSink sink);
+TraceSink CurrentTraceSink();
 void Trace(const char* kind, const std::string& text);
 
 // The mouse (src/platform/sim/mouse.cpp). Every event is logged with its

@@ -58,6 +58,7 @@ void Advance(uint64_t ms) { S().now += ms; }
 void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
 bool TimeLimitReached() { return S().timeLimitReached; }
 void FailWindowCreation(const char* className) { S().failingClass = className; }
+void SetBoxAnswerer(BoxAnswerer answerer) { S().boxAnswerer = std::move(answerer); }
 
 void At(uint64_t time, std::function<void()> action) {
     S().scheduled.push_back({time, std::move(action)});
@@ -144,6 +145,7 @@ void SetStubborn(Window window, bool stubborn) {
 }
 
 void SetTraceSink(TraceSink sink) { S().traceSink = sink; }
+TraceSink CurrentTraceSink() { return S().traceSink; }
 void Trace(const char* kind, const std::string& text) {
     if (S().traceSink != nullptr) S().traceSink(kind, text);
 }

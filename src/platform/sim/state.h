@@ -54,6 +54,7 @@ struct State {
     bool quitPosted = false;
     int quitCode = 0;
     std::deque<int> boxReplies;
+    BoxAnswerer boxAnswerer;
     std::vector<BoxRecord> boxes;
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;

@@ -38,7 +38,10 @@ int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t
     sim::State& s = sim::S();
     if (sim::Failing(sim::Service::MessageBox)) return 0;
     int reply = FirstButton(flags);
-    if (!s.boxReplies.empty()) {
+    int answered = s.boxAnswerer ? s.boxAnswerer(caption, text, flags) : 0;
+    if (answered != 0) {
+        reply = answered;
+    } else if (!s.boxReplies.empty()) {
         reply = s.boxReplies.front();
         s.boxReplies.pop_front();
     }

@@ -1,0 +1,410 @@
+#!/usr/bin/python3
+"""parvel-sim from the outside: its sandbox, its scenarios, its trace and its
+command line, run on small scripts.
+
+Usage: parvel_sim_test.py --sim PATH --parvelc PATH
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+SIM = ""
+PARVELC = ""
+
+
+def write(path, text, mode="w"):
+    with open(path, mode) as f:
+        f.write(text)
+
+
+def tree(root):
+    """Every file below root with its contents."""
+    found = {}
+    for base, _, files in os.walk(root):
+        for name in files:
+            path = os.path.join(base, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, root)] = f.read()
+    return found
+
+
+class SimTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+        # The sandboxes of the runs go here, so that a left-over one shows.
+        self.sandboxes = os.path.join(self.dir, "sandboxes")
+        os.mkdir(self.sandboxes)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def script(self, text, name="test.aut"):
+        path = os.path.join(self.dir, name)
+        write(path, textwrap.dedent(text).lstrip("\n"))
+        return path
+
+    def run_sim(self, *args, cwd=None):
+        env = dict(os.environ, TMPDIR=self.sandboxes)
+        result = subprocess.run([SIM, *args], capture_output=True, text=True, env=env,
+                                cwd=cwd or self.dir, timeout=60)
+        return result
+
+
+class SandboxTest(SimTest):
+    def test_script_touches_nothing_outside_the_sandbox(self):
+        outside = os.path.join(self.dir, "outside")
+        os.mkdir(outside)
+        write(os.path.join(outside, "victim.txt"), "keep me")
+        os.mkdir(os.path.join(outside, "emptydir"))
+        win = "Z:" + outside.replace("/", "\\\\")
+        up = "..\\\\" * 12 + outside[1:].replace("/", "\\\\")
+        before = tree(outside)
+        path = self.script(f"""
+            FileDelete, {win}\\\\victim.txt
+            FileDelete, {outside}/victim.txt
+            FileDelete, {up}\\\\victim.txt
+            FileAppend, new, {win}\\\\new.txt
+            FileAppend, new, {up}\\\\new.txt
+            FileCopy, {win}\\\\victim.txt, {win}\\\\copy.txt
+            FileRemoveDir, {win}\\\\emptydir
+            FileCreateDir, {win}\\\\made
+            IniWrite, v, {win}\\\\a.ini, s, k
+            FileAppend, mine, mine.txt
+            FileCopy, mine.txt, C:\\\\copied.txt
+            FileAppend, up, ..\\\\..\\\\..\\\\up.txt
+        """)
+        result = self.run_sim(path)
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertEqual(before, tree(outside))
+        self.assertTrue(os.path.isdir(os.path.join(outside, "emptydir")))
+        self.assertFalse(os.path.exists(os.path.join(outside, "made")))
+        self.assertEqual([], os.listdir(self.sandboxes), "the sandbox is removed")
+        files = result.stdout[result.stdout.index("files:"):]
+        for line in ["created  C:\\script\\mine.txt", "created  C:\\copied.txt",
+                     "created  C:\\up.txt"]:
+            self.assertIn(line, files)
+
+    def test_seeded_files_mapped_drive_and_keep(self):
+        seed = os.path.join(self.dir, "seed")
+        os.mkdir(seed)
+        write(os.path.join(seed, "in.txt"), "first\n")
+        mapped = os.path.join(self.dir, "mapped")
+        os.mkdir(mapped)
+        path = self.script("""
+            FileReadLine, line, in.txt, 1
+            FileAppend, %line%, D:\\\\out.txt
+            FileDelete, in.txt
+        """)
+        result = self.run_sim(path, "--files", seed, "--map", "D:=" + mapped, "--keep")
+        self.assertEqual(0, result.returncode, result.stderr)
+        with open(os.path.join(mapped, "out.txt")) as f:
+            self.assertEqual("first", f.read())
+        self.assertEqual({"in.txt": b"first\n"}, tree(seed))
+        self.assertIn("deleted  C:\\script\\in.txt", result.stdout)
+        self.assertIn("created  D:\\out.txt", result.stdout)
+        kept = [line for line in result.stdout.splitlines() if line.startswith("sandbox kept: ")]
+        self.assertEqual(1, len(kept))
+        self.assertTrue(os.path.isdir(kept[0][len("sandbox kept: "):]))
+
+    def test_script_dir_and_working_dir_do_not_depend_on_the_path_given(self):
+        path = self.script("MsgBox, 0, Dirs, %A_SCRIPTDIR%|%A_WORKINGDIR%|%A_SCRIPTNAME%\n")
+        texts = set()
+        for given, cwd in [(path, "/"), ("test.aut", self.dir), ("./sub/../test.aut", self.dir)]:
+            os.makedirs(os.path.join(self.dir, "sub"), exist_ok=True)
+            result = self.run_sim(given, "--json", cwd=cwd)
+            self.assertEqual(0, result.returncode, result.stderr)
+            boxes = [json.loads(l) for l in result.stdout.splitlines() if '"box"' in l]
+            texts.add(boxes[0]["text"])
+        self.assertEqual({"C:\\script\\|C:\\script|test.exe"}, texts)
+
+
+class ScenarioTest(SimTest):
+    SCRIPT = """
+        InputBox, name, Who, Your name?
+        WinWait, Editor, , 5
+        WinActivate, Editor
+        Send, Hi %name%{ENTER}
+        IniRead, v, C:\\\\app.ini, main, count
+        EnvAdd, v, 1
+        IniWrite, %v%, C:\\\\app.ini, main, count
+        RegRead, r, REG_SZ, HKEY_CURRENT_USER, Software\\\\Parvel, greeting
+        FileAppend, %r%, result.txt
+        FileReadLine, seeded, in.txt, 1
+        FileSelectFile, picked, 0
+        RunWait, tool.exe
+        FileAppend, |%ERRORLEVEL%|%picked%|%seeded%, result.txt
+        MsgBox, 1, Ask, Go on?
+        IfMsgBox, CANCEL, Exit, 4
+        Exit, 0
+    """
+    SCENARIO = """
+        [[window]]
+        title = "Editor"
+        appear = 200
+        edit = ""
+        texts = ["OK"]
+
+        [[input]]
+        text = "Ann"
+
+        [[file_dialog]]
+        path = 'C:\\data\\x.txt'
+
+        [[program]]
+        name = "Tool"
+        exit_code = 7
+        run = 300
+
+        [[box]]
+        title = "Other"
+        answer = "no"
+
+        [[box]]
+        answer = "cancel"
+
+        [files]
+        'C:\\script\\in.txt' = "seed\\r\\n"
+
+        [[ini]]
+        file = 'C:\\app.ini'
+        section = "main"
+        key = "count"
+        value = "41"
+
+        [[registry]]
+        key = 'HKCU\\Software\\Parvel'
+        name = "greeting"
+        value = "hello"
+
+        [expect]
+        exit_code = 4
+
+        [[expect.typed]]
+        window = "Editor"
+        text = "Hi Ann{ENTER}"
+
+        [[expect.file]]
+        path = 'C:\\script\\result.txt'
+        contents = 'hello|7|C:\\data\\x.txt|seed'
+
+        [[expect.file]]
+        path = 'C:\\never.txt'
+        exists = false
+
+        [[expect.ini]]
+        file = 'C:\\app.ini'
+        section = "main"
+        key = "count"
+        value = "42"
+
+        [[expect.registry]]
+        key = 'HKEY_CURRENT_USER\\Software\\Parvel'
+        name = "greeting"
+        value = "hello"
+
+        [[expect.box]]
+        title = "Ask"
+        text = "Go on?"
+    """
+
+    def scenario(self, text, name="s.toml"):
+        path = os.path.join(self.dir, name)
+        write(path, textwrap.dedent(text).lstrip("\n"))
+        return path
+
+    def test_every_expectation_holds(self):
+        result = self.run_sim(self.script(self.SCRIPT), "--scenario",
+                              self.scenario(self.SCENARIO), "--quiet")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertNotIn("FAIL", result.stdout)
+        self.assertIn("8 of 8 expectations hold", result.stdout)
+
+    def test_each_failed_expectation_is_named(self):
+        changed = (self.SCENARIO.replace('exit_code = 4', 'exit_code = 5')
+                   .replace('value = "42"', 'value = "43"')
+                   .replace('text = "Hi Ann{ENTER}"', 'text = "Hi Bob{ENTER}"'))
+        result = self.run_sim(self.script(self.SCRIPT), "--scenario", self.scenario(changed))
+        self.assertEqual(1, result.returncode, result.stdout + result.stderr)
+        fails = [l for l in result.stdout.splitlines() if l.startswith("FAIL")]
+        self.assertEqual(['FAIL exit code 5: it was 4',
+                          'FAIL typed into "Editor": "Hi Bob{ENTER}": it got "Hi Ann{ENTER}"',
+                          'FAIL the INI value [main] count of C:\\app.ini is "43": it is "42"'],
+                         fails)
+
+    def test_an_answer_the_box_cannot_give_fails(self):
+        path = self.script("MsgBox, 4, Q, Sure?\n")
+        result = self.run_sim(path, "--scenario",
+                              self.scenario('[[box]]\ntitle = "Q"\nanswer = "ok"\n'))
+        self.assertEqual(1, result.returncode, result.stdout)
+        self.assertIn('FAIL box answers fit the boxes: the box "Q" ("Sure?") has the buttons '
+                      'Yes/No, which cannot answer "ok"', result.stdout)
+        result = self.run_sim(path, "--reply", "retry", "--quiet")
+        self.assertEqual(1, result.returncode, result.stdout)
+
+    def test_window_closes_and_time_limit(self):
+        path = self.script("""
+            WinWaitClose, Busy
+            Sleep, 100000
+        """)
+        scenario = self.scenario("""
+            time_limit = 50000
+            [[window]]
+            title = "Busy"
+            close = 3000
+        """)
+        result = self.run_sim(path, "--scenario", scenario)
+        self.assertEqual(124, result.returncode, result.stdout + result.stderr)
+        self.assertIn('"Busy" closes by itself', result.stdout)
+        self.assertIn("stopped at the time limit of 50000 ms", result.stdout)
+
+    def test_invalid_scenarios_are_refused_with_their_line(self):
+        cases = [
+            ('[[window]]\ntitel = "x"\n', ":2: unknown key 'titel' in [[window]]"),
+            ('[[window]]\nclass = "x"\n', ":1: [[window]] needs title"),
+            ('[[window]]\ntitle = "x"\nappear = 500\nclose = 100\n', ":4: close comes before appear"),
+            ('[[box]]\nanswer = "maybe"\n', ":2: unknown answer 'maybe'"),
+            ('[[registry]]\nkey = \'HKXX\\\\A\'\nvalue = 1\n', ":2: the key 'HKXX\\\\A' does not"),
+            ('[[registry]]\nkey = \'HKLM\\\\A\'\nvalue = 1.5\n', ":3: value must be a text"),
+            ('[[input]]\n', ":1: [[input]] needs text or cancel = true"),
+            ('time_limit = "soon"\n', ":1: time_limit must be a whole number"),
+            ('[expect]\nexit_code = 1\nexit_code = 2\n', ":3:"),
+            ('[window]\ntitle = 3\n', ":2: title must be a text"),
+            ('speed = 1\n', ":1: unknown key 'speed' in the scenario"),
+        ]
+        path = self.script("Exit\n")
+        for text, message in cases:
+            with self.subTest(text=text):
+                scenario = self.scenario(text)
+                result = self.run_sim(path, "--scenario", scenario)
+                self.assertEqual(64, result.returncode, result.stdout)
+                self.assertIn(scenario + message, result.stderr)
+
+
+class TraceTest(SimTest):
+    SCRIPT = """
+        SetEnv, word, Hello
+        SetKeyDelay, 0
+        Send, %word%{!}{ENTER}^a
+        MsgBox, 0, Two, first\\nsecond
+        Exit, 3
+    """
+
+    def test_text_forms(self):
+        result = self.run_sim(self.script(self.SCRIPT))
+        self.assertEqual(3, result.returncode, result.stderr)
+        lines = result.stdout.splitlines()
+        expected = [
+            "line   3: Send, %word%{!}{ENTER}^a",
+            "= Send, Hello{!}{ENTER}^a",
+            'typed  "Hello{!}{ENTER}^a"',
+            'box    "Two" [OK] -> OK',
+            "| first",
+            "| second",
+            "exit code 3 after",
+        ]
+        found = [next((l for l in lines if want in l), None) for want in expected]
+        self.assertEqual(expected, [want if f else None for want, f in zip(expected, found)],
+                         result.stdout)
+        self.assertNotIn("Shift+", result.stdout)
+        with_keys = self.run_sim(self.script(self.SCRIPT), "--keys").stdout
+        self.assertIn("keys   Shift+ h+ h- Shift- e+ e-", with_keys)
+
+    def test_quiet_keeps_boxes_and_the_end(self):
+        result = self.run_sim(self.script(self.SCRIPT), "--quiet")
+        kinds = [l.split()[2] if l.startswith(" ") else l.split()[0]
+                 for l in result.stdout.splitlines() if not l.startswith(" " * 22)]
+        self.assertEqual(["box", "exit", "files:"], kinds, result.stdout)
+        events = [json.loads(l)["event"]
+                  for l in self.run_sim(self.script(self.SCRIPT), "--quiet", "--json").stdout
+                  .splitlines()]
+        self.assertEqual(["box", "end"], events)
+
+    def test_json_is_one_object_per_event(self):
+        result = self.run_sim(self.script(self.SCRIPT), "--json")
+        events = [json.loads(l) for l in result.stdout.splitlines()]
+        line3 = next(e for e in events if e.get("line") == 3)
+        self.assertEqual("Send, Hello{!}{ENTER}^a", line3["expanded"])
+        self.assertIn({"time": line3["time"], "event": "typed", "text": "Hello{!}{ENTER}^a"},
+                      events)
+        box = next(e for e in events if e["event"] == "box")
+        self.assertEqual(("Two", "first\nsecond", "OK", "OK"),
+                         (box["title"], box["text"], box["buttons"], box["reply"]))
+        end = next(e for e in events if e["event"] == "end")
+        del end["time"]
+        self.assertEqual({"event": "end", "exit_code": 3, "time_limit": False,
+                          "error_box": False}, end)
+
+
+class CommandLineTest(SimTest):
+    def test_refusals_and_exit_codes(self):
+        good = self.script("Exit, 5\n")
+        broken = self.script("Sendd, x\n", "broken.aut")
+        binary = os.path.join(self.dir, "binary.aut")
+        write(binary, b"\x7fELF\x00\x01\x02", "wb")
+        foreign = os.path.join(self.dir, "foreign.exe")
+        write(foreign, b"MZ\x90\x00" + bytes(200), "wb")
+        cases = [
+            ([good], 5, ""),
+            (["--quiet", good], 5, ""),
+            ([good, "--quiet"], 5, ""),
+            ([broken, "--quiet"], 2, ""),
+            ([self.dir], 2, "is a directory, not a script"),
+            ([binary], 2, "is not a text file"),
+            ([foreign], 2, "carries no script (not made by parvelc)"),
+            ([good, "--time-limit", "abc"], 64, "--time-limit"),
+            ([good, "--time-limit", "-5"], 64, "--time-limit"),
+            ([good, "--window-at", "soon:X"], 64, "--window-at takes MS:TITLE"),
+            ([good, "--map", "C:=/"], 64, "C: is the sandbox's own drive"),
+            ([good, "--map", "D:=/no/such/dir"], 64, "not a directory"),
+            ([good, "--bogus"], 64, "--bogus"),
+            ([good, good], 64, "not expected"),
+            ([os.path.join(self.dir, "missing.aut")], 2, "cannot find the script"),
+            ([good, "--scenario", self.dir], 64, "cannot read the scenario"),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args):
+                result = self.run_sim(*args)
+                self.assertEqual(code, result.returncode, result.stdout + result.stderr)
+                self.assertIn(message, result.stderr)
+
+    def test_version_help_and_script_words(self):
+        self.assertRegex(self.run_sim("--version").stdout, r"^parvel-sim \d+\.\d+\n$")
+        self.assertIn("docs/reference.md", self.run_sim("--help").stdout)
+        path = self.script("MsgBox, 0, W, %0%:%1%:%2%\n")
+        result = self.run_sim(path, "--json", "--", "one", "two words")
+        box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("2:one:two words", box["text"])
+
+    def test_program_made_by_parvelc_runs_its_script_and_files(self):
+        runtime = os.path.join(self.dir, "runtime.exe")
+        write(runtime, b"MZ" + bytes(62), "wb")
+        write(os.path.join(self.dir, "inside.txt"), "carried text\n")
+        script = self.script("""
+            FileInstall, inside.txt, C:\\\\script\\\\out.txt
+            FileReadLine, line, out.txt, 1
+            MsgBox, 0, Got, %line%
+        """, "carry.aut")
+        program = os.path.join(self.dir, "carry.exe")
+        made = subprocess.run([PARVELC, script, "--runtime", runtime, "-o", program],
+                              capture_output=True, text=True)
+        self.assertEqual(0, made.returncode, made.stderr)
+        os.remove(os.path.join(self.dir, "inside.txt"))
+        result = self.run_sim(program, "--json")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("carried text", box["text"])
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--parvelc", required=True)
+    options, rest = parser.parse_known_args()
+    SIM, PARVELC = options.sim, options.parvelc
+    unittest.main(argv=[sys.argv[0], *rest])

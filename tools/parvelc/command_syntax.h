@@ -1,0 +1,50 @@
+// The parameters of the 98 commands: their names and what kind of value
+// each takes, in the order the handlers take them. The checker reads lines
+// with it and the reference documents it; names and minimum counts come
+// from the runtime's own command table.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+
+namespace parvelc {
+
+enum class ParamKind : uint8_t {
+    Text,        // any text
+    Number,      // read as a decimal integer; other text counts as 0
+    Variable,    // the bare name of a variable
+    Title,       // a window title pattern
+    WindowText,  // a text that a window must hold
+    Path,        // a file, directory or registry path: single backslashes are escapes
+    Label,       // a label name
+    Keys,        // the Send key language
+    Command,     // the rest of the line is a command of its own
+    MsgBoxType,  // the message box style number
+    Answer,      // a button word of IfMsgBox
+    RootKey,     // a registry root key name
+    OnOff,       // On turns it on, every other text off
+    Flag,        // on when its first character is 1
+};
+
+struct ParamSyntax {
+    const char* name;
+    ParamKind kind;
+};
+
+constexpr int kMaxParams = 6;
+
+struct CommandSyntax {
+    const char* displayName;  // how the reference writes it; matched without regard to case
+    int count;                // parameters in all; the optional ones come last
+    ParamSyntax params[kMaxParams];
+};
+
+// Indexed by CommandId.
+const CommandSyntax& SyntaxOf(int32_t commandId);
+
+// The command as a user writes it, optional parameters in brackets:
+// "WinWait, title [, text [, seconds]]".
+std::string SyntaxLine(int32_t commandId);
+
+}  // namespace parvelc

@@ -1,0 +1,52 @@
+// The script checker: reads a script the way the runtime will, without
+// running it, and finds the mistakes that would stop it with an error box
+// or make it do something else than it seems to say.
+#pragma once
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace parvelc {
+
+enum class Severity { Note, Warning, Error };
+
+struct Diagnostic {
+    int line = 0;    // the editor's line, from 1 (every physical line counts)
+    int column = 0;  // from 1, in characters of the stored text
+    Severity severity = Severity::Error;
+    std::string message;
+};
+
+// One line as the runtime stores it.
+struct StoredLine {
+    int editorLine = 0;  // where it stands in the editor
+    int number = 0;      // the number the runtime's error box shows
+    int column = 0;      // the editor column of its first character
+    bool adlib = false;  // in the [ADLIB] section
+    std::string text;    // trimmed, cut at a NUL and at 16,384 characters
+};
+
+struct CheckOptions {
+    std::string encoding = "1252";  // a code page number, or "raw"
+    // When set, FileInstall sources are looked for relative to this
+    // directory and an unreadable one is an error.
+    bool checkFileInstallSources = false;
+    std::string scriptDirectory;
+};
+
+struct CheckResult {
+    std::string stored;  // the text as the compiler stores it
+    std::vector<StoredLine> lines;
+    std::vector<Diagnostic> diagnostics;  // in line and column order
+    bool unfitCharacters = false;         // the code page lacks a character: nothing can be stored
+    bool HasErrors() const;
+};
+
+CheckResult CheckScript(const std::string& bytes, const CheckOptions& options);
+
+// "FILE:LINE:COL: error: message", one a line.
+std::string FormatDiagnostics(const std::string& file, const std::vector<Diagnostic>& diagnostics);
+
+}  // namespace parvelc
