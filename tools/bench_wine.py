@@ -60,8 +60,10 @@ def compile_script(name, text):
     program = os.path.join(WORK, name + ".exe")
     with open(script, "w", newline="") as f:
         f.write(text)
-    subprocess.run([PARVELC, script, "-o", program, "--runtime", RUNTIME], check=True,
-                   stdout=subprocess.DEVNULL)
+    # The 1 MB script's lines behind its Exit never run; they are there to
+    # be loaded, and the check would refuse the corpus' prose lines.
+    subprocess.run([PARVELC, script, "-o", program, "--runtime", RUNTIME, "--no-check"],
+                   check=True, stdout=subprocess.DEVNULL)
     return program
 
 

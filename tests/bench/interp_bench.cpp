@@ -112,4 +112,36 @@ BENCHMARK(BM_PythonDictLoop)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The sim's loop and Python's plain-dict loop taken in turns, each
+// iteration running both, so that a change in the machine's load falls on
+// both alike: their ns a line and the ratio of the sums.
+void BM_LoopBesidePythonDict(benchmark::State& state) {
+    const int iterations = int(state.range(0));
+    std::string text = Script(iterations);
+    double parvel = 0;
+    double python = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        RunScript(text);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        parvel += s;
+        double p = PythonSeconds("{}", iterations);
+        if (p <= 0) {
+            state.SkipWithError("python3 not found");
+            return;
+        }
+        python += p;
+        state.SetIterationTime(s);
+    }
+    double lines = kLinesPerIteration * iterations * double(state.iterations());
+    state.counters["ns_per_line"] = parvel * 1e9 / lines;
+    state.counters["python_dict_ns_per_line"] = python * 1e9 / lines;
+    state.counters["python_over_parvel"] = python / parvel;
+}
+BENCHMARK(BM_LoopBesidePythonDict)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 }  // namespace
