@@ -199,11 +199,7 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
         S().queue.push_back({window, message, wparam, lparam});
     } else {
         sim::AppendToLog(S().foreign, sim::MessageRecord{window, message, wparam, lparam, S().now});
-        if (message == kMsgClose && !sim::Info(window).stubborn) {
-            sim::Trace("window", "\"" + sim::Info(window).title + "\" closes");
-            sim::RemoveWindow(window);
-            return true;
-        }
+        if (message == kMsgClose && sim::CloseOnRequest(window)) return true;
         sim::Trace("window", "\"" + sim::Info(window).title + "\" (" + sim::Info(window).className +
                                  ") gets message " + std::to_string(message) + " " +
                                  std::to_string(wparam));
@@ -212,6 +208,17 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
 }
 
 }  // namespace platform
+
+namespace sim {
+
+bool CloseOnRequest(Window window) {
+    if (!Valid(window) || Info(window).stubborn || !IsAnswering(window)) return false;
+    Trace("window", "\"" + Info(window).title + "\" closes");
+    RemoveWindow(window);
+    return true;
+}
+
+}  // namespace sim
 
 namespace platform {
 
@@ -230,16 +237,27 @@ void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
-    // A busy window holds the caller until it answers or the time-out ends.
-    uint64_t end = S().now + std::min<uint64_t>(sim::Info(window).answerDelay, ms);
+    // A busy window holds the caller until it answers or the time-out ends;
+    // one that does not answer at all, for the whole time-out.
+    uint32_t delay = sim::IsAnswering(window) ? sim::Info(window).answerDelay : UINT32_MAX;
+    uint64_t end = S().now + std::min<uint64_t>(delay, ms);
     while (S().now < end) {
         if (keepWaiting != nullptr && !keepWaiting()) return;
         S().now += std::min<uint64_t>(50, end - S().now);
     }
     if (!Valid(window)) return;
     sim::SimWindow& w = sim::Info(window);
+    // Answered in time, another program's window closes as asked, unless
+    // it holds out; then its program is ended, with exit code 1, as the
+    // system's termination gives it.
+    if (w.handler == nullptr && delay <= ms && sim::CloseOnRequest(window)) return;
     sim::Trace("window", "\"" + w.title + "\" closed by force");
     sim::AppendToLog(S().forceClosed, w.title);
+    for (sim::Child& child : S().children) {
+        if (child.window != window || child.endsAt <= S().now) continue;
+        child.endsAt = S().now;
+        child.exitCode = 1;
+    }
     sim::RemoveWindow(window);
 }
 

@@ -57,12 +57,14 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     record.time = s.now;
     record.environment = s.environment;
     sim::AppendToLog(s.started, std::move(record));
-    // The handle is the child's index + 1; a closed one's place is taken
-    // again, as the system reuses handle values.
+    // The handle is the child's index + 1; the place of one that has ended
+    // and whose handle is closed is taken again, as the system reuses
+    // handle values.
     size_t index = 0;
-    while (index < s.children.size() && !s.children[index].closed)
+    while (index < s.children.size() &&
+           !(s.children[index].closed && s.children[index].endsAt <= s.now))
         ++index;
-    sim::Child child = {s.now + program->runMs, program->exitCode, false};
+    sim::Child child = {s.now + program->runMs, program->exitCode, false, nullptr};
     if (index < s.children.size()) {
         s.children[index] = child;
     } else {
@@ -74,6 +76,7 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
             sim::AddWindow("SimProgram", program->windowTitle.c_str(), showCode != kShowHide);
         if (showCode == kShowMaximized) sim::Info(w).maximized = true;
         if (showCode == kShowMinimize) sim::Info(w).minimized = true;
+        s.children[index].window = w;
     }
     return reinterpret_cast<Process>(index + 1);
 }

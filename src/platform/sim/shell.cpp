@@ -53,6 +53,9 @@ void PaintCenteredText(Window window, const char* text, TextTop top) {
 }
 
 void RepaintWindow(Window window) {
+    // The system erases the window to its background first.
+    if (!sim::Valid(window)) return;
+    sim::Info(window).paintedText.clear();
     intptr_t result = 0;
     sim::Deliver(window, kMsgPaint, 0, 0, &result);
 }

@@ -37,6 +37,7 @@ struct Child {
     uint64_t endsAt;
     int32_t exitCode;
     bool closed;
+    Window window;  // the window it opened, if any
 };
 
 struct State {
@@ -138,6 +139,9 @@ inline Window HandleOf(size_t index) { return reinterpret_cast<Window>(index); }
 inline size_t IndexOf(Window w) { return reinterpret_cast<size_t>(w); }
 bool Valid(Window w);
 Window NewWindow(const SimWindow& w);
+// Another program's window that is asked to close: it goes unless it is
+// stubborn or does not answer. True when it went.
+bool CloseOnRequest(Window w);
 // Delivers a message to one of the program's own windows; false when the
 // window has no handler or the handler passed it on.
 bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result);

@@ -5,6 +5,7 @@
 #include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 #include "platform/ui.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -69,6 +70,8 @@ int LoadResourceString(int id, char* out, int outSize) {
 
 intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
     sim::State& s = sim::S();
+    // The program's only dialog resource; any other cannot be shown.
+    if (resourceId != IDD_INPUTBOX) return -1;
     // The dialog and its controls, as the template lays them out (the input
     // dialog: edit 1000, prompt 1001, OK 1002).
     sim::SimWindow box;
