@@ -10,7 +10,9 @@ root=$(pwd)
 
 tools/install-deps.sh || exit 1
 
-jobs=$(nproc)
+# PARVEL_JOBS caps the build jobs (each of the two builds that run at once
+# takes that many); all the cores by default.
+jobs=${PARVEL_JOBS:-$(nproc)}
 build() {
     cmake --preset "$1" >"build-$1.log" 2>&1 && cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
 }

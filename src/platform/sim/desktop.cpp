@@ -57,7 +57,7 @@ bool SetWindowTitle(Window window, const char* title) {
     if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     w.title = title;
-    if (w.thread == sim::kOwnThread) S().ownTitles.push_back({window, title, S().now});
+    if (w.thread == sim::kOwnThread) sim::NoteOwnTitle(window, title);
     return true;
 }
 
@@ -198,7 +198,7 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
     if (sim::Info(window).handler != nullptr) {
         S().queue.push_back({window, message, wparam, lparam});
     } else {
-        S().foreign.push_back({window, message, wparam, lparam, S().now});
+        sim::AppendToLog(S().foreign, sim::MessageRecord{window, message, wparam, lparam, S().now});
         if (message == kMsgClose && sim::CloseOnRequest(window)) return true;
         sim::Trace("window", "\"" + sim::Info(window).title + "\" (" + sim::Info(window).className +
                                  ") gets message " + std::to_string(message) + " " +
@@ -227,7 +227,7 @@ uint32_t WindowThread(Window window) { return Valid(window) ? sim::Info(window).
 uint32_t CurrentThread() { return sim::kOwnThread; }
 
 bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
-    S().attachments.push_back({from, to, attach});
+    sim::AppendToLog(S().attachments, sim::Attachment{from, to, attach});
     return from != to;
 }
 
@@ -252,7 +252,7 @@ void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
     // system's termination gives it.
     if (w.handler == nullptr && delay <= ms && sim::CloseOnRequest(window)) return;
     sim::Trace("window", "\"" + w.title + "\" closed by force");
-    S().forceClosed.push_back(w.title);
+    sim::AppendToLog(S().forceClosed, w.title);
     for (sim::Child& child : S().children) {
         if (child.window != window || child.endsAt <= S().now) continue;
         child.endsAt = S().now;

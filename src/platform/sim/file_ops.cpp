@@ -287,7 +287,7 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
     }
     record.initialDir = initialDir == nullptr ? "" : initialDir;
     record.flags = flags;
-    sim::S().fileDialogs.push_back(record);
+    sim::AppendToLog(sim::S().fileDialogs, record);
     // The dialog makes the directory it shows the current one: the initial
     // directory when it opens, the chosen file's on OK.
     MoveCurrentDir(record.initialDir, false);

@@ -238,7 +238,7 @@ void NoteLineRun(int32_t lineNumber, const char* text) {
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (!sim::Valid(window)) return 0;
     if (sim::Info(window).handler == nullptr) {
-        S().foreign.push_back({window, message, wparam, lparam, S().now});
+        sim::AppendToLog(S().foreign, sim::MessageRecord{window, message, wparam, lparam, S().now});
         if (message == kMsgClose) sim::CloseOnRequest(window);
         return 0;
     }

@@ -100,9 +100,19 @@ RegistryValue* FindValue(RegistryKeyRecord* key, const char* name) {
     return nullptr;
 }
 
+// A handle is the index + 1 of its key in the open list; a closed one's
+// place is taken again, as the system reuses handle values.
 platform::RegistryKey Handle(const std::string& path, uint32_t access) {
-    S().openRegistryKeys.push_back({path, access});
-    return reinterpret_cast<platform::RegistryKey>(S().openRegistryKeys.size());
+    auto& open = S().openRegistryKeys;
+    size_t index = 0;
+    while (index < open.size() && !open[index].first.empty())
+        ++index;
+    if (index < open.size()) {
+        open[index] = {path, access};
+    } else {
+        open.push_back({path, access});
+    }
+    return reinterpret_cast<platform::RegistryKey>(index + 1);
 }
 
 // The rights of a handle that the value functions need, as Windows counts them.

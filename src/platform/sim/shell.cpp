@@ -32,7 +32,7 @@ void AppendSystemMenuItem(Window window, uint32_t id, const char* text) {
 
 void ShowTrayMenu(Window owner, bool enabled, bool pauseChecked) {
     sim::State& s = S();
-    s.trayMenus.push_back({enabled, pauseChecked, s.now});
+    sim::AppendToLog(s.trayMenus, sim::TrayMenuRecord{enabled, pauseChecked, s.now});
     sim::SetForeground(owner);
     // The user's choice, if the test queued one, arrives as a command, as it
     // would from the real menu; a greyed item cannot be chosen.

@@ -1,6 +1,8 @@
 // The sim's state, shared by its service files.
 #pragma once
 
+#include <utility>
+
 #include "platform/sim/sim.h"
 
 namespace sim {
@@ -68,6 +70,7 @@ struct State {
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<TitleRecord> ownTitles;
+    size_t ownTitleBytes = 0;  // the text held in ownTitles
     std::vector<Scheduled> scheduled;
     // The keyboard (src/platform/sim/keyboard.cpp).
     std::vector<KeyEvent> keyEvents;
@@ -176,5 +179,17 @@ inline bool PastCountBounds() {
 }
 // Whether the run went past any of its bounds, the virtual time limit too.
 inline bool PastRunBounds() { return S().now > S().timeLimit || PastCountBounds(); }
+
+// Appends a record to one of the sim's logs of what the program did. A
+// log keeps the latest kLogRecords records: when full, its older half is
+// dropped, so that a run of any length keeps bounded memory.
+template <class T, class R>
+void AppendToLog(std::vector<T>& log, R&& record) {
+    if (log.size() >= kLogRecords) log.erase(log.begin(), log.begin() + ptrdiff_t(log.size() / 2));
+    log.push_back(std::forward<R>(record));
+}
+
+// Adds a text set on one of the program's own windows to the bounded history.
+void NoteOwnTitle(Window window, const char* title);
 
 }  // namespace sim

@@ -46,7 +46,7 @@ int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t
         reply = s.boxReplies.front();
         s.boxReplies.pop_front();
     }
-    s.boxes.push_back({owner, text, caption, flags, s.now, reply});
+    sim::AppendToLog(s.boxes, sim::BoxRecord{owner, text, caption, flags, s.now, reply});
     static const char* const kReplies[] = {"none",  "OK",     "Cancel", "Abort",
                                            "Retry", "Ignore", "Yes",    "No"};
     sim::Trace("box", std::string("\"") + caption + "\": \"" + text + "\" -> " +
@@ -114,7 +114,7 @@ intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
     }
     record.ended = s.dialogEnded;
     record.time = s.now;
-    s.dialogs.push_back(record);
+    sim::AppendToLog(s.dialogs, record);
     intptr_t code = s.dialogEnded ? s.dialogCode : -1;
     sim::RemoveWindow(dialog);
     return code;
