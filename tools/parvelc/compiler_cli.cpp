@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include <algorithm>
 #include <set>
 
 #include "package/archive_format.h"
@@ -243,13 +244,16 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
         return kExitFailed;
     }
-    const std::string asWritten(scriptBytes.begin(), scriptBytes.end());
-    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err))
-        return kExitFailed;
     // A UTF-8 script is stored in the code page; so are the names it asks
     // the archive for, and an --add name (given as the script spells it)
-    // must be stored the same way to be found.
-    const EncodedScript encoded = EncodeScript(asWritten, options.encoding);
+    // must be stored the same way to be found. Only text beyond ASCII can
+    // change: only then is the text as written kept (for the source names).
+    std::string asWritten;
+    if (std::any_of(scriptBytes.begin(), scriptBytes.end(), [](uint8_t b) { return b >= 0x80; }))
+        asWritten.assign(scriptBytes.begin(), scriptBytes.end());
+    PreparedText encoded;
+    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err, &encoded))
+        return kExitFailed;
     std::string runtimePath;
     if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
     std::vector<uint8_t> program;
