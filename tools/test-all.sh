@@ -11,14 +11,16 @@ root=$(pwd)
 tools/install-deps.sh || exit 1
 
 jobs=$(nproc)
+# Every build here treats warnings as errors.
 build() {
-    cmake --preset "$1" >"build-$1.log" 2>&1 && cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
+    cmake --preset "$1" -DPARVEL_WERROR=ON >"build-$1.log" 2>&1 &&
+        cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
 }
 mkdir -p build
 rm -f build/sanitize-tests.log
 # The sanitizer run needs neither Wine nor the display: it builds and runs
 # beside the rest, and is counted at the end.
-(cmake --preset sanitize >build/sanitize.log 2>&1 &&
+(cmake --preset sanitize -DPARVEL_WERROR=ON >build/sanitize.log 2>&1 &&
     cmake --build --preset sanitize -j "$jobs" >>build/sanitize.log 2>&1 &&
     ctest --preset sanitize -j 4 >build/sanitize-tests.log 2>&1) &
 sanitize_pid=$!
