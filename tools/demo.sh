@@ -9,10 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 tools/install-deps.sh
+jobs=${PARVEL_JOBS:-$(nproc)}  # compilers at once (default: one a core)
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target parvelc >/dev/null
+cmake --build --preset native -j "$jobs" --target parvelc >/dev/null
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target parvel wintool >/dev/null
+cmake --build --preset win32 -j "$jobs" --target parvel wintool >/dev/null
 echo "runtime: build/win32/parvel.exe, $(stat -c %s build/win32/parvel.exe) bytes"
 
 demo="$root/build/demo"

@@ -10,7 +10,8 @@ root=$(pwd)
 
 tools/install-deps.sh || exit 1
 
-jobs=$(nproc)
+# PARVEL_JOBS: how many compilers and tests run at once (default: one a core).
+jobs=${PARVEL_JOBS:-$(nproc)}
 # Every build here treats warnings as errors.
 build() {
     cmake --preset "$1" -DPARVEL_WERROR=ON >"build-$1.log" 2>&1 &&
@@ -22,7 +23,7 @@ rm -f build/sanitize-tests.log
 # beside the rest, and is counted at the end.
 (cmake --preset sanitize -DPARVEL_WERROR=ON >build/sanitize.log 2>&1 &&
     cmake --build --preset sanitize -j "$jobs" >>build/sanitize.log 2>&1 &&
-    ctest --preset sanitize -j 4 >build/sanitize-tests.log 2>&1) &
+    ctest --preset sanitize -j "$jobs" >build/sanitize-tests.log 2>&1) &
 sanitize_pid=$!
 for target in native win32 win64; do
     echo "== building $target"
@@ -70,7 +71,7 @@ count() {  # adds the totals of a ctest run
 }
 for target in native win32 win64; do
     echo "== testing $target"
-    ctest --preset "$target" -j 4 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|\*\*\*Failed|\(Failed\)|FAIL '
+    ctest --preset "$target" -j "$jobs" 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|\*\*\*Failed|\(Failed\)|FAIL '
     count "build/$target-tests.log"
 done
 

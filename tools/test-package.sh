@@ -66,7 +66,7 @@ check "the packaged parvel-sim runs the script" \
 
 # == tools/install.sh
 check "tools/install.sh installs into a prefix" \
-    env PARVEL_JOBS=4 tools/install.sh "$work/prefix"
+    tools/install.sh "$work/prefix"
 check "the prefix holds both runtimes" \
     holds "$work/prefix" share/parvel/win32/parvel.exe share/parvel/win64/parvel.exe \
         share/parvel/win32/parvel-spy.exe share/parvel/win64/parvel-spy.exe
