@@ -4,9 +4,10 @@ a virtual X display and are inspected from outside with wintool.
 
 Usage: run_e2e.py --build-dir BUILD [--only NAME]
 
-Starts Xvfb on a free display (or uses PARVEL_E2E_DISPLAY), makes a Wine
-prefix in BUILD/wineprefix once and reuses it, runs every case with a time
-limit, and ends with a line 'N passed, N failed'.
+Runs on the display PARVEL_E2E_DISPLAY names, or else again under
+tools/with-display.sh on a virtual one of its own; makes a Wine prefix in
+BUILD/wineprefix once and reuses it, runs every case with a time limit, and
+ends with a line 'N passed, N failed'.
 
 Scripts are compiled into programs with parvelc: the one named by PARVELC,
 else the native one of the build tree beside BUILD
@@ -26,6 +27,20 @@ import time
 import traceback
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def ensure_display():
+    """Runs this driver again on a virtual display of its own (through
+    tools/with-display.sh, which sets PARVEL_E2E_DISPLAY) unless
+    PARVEL_E2E_DISPLAY names one: windows under test never go to a desktop
+    that DISPLAY alone names."""
+    if os.environ.get("PARVEL_E2E_DISPLAY"):
+        return
+    sys.stdout.flush()
+    helper = os.path.join(ROOT, "tools", "with-display.sh")
+    os.execvp("bash", ["bash", helper, sys.executable, os.path.abspath(sys.argv[0]),
+                       *sys.argv[1:]])
 
 
 class CaseFailed(Exception):
@@ -72,15 +87,11 @@ class Desktop:
         self.build_dir = os.path.abspath(build_dir)
         self.tests_dir = os.path.join(self.build_dir, "tests")
         self.prefix = os.environ.get("PARVEL_WINEPREFIX") or os.path.join(self.build_dir, "wineprefix")
-        self.xvfb = None
         self.started = []
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
 
     def start(self):
-        display = os.environ.get("PARVEL_E2E_DISPLAY")
-        if not display:
-            display = self._start_xvfb()
-        self.env["DISPLAY"] = display
+        self.env["DISPLAY"] = os.environ["PARVEL_E2E_DISPLAY"]
         if not os.path.exists(os.path.join(self.prefix, "system.reg")):
             print(f"making the Wine prefix {self.prefix} (once)", flush=True)
             subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
@@ -102,21 +113,6 @@ class Desktop:
                        stderr=subprocess.DEVNULL, timeout=60)
         self.wintool("list", timeout=120)
 
-    def _start_xvfb(self):
-        for number in range(90, 200):
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                continue
-            self.xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24",
-                                          "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
-            for _ in range(50):
-                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    return f":{number}"
-                if self.xvfb.poll() is not None:
-                    break
-                time.sleep(0.1)
-        raise RuntimeError("no free display for Xvfb")
-
     def end_programs(self):
         """Ends the programs that a case started and left running."""
         for process in self.started:
@@ -128,9 +124,6 @@ class Desktop:
     def stop(self):
         self.end_programs()
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-        if self.xvfb is not None:
-            self.xvfb.terminate()
-            self.xvfb.wait()
 
     def reg_add(self, key, name, value):
         result = subprocess.run(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value,
@@ -1060,6 +1053,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--only")
     args = parser.parse_args()
+    ensure_display()
 
     cases = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
     if args.only:
