@@ -70,7 +70,9 @@ demo_pid=$!
 # main window (a double-click on its tray icon) and take the picture.
 if wintool wait --title "Parvel demo - done" --timeout 60000 >/dev/null; then
     main=$(wintool wait --class Parvel --timeout 5000 | cut -f1)
-    wintool post "0x$main" 1025 0 515 >/dev/null  # tray icon double-click
+    tray=$(python3 -c 'import sys; sys.path.insert(0, "tests/e2e")
+from resource_ids import IDS; print(IDS["MSG_TRAY_CALLBACK"])')
+    wintool post "0x$main" "$tray" 0 515 >/dev/null  # a double-click (0x0203) on the tray icon
     sleep 1
     xwd -root -silent -display "$display" | convert xwd:- "png:$demo/screenshot.png"
     echo "screenshot: build/demo/screenshot.png"

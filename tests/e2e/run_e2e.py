@@ -26,6 +26,8 @@ import tempfile
 import time
 import traceback
 
+from resource_ids import IDS
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
@@ -643,17 +645,18 @@ def case_os_variables_follow_the_reported_version(desktop):
     check(not faults, "; ".join(faults))
 
 
-# Messages that a user's actions send to the main window.
+# Messages that a user's actions send to the main window: the system's
+# numbers, and the program's own ids from resources/resource_ids.h.
 WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
-TRAY_CALLBACK = 1025
-WM_LBUTTONDBLCLK = 515
-TRAY_PAUSE = 40001
-TRAY_EXIT = 40002
-SYS_PAUSE = 1
-SYS_RESUME = 2
+WM_LBUTTONDBLCLK = 0x0203
+TRAY_CALLBACK = IDS["MSG_TRAY_CALLBACK"]
+TRAY_PAUSE = IDS["ID_TRAY_PAUSE"]
+TRAY_EXIT = IDS["ID_TRAY_EXIT"]
+SYS_PAUSE = IDS["ID_SYS_PAUSE"]
+SYS_RESUME = IDS["ID_SYS_RESUME"]
 
 # A script that never ends by itself and shows a different line every tick
 # or two, so that its progress can be seen in the edit field.
@@ -895,9 +898,9 @@ def case_program_shows_its_own_icon_and_version(desktop):
             check(strings.get(key) == value, f"{key} reads {strings.get(key)!r}")
     colour = "%02x%02x%02x" % ICON_RGB
     rc, out = desktop.wintool("icon", windows_path(program), "48")
-    check(rc == 0, f"icon 101 does not load: {out!r}")
+    check(rc == 0, f"icon IDI_PARVEL does not load: {out!r}")
     check(f"extracted {colour}" in out.splitlines(), f"ExtractIconEx: {out!r}")
-    check(f"loaded 48 48 {colour}" in out.splitlines(), f"LoadImage of icon 101: {out!r}")
+    check(f"loaded 48 48 {colour}" in out.splitlines(), f"LoadImage of icon IDI_PARVEL: {out!r}")
 
     # The tray shows the new icon.
     process = desktop.start_program(program, ["wait"])
