@@ -7,7 +7,7 @@
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/shell.h"
 #include "resources/resource_ids.h"
 
@@ -27,18 +27,18 @@ constexpr uint32_t kEditStyle =
     0x0800 /* read-only */ | 0x0040 /* auto v-scroll */ | 0x0080 /* auto h-scroll */;
 
 void CreateChildWindows(platform::Window main) {
-    platform::WindowSpec edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
+    platform::WindowParams edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
     hostWindow.editWindow = platform::CreateWindowFrom(edit);
-    platform::WindowSpec splash = {"Parvel - Splash",
-                                   "",
-                                   platform::kStyleDisabled | platform::kStyleThickFrame,
-                                   platform::kExStyleTopmost,
-                                   platform::kDefaultPosition,
-                                   platform::kDefaultPosition,
-                                   platform::kDefaultPosition,
-                                   platform::kDefaultPosition,
-                                   main,
-                                   0};
+    platform::WindowParams splash = {"Parvel - Splash",
+                                     "",
+                                     platform::kStyleDisabled | platform::kStyleThickFrame,
+                                     platform::kExStyleTopmost,
+                                     platform::kDefaultPosition,
+                                     platform::kDefaultPosition,
+                                     platform::kDefaultPosition,
+                                     platform::kDefaultPosition,
+                                     main,
+                                     0};
     hostWindow.splashWindow = platform::CreateWindowFrom(splash);
     if (hostWindow.splashWindow != nullptr) {
         platform::ShowWindowAs(hostWindow.splashWindow, platform::kShowHide);
@@ -61,16 +61,16 @@ HostWindow::HostWindow() {
 bool HostWindow::CreateWindows() {
     platform::RegisterWindowClass("Parvel", MainWindowMessage);
     platform::RegisterWindowClass("Parvel - Splash", SplashWindowMessage);
-    platform::WindowSpec main = {"Parvel",
-                                 kMainWindowTitle,
-                                 platform::kStyleOverlappedWindow,
-                                 0,
-                                 platform::kDefaultPosition,
-                                 platform::kDefaultPosition,
-                                 kMainWindowWidth,
-                                 kMainWindowHeight,
-                                 nullptr,
-                                 0};
+    platform::WindowParams main = {"Parvel",
+                                   kMainWindowTitle,
+                                   platform::kStyleOverlappedWindow,
+                                   0,
+                                   platform::kDefaultPosition,
+                                   platform::kDefaultPosition,
+                                   kMainWindowWidth,
+                                   kMainWindowHeight,
+                                   nullptr,
+                                   0};
     if (platform::CreateWindowFrom(main) == nullptr) return false;
     platform::AppendSystemMenuItem(mainWindow, 0, nullptr);
     platform::AppendSystemMenuItem(mainWindow, kSysPause, "Pause Script Execution");

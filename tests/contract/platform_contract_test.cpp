@@ -11,7 +11,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/timing.h"
 #include "platform/ui.h"
 
@@ -115,16 +115,16 @@ bool RecordingHandler(Window window, uint32_t message, uintptr_t wparam, intptr_
 Window MakeWindow() {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelContract", RecordingHandler);
-    WindowSpec spec = {"ParvelContract",
-                       "Parvel contract window",
-                       kStyleOverlappedWindow,
-                       0,
-                       kDefaultPosition,
-                       kDefaultPosition,
-                       300,
-                       200,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelContract",
+                         "Parvel contract window",
+                         kStyleOverlappedWindow,
+                         0,
+                         kDefaultPosition,
+                         kDefaultPosition,
+                         300,
+                         200,
+                         nullptr,
+                         0};
     return CreateWindowFrom(spec);
 }
 
@@ -210,7 +210,7 @@ TEST_F(PlatformContract, WindowsHaveTitlesVisibilityAndChildren) {
     EXPECT_EQ(7, GetWindowTitle(window, title, 8));  // cut to the buffer
     EXPECT_STREQ("Parvel ", title);
 
-    WindowSpec spec = {
+    WindowParams spec = {
         "edit", "child text", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 100, 20, window,
         1};
     Window edit = CreateWindowFrom(spec);
@@ -324,16 +324,16 @@ bool NoteHandled(Window, uint32_t message, uintptr_t wparam, intptr_t, intptr_t*
 TEST_F(PlatformContract, EndRequestsAreTakenAndOtherMessagesStayQueued) {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelEndRequestContract", NoteHandled);
-    WindowSpec spec = {"ParvelEndRequestContract",
-                       "end requests",
-                       kStyleOverlappedWindow,
-                       0,
-                       10,
-                       10,
-                       200,
-                       100,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelEndRequestContract",
+                         "end requests",
+                         kStyleOverlappedWindow,
+                         0,
+                         10,
+                         10,
+                         200,
+                         100,
+                         nullptr,
+                         0};
     Window window = CreateWindowFrom(spec);
     ASSERT_NE(nullptr, window);
     handled.clear();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 
 namespace sim {
 
