@@ -12,6 +12,7 @@
 #include "interp/command_table.h"
 #include "interp/dispatch.h"
 #include "interp/interpreter.h"
+#include "interp/text.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
 #include "resources/resource_ids.h"
@@ -48,17 +49,12 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
     return false;
 }
 
-static bool IsLabelWord(const char* word) {
-    size_t n = strlen(word);
-    return n > 0 && word[n - 1] == ':';
-}
-
 void Interpreter::Dispatch(char* line, int32_t& pos) {
     char rest[kScratchSize];
     ArgSplitter(',', line, rest, pos);
     int32_t id = FindCommand(rest);
     if (id < 0) {
-        if (!IsLabelWord(rest)) ReportError(IDS_UNKNOWN_COMMAND);
+        if (!IsLabel(rest)) ReportError(IDS_UNKNOWN_COMMAND);
         return;
     }
     if (!CheckParamCount(line, pos, kCommandTable[id].minParams)) {
