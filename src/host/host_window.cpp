@@ -15,9 +15,6 @@ HostWindow hostWindow;
 
 namespace {
 
-constexpr uintptr_t kSizeRestored = 0;
-constexpr uintptr_t kSizeMinimized = 1;
-constexpr uintptr_t kSizeMaximized = 2;
 constexpr intptr_t kTrayDoubleClick = 0x0203;
 constexpr intptr_t kTrayRightButtonDown = 0x0204;
 
@@ -128,9 +125,9 @@ bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wpar
                 platform::MoveWindowTo(hostWindow.editWindow, 0, 0, int32_t(lparam & 0xFFFF),
                                        int32_t((lparam >> 16) & 0xFFFF));
             }
-            if (wparam == kSizeRestored || wparam == kSizeMaximized) {
+            if (wparam == platform::kSizeRestored || wparam == platform::kSizeMaximized) {
                 hostWindow.RemoveTrayIcon();
-            } else if (wparam == kSizeMinimized) {
+            } else if (wparam == platform::kSizeMinimized) {
                 platform::ShowWindowAs(window, platform::kShowHide);
                 hostWindow.AddTrayIcon();
             }

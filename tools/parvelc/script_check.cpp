@@ -29,7 +29,8 @@
 namespace parvelc {
 namespace {
 
-constexpr size_t kMaxLine = 16384;
+// The runtime's script store cuts lines at its longest text.
+constexpr size_t kMaxLine = size_t(kMaxText);
 
 const char kUnknownCommand[] = "\"Unknown command.\"";
 const char kWrongCount[] = "\"The number of parameters is incorrect.\"";
