@@ -26,7 +26,7 @@ constexpr uint32_t kEditStyle =
 void CreateChildWindows(platform::Window main) {
     platform::WindowParams edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
     hostWindow.editWindow = platform::CreateWindowFrom(edit);
-    platform::WindowParams splash = {"Parvel - Splash",
+    platform::WindowParams splash = {kSplashWindowClass,
                                      "",
                                      platform::kStyleDisabled | platform::kStyleThickFrame,
                                      platform::kExStyleTopmost,
@@ -56,9 +56,9 @@ HostWindow::HostWindow() {
 }
 
 bool HostWindow::CreateWindows() {
-    platform::RegisterWindowClass("Parvel", MainWindowMessage);
-    platform::RegisterWindowClass("Parvel - Splash", SplashWindowMessage);
-    platform::WindowParams main = {"Parvel",
+    platform::RegisterWindowClass(kMainWindowClass, MainWindowMessage);
+    platform::RegisterWindowClass(kSplashWindowClass, SplashWindowMessage);
+    platform::WindowParams main = {kMainWindowClass,
                                    kMainWindowTitle,
                                    platform::kStyleOverlappedWindow,
                                    0,

@@ -8,7 +8,9 @@
 #include "platform/types.h"
 #include "resources/resource_ids.h"
 
-// The main window's title and size.
+// The window classes, the main window's title and size.
+constexpr char kMainWindowClass[] = "Parvel";
+constexpr char kSplashWindowClass[] = "Parvel - Splash";
 constexpr char kMainWindowTitle[] = "Compiled Parvel v2.64 Script.";
 constexpr int32_t kMainWindowWidth = 625;
 constexpr int32_t kMainWindowHeight = 300;
