@@ -28,7 +28,8 @@ common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I . -I "$out/generated")
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
                 src/package/stream_decoder.cpp
-                src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/state.cpp
+                src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/system.cpp
+                src/platform/sim/state.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)
 
 echo "== building the fuzz targets"

@@ -17,7 +17,8 @@ if [ -z "${PARVEL_E2E_DISPLAY:-}" ]; then
     exec bash tools/with-display.sh bash "$root/tools/test-all.sh" "$@"
 fi
 
-# PARVEL_JOBS: how many compilers and tests run at once (default: one a core).
+# PARVEL_JOBS: how many compilers (in each of the two builds that run at
+# once) and tests run at once; by default one a core.
 jobs=${PARVEL_JOBS:-$(nproc)}
 # Every build here treats warnings as errors.
 build() {

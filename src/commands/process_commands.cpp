@@ -32,6 +32,8 @@ void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
     static char commandLine[kScratchSize];
     static char workingDir[kScratchSize];
     TakeTwoAndRest(line, pos, commandLine, workingDir, rest);
+    // The child inherits the environment, which must hold every variable set.
+    WriteVariablesToEnvironment();
     platform::Process child = platform::StartProgram(
         commandLine, workingDir[0] != '\0' ? workingDir : nullptr, ShowCodeOf(rest));
     if (child == nullptr) {

@@ -12,7 +12,6 @@
 #include "interp/variables.h"
 #include "package/script_archive.h"
 #include "package/script_store.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/own_windows.h"
@@ -66,11 +65,11 @@ void RunHost(bool scriptLoaded) {
     while (commandLineWords.NextWord(word)) {
         char name[12];
         FormatDecimal(++taken, name);
-        platform::SetEnvVar(name, word);
+        SetVariable(name, word);
     }
     char count[12];
     FormatDecimal(taken, count);
-    platform::SetEnvVar("0", count);
+    SetVariable("0", count);
 
     if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) {
         ExitCode = kExitFailure;
@@ -173,25 +172,25 @@ void SetReservedVariables(const char* programPath) {
     char full[261];
     char* fileName = nullptr;
     if (platform::GetFullPath(programPath, full, sizeof full, &fileName) > 0) {
-        platform::SetEnvVar("A_SCRIPTFULLPATH", full);
+        SetVariable("A_SCRIPTFULLPATH", full);
         CopyText(hostWindow.ProgramName, fileName);
-        platform::SetEnvVar("A_SCRIPTNAME", fileName);
+        SetVariable("A_SCRIPTNAME", fileName);
         *fileName = '\0';  // what is left is the directory with its separator
-        platform::SetEnvVar("A_SCRIPTDIR", full);
+        SetVariable("A_SCRIPTDIR", full);
     }
     char current[261];
     if (platform::GetCurrentDir(current, sizeof current) > 0) {
-        platform::SetEnvVar("A_WORKINGDIR", current);
+        SetVariable("A_WORKINGDIR", current);
     }
     const OsVersionInfo& v = osVersionInfo;
-    platform::SetEnvVar("A_OSTYPE", v.isNT ? "WIN32_NT" : "WIN32_WINDOWS");
+    SetVariable("A_OSTYPE", v.isNT ? "WIN32_NT" : "WIN32_WINDOWS");
     const char* version;
     if (v.isNT) {
         version = v.isXP ? "WIN_XP" : (v.is2000 ? "WIN_2000" : "WIN_NT4");
     } else {
         version = v.is95 ? "WIN_95" : (v.is98 ? "WIN_98" : "WIN_ME");
     }
-    platform::SetEnvVar("A_OSVERSION", version);
+    SetVariable("A_OSVERSION", version);
 }
 
 void SeedRandom() {

@@ -30,6 +30,33 @@ struct AdlibSave {
 };
 AdlibSave adlibSave;
 
+// The edit field shows only the last line of each tick, so the debug text
+// is built once, at the end of the tick, from what RunLine noted.
+struct DebugNote {
+    bool pending;  // a line ran in this tick
+    bool hidden;   // DebugHidden as it was when the line ran
+};
+DebugNote debugNote;
+
+void BuildDebugText() {
+    Interpreter& in = interpreter;
+    debugNote.pending = false;
+    if (debugNote.hidden) {
+        CopyText(in.DebugText, "Executing script...");
+        return;
+    }
+    // "Line: ", the number, "\r\n\r\n" and the line, cut at 16,384 characters.
+    char head[32] = "Line: ";
+    size_t used = 6 + size_t(FormatDecimal(in.LineNumber, head + 6));
+    memcpy(head + used, "\r\n\r\n", 5);
+    used += 4;
+    memcpy(in.DebugText, head, used);
+    size_t lineLength = strnlen(in.LineText, kMaxText);
+    if (lineLength > size_t(kMaxText) - used) lineLength = size_t(kMaxText) - used;
+    memcpy(in.DebugText + used, in.LineText, lineLength);
+    in.DebugText[used + lineLength] = '\0';
+}
+
 }  // namespace
 
 void OnTimer(platform::Window mainWindow, platform::Window editWindow, uint32_t timerId) {
@@ -62,6 +89,9 @@ bool Tick() {
                  ++run) {
                 RunLine();
             }
+            // The line shown is the last one run; no handler changes the
+            // line text or the line number it ran with.
+            if (debugNote.pending) BuildDebugText();
             break;
         case Exec::WinWait:
         case Exec::WinWaitActive:
@@ -76,31 +106,21 @@ bool Tick() {
 void RunLine() {
     Interpreter& in = interpreter;
     int32_t pos = 0;
-    if (!scriptStore.GetLine(in.CurrentLine, in.LineText, &in.LineNumber)) {
+    LineFacts facts;
+    if (!scriptStore.GetLine(in.CurrentLine, in.LineText, &in.LineNumber, &facts)) {
         in.ExecState = Exec::Stopped;  // the end of the script
         return;
     }
     in.CurrentLine += 1;
-    if (!ExpandVariables(in.LineText)) {
+    if (facts.hasPercent && !ExpandVariables(in.LineText)) {
         in.ReportError(IDS_BAD_VARIABLES);
         return;
     }
-    if (in.DebugHidden) {
-        CopyText(in.DebugText, "Executing script...");
-    } else {
-        // "Line: ", the number, "\r\n\r\n" and the line, cut at 16,384 characters.
-        char head[32] = "Line: ";
-        size_t used = 6 + size_t(FormatDecimal(in.LineNumber, head + 6));
-        memcpy(head + used, "\r\n\r\n", 5);
-        used += 4;
-        memcpy(in.DebugText, head, used);
-        size_t lineLength = strnlen(in.LineText, kMaxText);
-        if (lineLength > size_t(kMaxText) - used) lineLength = size_t(kMaxText) - used;
-        memcpy(in.DebugText + used, in.LineText, lineLength);
-        in.DebugText[used + lineLength] = '\0';
-    }
+    debugNote.pending = true;
+    debugNote.hidden = in.DebugHidden;
     platform::NoteLineRun(in.LineNumber, in.LineText);
-    in.Dispatch(in.LineText, pos);
+    // A line without references runs the same text every time.
+    in.Dispatch(in.LineText, pos, facts.hasPercent ? nullptr : facts.memo);
 }
 
 bool CheckAdlib() {

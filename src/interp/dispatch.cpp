@@ -49,17 +49,39 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
     return false;
 }
 
-void Interpreter::Dispatch(char* line, int32_t& pos) {
+// A memo: 0 nothing known yet, -1 a label line, else the command's id + 1
+// and the position after its word (shifted by 8 bits); the line passed the
+// parameter check.
+constexpr int32_t kLabelMemo = -1;
+// The note for the command that an If-command on a memo'd line runs.
+int32_t* innerMemo = nullptr;
+
+void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     char rest[kScratchSize];
-    ArgSplitter(',', line, rest, pos);
-    int32_t id = FindCommand(rest);
-    if (id < 0) {
-        if (!IsLabel(rest)) ReportError(IDS_UNKNOWN_COMMAND);
-        return;
-    }
-    if (!CheckParamCount(line, pos, kCommandTable[id].minParams)) {
-        ReportError(IDS_WRONG_PARAM_COUNT);
-        return;
+    int32_t id;
+    const bool top = memo != nullptr;
+    if (!top) memo = innerMemo;
+    innerMemo = nullptr;
+    if (memo != nullptr && *memo != 0) {
+        if (*memo == kLabelMemo) return;
+        id = (*memo & 0xFF) - 1;
+        pos = *memo >> 8;
+    } else {
+        ArgSplitter(',', line, rest, pos);
+        id = FindCommand(rest);
+        if (id < 0) {
+            if (!IsLabel(rest)) {
+                ReportError(IDS_UNKNOWN_COMMAND);
+            } else if (memo != nullptr) {
+                *memo = kLabelMemo;
+            }
+            return;
+        }
+        if (!CheckParamCount(line, pos, kCommandTable[id].minParams)) {
+            ReportError(IDS_WRONG_PARAM_COUNT);
+            return;
+        }
+        if (memo != nullptr) *memo = (pos << 8) | (id + 1);
     }
     // The remainder of the line is what the commands of at most one
     // parameter read; the handlers of the others take every argument from
@@ -78,7 +100,9 @@ void Interpreter::Dispatch(char* line, int32_t& pos) {
         return;
     }
     ++dispatchDepth_;
+    if (top) innerMemo = memo + 1;
     RunCommand(id, line, rest, pos);
+    innerMemo = nullptr;
     --dispatchDepth_;
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/host_window.h"
 #include "input/key_sender.h"
+#include "interp/variable_table.h"
 #include "platform/desktop.h"
 #include "platform/ui.h"
 #include "resources/resource_ids.h"
@@ -24,6 +25,7 @@ Interpreter::Interpreter() {
 void Interpreter::SetInitialValues() {
     FreeStack(ReturnStack);
     FreeStack(RepeatStack);
+    ClearVariables();
     BatchLines = 1;
     CurrentLine = 1;
     LineNumber = 0;

@@ -83,8 +83,11 @@ class Interpreter {
     // Error reporting (interpreter.cpp).
     void ReportError(int stringId);
 
-    // Dispatch (dispatch.cpp): runs the command at `pos` of `line`.
-    void Dispatch(char* line, int32_t& pos);
+    // Dispatch (dispatch.cpp): runs the command at `pos` of `line`. `memo`,
+    // when given, keeps what was found about a line whose text never
+    // changes (a stored line without references), for its next run: two
+    // notes, for the line's command and for the one an If-command runs.
+    void Dispatch(char* line, int32_t& pos, int32_t* memo = nullptr);
 
     // Variables (variables.cpp).
     void CmdSetEnv(char* line, char* rest, int32_t& pos);

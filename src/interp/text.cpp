@@ -17,17 +17,6 @@ size_t AppendText(char* dst, size_t dstSize, const char* src) {
     return CopyText(dst + used, dstSize - used, src);
 }
 
-bool EqualsNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char x = *a, y = *b;
-        if (x == y) {
-            if (x == '\0') return true;
-        } else if (FoldCase(x) != FoldCase(y)) {
-            return false;
-        }
-    }
-}
-
 bool StartsWithNoCase(const char* text, const char* prefix) {
     for (; *prefix; ++text, ++prefix) {
         if (FoldCase(*text) != FoldCase(*prefix)) return false;

@@ -22,8 +22,18 @@ inline size_t CopyText(char (&dst)[N], const char* src) {
 size_t AppendText(char* dst, size_t dstSize, const char* src);
 
 inline char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
-// Equality without regard to case, folding only A to Z.
-bool EqualsNoCase(const char* a, const char* b);
+// Equality without regard to case, folding only A to Z. Inline: the line
+// path compares command words and variable names with it on every line.
+inline bool EqualsNoCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x == y) {
+            if (x == '\0') return true;
+        } else if (FoldCase(x) != FoldCase(y)) {
+            return false;
+        }
+    }
+}
 bool StartsWithNoCase(const char* text, const char* prefix);
 
 // The decimal value of a text: leading white space, an optional sign, then

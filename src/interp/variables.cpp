@@ -1,5 +1,7 @@
-// The script's variables. The process environment is the variable space;
-// ten built-in names are computed when read, the name clipboard reaches the
+// The script's variables. They live in the program's own table, seeded from
+// the environment the program inherited and written back to it before a
+// program is started (variable_table.h); ten built-in names are computed
+// when read, the name clipboard reaches the
 // system clipboard, and %name% references are expanded before a line runs.
 #include "interp/variables.h"
 
@@ -9,6 +11,7 @@
 #include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/variable_table.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
 #include "platform/memory.h"
@@ -62,10 +65,12 @@ void FormatNumber(int32_t value, int minDigits, char* out, int32_t limit) {
     CopyText(out, size_t(limit) + 1, text);
 }
 
-// An environment value too long for `limit`: the environment only reports
-// the size it needs, so read it whole into a block of that size and keep
-// the first `limit` characters.
-void GetLongEnvValue(const char* name, uint32_t needed, char* out, int32_t limit) {
+// The environment's value of `name`, for when the table could not take it
+// (out of memory). A value too long for `limit` is read whole into a block
+// of the size the environment reports and cut.
+void GetEnvValue(const char* name, char* out, int32_t limit) {
+    uint32_t needed = platform::GetEnvVar(name, out, uint32_t(limit) + 1);
+    if (needed <= uint32_t(limit)) return;
     char* whole = static_cast<char*>(platform::AllocateBlock(needed));
     if (whole == nullptr) return;  // `out` stays empty
     uint32_t length = platform::GetEnvVar(name, whole, needed);
@@ -82,7 +87,7 @@ void SetVariable(const char* name, const char* value) {
         platform::WriteClipboardText(hostWindow.mainWindow, value);
         return;
     }
-    platform::SetEnvVar(name, value);
+    StoreVariable(name, value);
 }
 
 void GetVariable(const char* name, char* out, int32_t limit) {
@@ -111,8 +116,15 @@ void GetVariable(const char* name, char* out, int32_t limit) {
         case kRowBatchLines: FormatNumber(interpreter.BatchLines, 1, out, limit); return;
         default: break;
     }
-    uint32_t length = platform::GetEnvVar(name, out, uint32_t(limit) + 1);
-    if (length > uint32_t(limit)) GetLongEnvValue(name, length, out, limit);
+    uint32_t length = 0;
+    const char* value = LookUpVariable(name, &length);
+    if (value == nullptr) {
+        GetEnvValue(name, out, limit);
+    } else {
+        if (length > uint32_t(limit)) length = uint32_t(limit);
+        memcpy(out, value, length);
+        out[length] = '\0';
+    }
     out[limit] = '\0';
 }
 
@@ -166,7 +178,7 @@ bool ExpandVariables(char* line) {
 void ErrorLevel(int32_t value) {
     char text[12];
     FormatDecimal(value, text);
-    platform::SetEnvVar("ERRORLEVEL", text);
+    StoreVariable("ERRORLEVEL", text);
 }
 
 void Interpreter::CmdSetEnv(char* line, char* rest, int32_t& pos) {

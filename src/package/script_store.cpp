@@ -26,6 +26,9 @@ namespace {
 struct StoredLine {
     char* text;  // a heap copy of its own
     int32_t number;
+    uint32_t length;
+    bool hasPercent;
+    int32_t memo[2];  // LineFacts::memo
 };
 
 struct LineList {
@@ -63,6 +66,10 @@ bool Append(LineList& list, int32_t lineNumber, const char* text) {
     copy[length] = '\0';
     list.lines[list.count].text = copy;
     list.lines[list.count].number = lineNumber;
+    list.lines[list.count].length = uint32_t(length);
+    list.lines[list.count].hasPercent = memchr(copy, '%', length) != nullptr;
+    list.lines[list.count].memo[0] = 0;
+    list.lines[list.count].memo[1] = 0;
     ++list.count;
     return true;
 }
@@ -77,7 +84,7 @@ void FreeList(LineList& list) {
 bool CopyOut(const LineList& list, int32_t index, char* outText, int32_t* outLineNumber) {
     if (index < 1 || index > list.count) return false;
     const StoredLine& line = list.lines[index - 1];
-    memcpy(outText, line.text, strlen(line.text) + 1);
+    memcpy(outText, line.text, line.length + 1);
     *outLineNumber = line.number;
     return true;
 }
@@ -216,8 +223,15 @@ bool ScriptStore::LoadScript(const char* path) {
     return loaded;
 }
 
-bool ScriptStore::GetLine(int32_t index, char* outText, int32_t* outLineNumber) const {
-    return impl_ != nullptr && CopyOut(impl_->main, index, outText, outLineNumber);
+bool ScriptStore::GetLine(int32_t index, char* outText, int32_t* outLineNumber,
+                          LineFacts* facts) const {
+    if (impl_ == nullptr || !CopyOut(impl_->main, index, outText, outLineNumber)) return false;
+    if (facts != nullptr) {
+        StoredLine& line = impl_->main.lines[index - 1];
+        facts->hasPercent = line.hasPercent;
+        facts->memo = line.memo;
+    }
+    return true;
 }
 
 bool ScriptStore::GetAdlibLine(int32_t index, char* outText, int32_t* outLineNumber) const {

@@ -5,6 +5,13 @@
 
 #include <stdint.h>
 
+// What the line path may keep about a main line between its runs; the
+// store keeps it with the line and forgets it with the line.
+struct LineFacts {
+    bool hasPercent;  // the text holds a '%' (so it may hold references)
+    int32_t* memo;    // the dispatcher's two notes about the line: 0 at first
+};
+
 class ScriptStore {
   public:
     ScriptStore();
@@ -28,7 +35,8 @@ class ScriptStore {
     // Copies line `index` (1-based) into `outText` (16,385 bytes) and its
     // line number into `*outLineNumber`; false, changing nothing, when
     // there is no such line (an index below 1 or above the count).
-    bool GetLine(int32_t index, char* outText, int32_t* outLineNumber) const;
+    bool GetLine(int32_t index, char* outText, int32_t* outLineNumber,
+                 LineFacts* facts = nullptr) const;
     bool GetAdlibLine(int32_t index, char* outText, int32_t* outLineNumber) const;
 
     // The index of the main line that reads `name` followed by ':' (compared

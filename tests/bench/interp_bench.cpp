@@ -1,7 +1,7 @@
 // Interpreter line throughput on the sim's virtual clock: a loop of Repeat,
 // SetEnv, IfEqual, IfNotEqual and EndRepeat, run with SetBatchLines 32767,
-// beside the same loop written in Python 3 with os.environ, measured in the
-// same run. Reported as nanoseconds per line.
+// beside the same loop written in Python 3 over os.environ and over a plain
+// dict, measured in the same run. Reported as nanoseconds per line.
 #include <stdio.h>
 
 #include <chrono>
@@ -57,36 +57,88 @@ void BM_InterpreterLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same loop in Python 3, as a user might write it instead.
-void BM_PythonLoop(benchmark::State& state) {
-    const int iterations = int(state.range(0));
+// The same loop in Python 3, as a user might write it instead: over
+// os.environ (the process environment, as the script's variables once
+// were) and over a plain dict (a table in the program, as they are now).
+double PythonSeconds(const std::string& body, int iterations) {
     std::string command =
-        "python3 -c \"import os, time\n"
+        "/usr/bin/python3 -c \"import os, time\n"
+        "v = " +
+        body +
+        "\n"
         "t = time.perf_counter()\n"
         "for i in range(" +
         std::to_string(iterations) +
         "):\n"
-        "    os.environ['x'] = 'abc'\n"
-        "    if os.environ['x'].lower() == 'abc'.lower(): os.environ['y'] = '1'\n"
-        "    if os.environ['x'].lower() != 'abc'.lower(): os.environ['y'] = '2'\n"
+        "    v['x'] = 'abc'\n"
+        "    if v['x'].lower() == 'abc'.lower(): v['y'] = '1'\n"
+        "    if v['x'].lower() != 'abc'.lower(): v['y'] = '2'\n"
         "print(time.perf_counter() - t)\"";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return 0;
+    double s = 0;
+    if (fscanf(p, "%lf", &s) != 1) s = 0;
+    pclose(p);
+    return s;
+}
+
+void PythonLoop(benchmark::State& state, const char* variables) {
+    const int iterations = int(state.range(0));
     double seconds = 0;
     for (auto _ : state) {
-        FILE* p = popen(command.c_str(), "r");
-        if (p == nullptr) {
+        double s = PythonSeconds(variables, iterations);
+        if (s <= 0) {
             state.SkipWithError("python3 not found");
             return;
         }
-        double s = 0;
-        if (fscanf(p, "%lf", &s) != 1) s = 0;
-        pclose(p);
         seconds += s;
         state.SetIterationTime(s);
     }
     state.counters["ns_per_line"] =
         seconds * 1e9 / (kLinesPerIteration * iterations * double(state.iterations()));
 }
+
+void BM_PythonLoop(benchmark::State& state) { PythonLoop(state, "os.environ"); }
 BENCHMARK(BM_PythonLoop)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_PythonDictLoop(benchmark::State& state) { PythonLoop(state, "{}"); }
+BENCHMARK(BM_PythonDictLoop)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The sim's loop and Python's plain-dict loop taken in turns, each
+// iteration running both, so that a change in the machine's load falls on
+// both alike: their ns a line and the ratio of the sums.
+void BM_LoopBesidePythonDict(benchmark::State& state) {
+    const int iterations = int(state.range(0));
+    std::string text = Script(iterations);
+    double parvel = 0;
+    double python = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        RunScript(text);
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        parvel += s;
+        double p = PythonSeconds("{}", iterations);
+        if (p <= 0) {
+            state.SkipWithError("python3 not found");
+            return;
+        }
+        python += p;
+        state.SetIterationTime(s);
+    }
+    double lines = kLinesPerIteration * iterations * double(state.iterations());
+    state.counters["ns_per_line"] = parvel * 1e9 / lines;
+    state.counters["python_dict_ns_per_line"] = python * 1e9 / lines;
+    state.counters["python_over_parvel"] = python / parvel;
+}
+BENCHMARK(BM_LoopBesidePythonDict)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -13,9 +13,11 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "corpus.h"
 #include "interp/text.h"
 #include "package/script_store.h"
 #include "package/stream_decoder.h"
@@ -27,91 +29,13 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr size_t kCorpusSize = 10u << 20;
 
-// A small generator of our own, so the corpus is the same everywhere.
-class Generator {
-  public:
-    explicit Generator(uint32_t seed) : state_(seed) {}
-    uint32_t Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    uint32_t Below(uint32_t bound) { return Next() % bound; }
-    // Index into a list of `count` items, the first ones far more likely.
-    uint32_t Skewed(uint32_t count) {
-        uint32_t a = Below(count);
-        uint32_t b = Below(count);
-        uint32_t c = Below(count);
-        return a < b ? (a < c ? a : c) : (b < c ? b : c);
-    }
-
-  private:
-    uint32_t state_;
-};
-
-const char* const kWords[] = {
-    "the",      "of",      "and",      "to",      "a",        "in",        "is",       "that",
-    "for",      "it",      "as",       "was",     "with",     "be",        "by",       "on",
-    "not",      "this",    "are",      "or",      "from",     "at",        "which",    "but",
-    "have",     "an",      "they",     "you",     "were",     "their",     "one",      "all",
-    "we",       "can",     "has",      "there",   "been",     "if",        "more",     "when",
-    "will",     "would",   "who",      "so",      "no",       "window",    "file",     "open",
-    "save",     "changes", "before",   "closing", "please",   "wait",      "until",    "setup",
-    "finished", "copying", "settings", "program", "continue", "cancel",    "select",   "folder",
-    "install",  "update",  "report",   "values",  "each",     "line",      "text",     "user",
-    "press",    "enter",   "again",    "later",   "message",  "error",     "found",    "missing",
-    "document", "printer", "network",  "drive",   "option",   "restart",   "computer", "system",
-    "today",    "morning", "evening",  "weekly",  "monthly",  "number",    "account",  "balance",
-    "customer", "order",   "invoice",  "payment", "address",  "street",    "city",     "country",
-    "question", "answer",  "simple",   "quickly", "slowly",   "carefully", "together", "between",
-    "through",  "against", "without",  "another", "however",  "because",   "although", "whether",
-};
-constexpr uint32_t kWordCount = sizeof kWords / sizeof kWords[0];
-
-const char* const kTitles[] = {"Untitled - Notepad", "Calculator", "Save As", "Setup",
-                               "Microsoft Word",     "Open",       "Print",   "Options"};
-
-std::string Sentence(Generator& random) {
-    std::string text;
-    uint32_t words = 3 + random.Below(10);
-    for (uint32_t i = 0; i < words; ++i) {
-        if (i > 0) text += random.Below(8) == 0 ? ", " : " ";
-        text += kWords[random.Skewed(kWordCount)];
-    }
-    return text;
-}
-
-std::string ScriptLine(Generator& random, uint32_t index) {
-    const char* title = kTitles[random.Skewed(8)];
-    switch (random.Below(12)) {
-        case 0:
-            return std::string("WinWait, ") + title + ", , " + std::to_string(1 + random.Below(30));
-        case 1: return std::string("WinActivate, ") + title;
-        case 2: return "Send, " + Sentence(random) + "{ENTER}";
-        case 3: return "MsgBox, 4, " + std::string(title) + ", " + Sentence(random) + "?";
-        case 4: return "Sleep, " + std::to_string(100 * (1 + random.Below(20)));
-        case 5: return "Label" + std::to_string(index) + ":";
-        case 6: return "; " + Sentence(random);
-        case 7:
-            return "IfWinExist, " + std::string(title) + ", , Gosub, Label" +
-                   std::to_string(random.Below(index + 1));
-        case 8: return "SetEnv, var" + std::to_string(random.Below(50)) + ", " + Sentence(random);
-        case 9:
-            return "FileAppend, %var" + std::to_string(random.Below(50)) +
-                   "%\\n, C:\\\\logs\\\\report" + std::to_string(random.Below(10)) + ".txt";
-        case 10: return "Send, !f" + std::string(1, char('a' + random.Below(26)));
-        default: return "    " + Sentence(random);  // indented continuation of prose
-    }
-}
-
 const Bytes& Corpus() {
     static const Bytes corpus = [] {
-        Generator random(20240601);
+        corpus::Generator random(corpus::kSeed);
         std::string text;
         text.reserve(kCorpusSize + 256);
         for (uint32_t index = 0; text.size() < kCorpusSize; ++index) {
-            text += ScriptLine(random, index);
+            text += corpus::ScriptLine(random, index);
             text += "\r\n";
         }
         text.resize(kCorpusSize);
@@ -202,7 +126,7 @@ BENCHMARK(Compress)->Unit(benchmark::kMillisecond);
 // trees grow deepest where many positions share long prefixes.
 Bytes Shaped(int shape) {
     constexpr size_t kSize = 4u << 20;
-    Generator random(99);
+    corpus::Generator random(99);
     Bytes data(kSize);
     std::string text;
     switch (shape) {
@@ -260,17 +184,83 @@ void ZlibCompress9(benchmark::State& state) {
 }
 BENCHMARK(ZlibCompress9)->Unit(benchmark::kMillisecond);
 
+// The decoder and zlib side by side on inputs of three kinds, 4 MiB each:
+// the script corpus, random-like printable text and a script of four lines
+// repeated. Each iteration expands the stream of each once; the counters
+// give both speeds, their ratio, and both stream sizes and their ratio.
+Bytes Input(int kind) {
+    constexpr size_t kSize = 4u << 20;
+    corpus::Generator random(corpus::kSeed);
+    std::string text;
+    if (kind == 0) {
+        for (uint32_t index = 0; text.size() < kSize; ++index)
+            text += corpus::ScriptLine(random, index) + "\r\n";
+        text.resize(kSize);
+    } else if (kind == 1) {
+        text = corpus::RandomText(kSize, random);
+    } else {
+        text = corpus::RepetitiveScript(kSize);
+    }
+    return Bytes(text.begin(), text.end());
+}
+
+void DecoderAgainstInflate(benchmark::State& state) {
+    static const char* const kNames[] = {"script corpus", "random-like text", "repetitive script"};
+    const Bytes data = Input(int(state.range(0)));
+    Bytes ours;
+    parvelc::CompressStream(data.data(), data.size(), ours);
+    Bytes theirs(compressBound(uLong(data.size())));
+    uLongf theirsSize = uLongf(theirs.size());
+    compress2(theirs.data(), &theirsSize, data.data(), uLong(data.size()), 9);
+    theirs.resize(theirsSize);
+    Bytes output(data.size());
+    double oursSeconds = 0;
+    double theirsSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        int result = StreamDecoder(ours.data(), uint32_t(ours.size()), output.data(),
+                                   uint32_t(output.size()));
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+        auto middle = std::chrono::steady_clock::now();
+        uLongf size = uLongf(output.size());
+        int inflated = uncompress(output.data(), &size, theirs.data(), uLong(theirs.size()));
+        benchmark::DoNotOptimize(inflated);
+        benchmark::ClobberMemory();
+        auto end = std::chrono::steady_clock::now();
+        double decode = std::chrono::duration<double>(middle - start).count();
+        oursSeconds += decode;
+        theirsSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(decode);
+    }
+    StreamDecoder(ours.data(), uint32_t(ours.size()), output.data(), uint32_t(output.size()));
+    if (output != data) state.SkipWithError("the decoder did not restore the input");
+    state.SetLabel(kNames[state.range(0)]);
+    double megabytes = double(data.size()) * double(state.iterations()) / 1e6;
+    state.counters["decoder_MBps"] = megabytes / oursSeconds;
+    state.counters["inflate_MBps"] = megabytes / theirsSeconds;
+    state.counters["speed_ratio"] = theirsSeconds / oursSeconds;
+    state.counters["stream_bytes"] = double(ours.size());
+    state.counters["gzip9_bytes"] = double(theirs.size());
+    state.counters["size_ratio"] = double(ours.size()) / double(theirs.size());
+}
+BENCHMARK(DecoderAgainstInflate)
+    ->DenseRange(0, 2)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
 // A script of `lines` lines taken from the corpus' generator, every tenth
 // line a label; the store holds it filed as LoadScript would.
 struct ScriptFixture {
     explicit ScriptFixture(int lines) {
-        Generator random(7);
+        corpus::Generator random(7);
         std::string text;
         for (int i = 0; i < lines; ++i) {
             if (i % 10 == 0) {
                 text += "Label" + std::to_string(i) + ":\r\n";
             } else {
-                std::string line = ScriptLine(random, uint32_t(i));
+                std::string line = corpus::ScriptLine(random, uint32_t(i));
                 if (line[0] == ';' || line.back() == ':') line = "Sleep, 10";
                 text += line + "\r\n";
             }

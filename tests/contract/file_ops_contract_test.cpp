@@ -17,20 +17,23 @@
 #include "contract/driver.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/system.h"
 
 using namespace platform;
 
 namespace {
 
-// A name under the temporary directory that no other run uses.
+// A name under the temporary directory that no other run uses (the
+// clock as well as the process id: under Wine the ids come again soon).
 std::string FreshBase() {
     char name[64];
 #ifdef _WIN32
     char temp[MAX_PATH];
     DWORD length = GetTempPathA(sizeof temp, temp);
     if (length == 0 || length >= sizeof temp) return std::string();
-    snprintf(name, sizeof name, "parvel-fileops-%lu",
-             static_cast<unsigned long>(GetCurrentProcessId()));
+    snprintf(name, sizeof name, "parvel-fileops-%lu-%lu",
+             static_cast<unsigned long>(GetCurrentProcessId()),
+             static_cast<unsigned long>(GetTickCount()));
     return std::string(temp) + name;
 #else
     snprintf(name, sizeof name, "Z:\\tmp\\parvel-fileops-%ld", static_cast<long>(getpid()));
@@ -113,6 +116,53 @@ TEST_F(FileOpsContract, DirectoriesAreCreatedOnceAndRemovedOnlyWhenEmpty) {
     EXPECT_FALSE(DeleteFileAt(Path("sub\\f.txt").c_str()));
     EXPECT_TRUE(RemoveEmptyDirectory(Path("SUB").c_str()));  // found without regard to case
     EXPECT_FALSE(RemoveEmptyDirectory(Path("sub").c_str()));
+}
+
+TEST_F(FileOpsContract, AReadOnlyFileIsNotDeleted) {
+    Write("locked.txt", "kept");
+    contract::SetReadOnly(Path("locked.txt").c_str(), true);
+    EXPECT_FALSE(DeleteFileAt(Path("locked.txt").c_str()));
+    EXPECT_EQ("kept", Read("locked.txt"));
+    contract::SetReadOnly(Path("locked.txt").c_str(), false);
+    EXPECT_TRUE(DeleteFileAt(Path("locked.txt").c_str()));
+}
+
+TEST_F(FileOpsContract, TheOpenFileDialogGivesTheChosenFileAndMovesTheCurrentDirectory) {
+    Write("chosen.txt", "x");
+    char before[kMaxPathSize];
+    ASSERT_GT(GetCurrentDir(before, sizeof before), 0);
+    const char filter[] = "Text files\0*.txt\0All files\0*.*\0";
+    const uint32_t flags = kOpenFileMustExist | kOpenFilePathMustExist | kOpenFileHideReadOnly;
+    char out[kMaxPathSize] = "junk";
+    contract::AnswerNextFileDialog("Parvel contract open", Path("chosen.txt").c_str());
+    EXPECT_TRUE(ChooseFileToOpen(nullptr, "Parvel contract open", filter, base_.c_str(), flags, out,
+                                 kMaxPathSize));
+    contract::FinishAnswers();
+    EXPECT_STREQ(Path("chosen.txt").c_str(), out);
+    // Without the flag that keeps it, the directory of the chosen file
+    // becomes the current one.
+    char now[kMaxPathSize];
+    ASSERT_GT(GetCurrentDir(now, sizeof now), 0);
+    EXPECT_STREQ(base_.c_str(), now);
+    contract::ChangeCurrentDir(before);
+
+    // Cancelled, it leaves the directory it opened in as the current one.
+    strcpy(out, "junk");
+    contract::AnswerNextFileDialog("Parvel contract open", nullptr);
+    EXPECT_FALSE(ChooseFileToOpen(nullptr, "Parvel contract open", filter, base_.c_str(), flags,
+                                  out, kMaxPathSize));
+    contract::FinishAnswers();
+    EXPECT_STREQ("", out);
+    ASSERT_GT(GetCurrentDir(now, sizeof now), 0);
+    EXPECT_STREQ(base_.c_str(), now);
+    contract::ChangeCurrentDir(before);
+}
+
+TEST_F(FileOpsContract, NoAsciiByteIsALeadByte) {
+    // The file commands look for separators byte by byte: whatever the
+    // code page, the bytes below 128 stand for themselves.
+    for (int c = 1; c < 128; ++c)
+        EXPECT_FALSE(IsLeadByte(char(c))) << c;
 }
 
 TEST_F(FileOpsContract, AppendingCreatesTheFileAndWritesAtItsEnd) {

@@ -109,3 +109,14 @@ TEST_F(KeyboardContract, CharacterEventsTypeIntoTheFocusedEdit) {
     EXPECT_STREQ("(\xE9\xDF)", text);
     DestroyWindowNow(top);
 }
+
+TEST_F(KeyboardContract, CapsLockTogglesWithItsKeyEvents) {
+    const uint8_t kCapsLock = 0x14;
+    bool before = CapsLockOn();
+    for (int press = 0; press < 2; ++press) {
+        SendKeyEvent(kCapsLock, ScanCodeOfKey(kCapsLock), 0);
+        SendKeyEvent(kCapsLock, ScanCodeOfKey(kCapsLock), kKeyRelease);
+        contract::TakeInput();
+        EXPECT_EQ(press == 0 ? !before : before, CapsLockOn()) << press;
+    }
+}

@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/own_windows.h"
+#include "platform/window_info.h"
 #include "window/window_match.h"
 
 using namespace platform;

@@ -1051,6 +1051,295 @@ def case_tray_exit_stops_a_long_send(desktop):
     check(not held, f"keys left down: {held}")
 
 
+# The commands that start programs, ask the user and show windows, each
+# answered from outside as a user would.
+
+def script_path(path):
+    """A Linux path as a script writes it: its Windows name with every
+    backslash doubled, since a backslash starts an escape."""
+    return windows_path(path).replace("\\", "\\\\")
+
+
+def fresh_log(desktop, name):
+    path = os.path.join(desktop.work_dir, name)
+    if os.path.exists(path):
+        os.remove(path)
+    return path
+
+
+def read_log(path):
+    """What the script appended to a log, with LF line ends."""
+    if not os.path.exists(path):
+        return ""
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1").replace("\r\n", "\n")
+
+
+def wait_for_log(path, expected, timeout=15):
+    deadline = time.time() + timeout
+    while read_log(path) != expected and time.time() < deadline:
+        time.sleep(0.1)
+    got = read_log(path)
+    check(got == expected, f"the log holds {got!r}, expected {expected!r}")
+
+
+def wait_visible(desktop, window, visible, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        now = next((w for w in desktop.windows() if w.handle == window.handle), None)
+        if (now is not None and now.visible) == visible:
+            return
+        time.sleep(0.1)
+    raise CaseFailed(f"{window} did not become {'visible' if visible else 'hidden'}")
+
+
+def window_size(desktop, window):
+    rc, out = desktop.wintool("rect", window.handle)
+    check(rc == 0 and len(out.split()) == 4, f"no rectangle for {window}")
+    left, top, right, bottom = (int(v) for v in out.split())
+    return left, top, right - left, bottom - top
+
+
+def close_and_wait(desktop, window):
+    desktop.post(window, WM_CLOSE)
+    rc, _ = desktop.wintool("gone", window.handle, "--timeout", "10000", timeout=40)
+    check(rc == 0, f"{window} stayed after a close request")
+
+
+def case_run_starts_programs_as_asked_and_goes_on(desktop):
+    folder = os.path.join(desktop.work_dir, "run here")
+    os.makedirs(folder, exist_ok=True)
+    log = fresh_log(desktop, "run.log")
+    hangtool = script_path(desktop.program("hangtool.exe"))
+    # The show option, and what the window of the started program looks like.
+    runs = [("max", "Run Max", "maximised"), ("HIDE", "Run Hidden", "hidden"),
+            ("mini", "Run Mini", "normal")]
+    lines = [f'Run, "{hangtool}" window "{title}" 60, {script_path(folder)}, {option}'
+             for option, title, _ in runs]
+    lines += [f"FileAppend, went on\\n, {script_path(log)}", "Exit, 4"]
+    process = desktop.start_program(desktop.compile("\n".join(lines) + "\n", "run"))
+    # Run does not wait: the script ends while the programs still run.
+    code = wait_exit(process)
+    check(code == 4, f"exit code {code}, expected 4")
+    check(read_log(log) == "went on\n", f"the log holds {read_log(log)!r}")
+    faults = []
+    for option, title, look in runs:
+        window = desktop.wait_window(title=title)
+        texts = [c.text for c in desktop.children(window)]
+        if texts != [windows_path(folder)]:
+            faults.append(f"{title}: started in {texts}, expected {windows_path(folder)!r}")
+        _, _, width, height = window_size(desktop, window)
+        seen = ("hidden" if not window.visible else
+                "maximised" if width > 600 and height > 400 else "normal")
+        if seen != look:
+            faults.append(f"{title} ({option}) is {seen} ({width}x{height}), expected {look}")
+        close_and_wait(desktop, window)
+    check(not faults, "; ".join(faults))
+
+    # A program that cannot be found stops the script with the error box.
+    process = desktop.start_program(desktop.compile(
+        "Run, parvel-no-such-program.exe\nExit, 4\n", "runmissing", no_check=True))
+    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+    text = box_text(desktop, box)
+    check("Error: Unable to run program." in text, f"box text was {text!r}")
+    desktop.press(box, "OK")
+    code = wait_exit(process)
+    check(code == 2, f"exit code {code}, expected 2")
+
+
+def case_runwait_holds_the_script_until_the_child_ends(desktop):
+    log = fresh_log(desktop, "runwait.log")
+    lines = []
+    for exit_code in (42, 259, -3):  # 259 is also the status of a running program
+        child = desktop.compile(f"Sleep, 700\nFileAppend, child ends\\n, {script_path(log)}\n"
+                                f"Exit, {exit_code}\n", f"child{exit_code}")
+        lines += [f'RunWait, "{script_path(child)}"',
+                  f"FileAppend, parent sees %ERRORLEVEL%\\n, {script_path(log)}"]
+    lines.append("Exit, 6")
+    process = desktop.start_program(desktop.compile("\n".join(lines) + "\n", "runwait"))
+    code = wait_exit(process, timeout=40)
+    check(code == 6, f"exit code {code}, expected 6")
+    expected = "".join(f"child ends\nparent sees {c}\n" for c in (42, 259, -3))
+    check(read_log(log) == expected, f"the log holds {read_log(log)!r}, expected {expected!r}")
+
+
+EM_GETPASSWORDCHAR = 0x00D2
+VK_RETURN, VK_ESCAPE = 0x0D, 0x1B
+
+
+def case_inputbox_takes_what_is_typed_into_it(desktop):
+    log = fresh_log(desktop, "inputbox.log")
+    script = (f"InputBox, answer, Parvel question, Your name please:\n"
+              f"FileAppend, [%answer%]\\n, {script_path(log)}\n"
+              f"InputBox, secret, Parvel secret, Password:, hide\n"
+              f"FileAppend, [%secret%]\\n, {script_path(log)}\n"
+              "Sleep, 100000\n")
+    process, main = start_compiled(desktop, script, "inputbox")
+    box = desktop.wait_window(title="Parvel question", class_name="#32770")
+    check(box_text(desktop, box) == "Your name please:", f"prompt {box_text(desktop, box)!r}")
+    # Typed with the keyboard; Escape does not close the box, Enter is OK.
+    typed = "Ada, 100% sure"
+    rc, _ = desktop.wintool("type", box.handle, typed)
+    check(rc == 0, "could not type into the input box")
+    rc, _ = desktop.wintool("key", box.handle, str(VK_ESCAPE))
+    check(rc == 0, "could not press Escape")
+    time.sleep(0.3)
+    check(desktop.find(title="Parvel question") is not None, "Escape closed the input box")
+    rc, _ = desktop.wintool("key", box.handle, str(VK_RETURN))
+    wait_for_log(log, f"[{typed}]\n")
+
+    box = desktop.wait_window(title="Parvel secret", class_name="#32770")
+    edits = [c for c in desktop.children(box) if c.class_name.lower() == "edit"]
+    check(edits, "the input box has no edit field")
+    hidden_by = desktop.send(edits[0], EM_GETPASSWORDCHAR)
+    check(hidden_by == str(ord("*")), f"the edit field shows {hidden_by!r} for every character")
+    rc, _ = desktop.wintool("type", box.handle, "hunter2")
+    desktop.press(box, "OK")
+    wait_for_log(log, f"[{typed}]\n[hunter2]\n")
+    # The main window was hidden before the boxes and is so again.
+    main_now = desktop.find(class_name="Parvel")
+    check(main_now is not None and not main_now.visible, "the main window stayed visible")
+    end_by_tray_exit(desktop, process, main)
+
+
+def case_msgbox_replies_reach_ifmsgbox(desktop):
+    log = fresh_log(desktop, "msgbox.log")
+    # style, text (commas are its own: it is the last parameter), button, word
+    boxes = [(4, "Save changes, then exit?", "No", "NO"),
+             (3, "Keep the file?", "Cancel", "CANCEL"),
+             (2, "The disk is not ready.", "Retry", "RETRY"),
+             (2, "Still not ready.", "Ignore", "IGNORE"),
+             (0, "All done, thanks", "OK", "OK"),
+             (4, "Really?", "Yes", "YES")]
+    words = ["YES", "NO", "CANCEL", "ABORT", "RETRY", "IGNORE", "OK"]
+    lines = []
+    for number, (style, text, _, _) in enumerate(boxes):
+        lines.append(f"MsgBox, {style}, Parvel box {number}, {text}")
+        lines += [f"IfMsgBox, {w}, FileAppend, {number} {w}\\n, {script_path(log)}" for w in words]
+    lines.append("Exit, 5")
+    process = desktop.start_program(desktop.compile("\n".join(lines) + "\n", "msgbox"))
+    expected = ""
+    for number, (style, text, button, word) in enumerate(boxes):
+        box = desktop.wait_window(title=f"Parvel box {number}", class_name="#32770")
+        check(box_text(desktop, box) == text, f"box {number} shows {box_text(desktop, box)!r}")
+        desktop.press(box, button)
+        expected += f"{number} {word}\n"
+        wait_for_log(log, expected)
+    code = wait_exit(process)
+    check(code == 5, f"exit code {code}, expected 5")
+
+
+def case_splash_text_shows_centred_and_goes(desktop):
+    script = ("SplashTextOn, 300, 120, Parvel splash, Installing\\, one moment...\n"
+              "WinWait, Splash Seen, , 30\n"
+              "SplashTextOff\n"
+              "WinWaitClose, Splash Seen, , 30\n"
+              "Exit, 3\n")
+    process = desktop.start_program(desktop.compile(script, "splash"))
+    splash = desktop.wait_window(class_name="Parvel - Splash")
+    wait_visible(desktop, splash, True)
+    check(desktop.find(class_name="Parvel - Splash").text == "Parvel splash",
+          "the splash window has another title")
+    rc, out = desktop.wintool("screen")
+    screen_width, screen_height = (int(v) for v in out.split())
+    left, top, width, height = window_size(desktop, splash)
+    check((width, height) == (300, 120), f"the splash window is {width}x{height}")
+    check((left, top) == ((screen_width - 300) // 2, (screen_height - 120) // 2),
+          f"the splash window is at {left},{top} on a {screen_width}x{screen_height} screen")
+    time.sleep(0.3)
+    rc, out = desktop.wintool("ink", splash.handle)
+    check(rc == 0 and int(out) > 20, f"no text painted in the splash window ({out.strip()})")
+
+    seen = desktop.start_program("hangtool.exe", ["window", "Splash Seen", "60"])
+    wait_visible(desktop, splash, False)
+    close_and_wait(desktop, desktop.wait_window(title="Splash Seen"))
+    wait_exit(seen)
+    code = wait_exit(process)
+    check(code == 3, f"exit code {code}, expected 3")
+
+
+def start_watched(desktop, name, raw_args):
+    """Starts a program through 'wintool run', which tells its Windows exit
+    code (wine's own exit status does not when the program was ended by
+    another one); returns a function that waits for that code."""
+    out = tempfile.TemporaryFile()
+    process = subprocess.Popen(["wine", desktop.program("wintool.exe"), "run", "--timeout", "90000",
+                                "--hex", windows_path(desktop.program(name)),
+                                raw_args.encode("latin-1").hex()],
+                               env=desktop.env, stdout=out, stderr=subprocess.DEVNULL)
+    desktop.started.append(process)
+
+    def exit_code(timeout=20):
+        wait_exit(process, timeout)
+        out.seek(0)
+        words = out.read().split()
+        out.close()
+        return int(words[0]) if words else None
+    return exit_code
+
+
+def case_winkill_ends_what_holds_out_and_closes_what_listens(desktop):
+    stubborn = start_watched(desktop, "hangtool.exe", 'stubborn "Stubborn Window" 60')
+    polite = start_watched(desktop, "hangtool.exe", 'window "Polite Window" 60')
+    desktop.wait_window(title="Stubborn Window")
+    desktop.wait_window(title="Polite Window")
+    log = fresh_log(desktop, "winkill.log")
+    target = script_path(log)
+    script = ("SetWinDelay, 0\n"
+              "WinClose, Stubborn Window\nSleep, 1000\n"
+              f"IfWinExist, Stubborn Window, , FileAppend, held out\\n, {target}\n"
+              "WinKill, Stubborn Window\nSleep, 1000\n"
+              f"IfWinNotExist, Stubborn Window, , FileAppend, killed\\n, {target}\n"
+              "WinKill, Polite Window\nSleep, 1000\n"
+              f"IfWinNotExist, Polite Window, , FileAppend, closed\\n, {target}\n"
+              "Exit, 9\n")
+    process = desktop.start_program(desktop.compile(script, "winkill"))
+    code = wait_exit(process, timeout=30)
+    check(code == 9, f"exit code {code}, expected 9")
+    check(read_log(log) == "held out\nkilled\nclosed\n", f"the log holds {read_log(log)!r}")
+    # The stubborn program was ended by the system (code 1); the polite one
+    # ended by itself once its window closed (code 5).
+    code = stubborn()
+    check(code == 1, f"the stubborn program ended with {code}, not by force")
+    code = polite()
+    check(code == 5, f"the polite program ended with {code}, not by itself")
+
+
+def case_file_select_file_gives_the_chosen_path(desktop):
+    folder = os.path.join(desktop.work_dir, "pick")
+    os.makedirs(folder, exist_ok=True)
+    chosen = os.path.join(folder, "chosen.txt")
+    with open(chosen, "w") as f:
+        f.write("x")
+    for stale in (os.path.join(folder, "relative.txt"),
+                  os.path.join(desktop.work_dir, "relative.txt")):
+        if os.path.exists(stale):
+            os.remove(stale)
+    log = fresh_log(desktop, "fileselect.log")
+    script = (f"FileSelectFile, picked, 1, {script_path(folder)}\n"
+              f"FileAppend, [%picked%] %ERRORLEVEL%\\n, {script_path(log)}\n"
+              "FileAppend, here, relative.txt\n"
+              f"FileSelectFile, picked, 1, {script_path(folder)}\n"
+              f"FileAppend, [%picked%] %ERRORLEVEL%\\n, {script_path(log)}\n"
+              "Exit, 7\n")
+    process = desktop.start_program(desktop.compile(script, "fileselect"), cwd=desktop.work_dir)
+    dialog = desktop.wait_window(title="Select File", class_name="#32770")
+    rc, _ = desktop.wintool("type", dialog.handle, "chosen.txt")
+    check(rc == 0, "could not type into the dialog")
+    desktop.press(dialog, "Open")
+    wait_for_log(log, f"[{windows_path(chosen)}] 0\n")
+    dialog = desktop.wait_window(title="Select File", class_name="#32770")
+    desktop.press(dialog, "Cancel")
+    code = wait_exit(process)
+    check(code == 7, f"exit code {code}, expected 7")
+    # Cancelled, the variable keeps the path chosen before.
+    check(read_log(log) == f"[{windows_path(chosen)}] 0\n[{windows_path(chosen)}] 1\n",
+          f"the log holds {read_log(log)!r}")
+    # The dialog made the chosen file's directory the current one.
+    check(os.path.exists(os.path.join(folder, "relative.txt")),
+          "a relative path after the dialog did not lead to the chosen file's directory")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)

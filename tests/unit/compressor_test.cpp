@@ -271,3 +271,46 @@ TEST(CompressorTest, RoundTripsLargeInputs) {
 }
 
 }  // namespace
+
+TEST(CompressorTest, TheParseInBlocksAndChunksStaysOptimal) {
+    // The parse writes tokens out whenever the cheapest paths meet; how
+    // often it looks must not change the stream, also where paths run side
+    // by side for long (runs of one byte, tiny alphabets).
+    std::mt19937 random(11);
+    std::vector<Bytes> inputs = {Bytes(20000, 'x'), RandomBytes(random, 12000, 2),
+                                 RandomBytes(random, 12000, 5), RandomBytes(random, 5000, 256)};
+    Bytes pattern;
+    for (int i = 0; pattern.size() < 30000; ++i) {
+        const std::string line = "Send, item " + std::to_string(i % 97) + "{ENTER}\r\n";
+        pattern.insert(pattern.end(), line.begin(), line.end());
+    }
+    inputs.push_back(pattern);
+    for (const Bytes& data : inputs) {
+        Bytes whole;
+        uint64_t bits = 0;
+        ASSERT_TRUE(parvelc::CompressStream(data.data(), data.size(), whole, &bits));
+        EXPECT_EQ(bits, MinimumBitsFromLongest(NaiveLongestMatches(data)));
+        EXPECT_EQ(Decode(whole, data.size()), data);
+        for (uint32_t block : {64u, 100u, 1000u}) {
+            Bytes stream;
+            parvelc::CompressOptions options;
+            options.settleBlock = block;
+            ASSERT_TRUE(
+                parvelc::CompressStreamWith(data.data(), data.size(), stream, nullptr, options));
+            EXPECT_EQ(stream, whole) << "block " << block << ", size " << data.size();
+        }
+        // Matches found chunk by chunk, each chunk's finder started a window
+        // ahead of it: still the cheapest stream.
+        for (uint32_t chunk : {1024u, 3000u}) {
+            Bytes stream;
+            uint64_t chunkBits = 0;
+            parvelc::CompressOptions options;
+            options.matchChunk = chunk;
+            options.settleBlock = 100;
+            ASSERT_TRUE(
+                parvelc::CompressStreamWith(data.data(), data.size(), stream, &chunkBits, options));
+            EXPECT_EQ(chunkBits, bits) << "chunk " << chunk << ", size " << data.size();
+            EXPECT_EQ(Decode(stream, data.size()), data) << "chunk " << chunk;
+        }
+    }
+}

@@ -89,8 +89,7 @@ TEST_F(DialogCommandsTest, InputBoxTakesAtMost16383TypedCharacters) {
     for (size_t typed : {16383u, 16384u, 20000u}) {
         sim::QueueInputReply(std::string(typed, 'x').c_str());
         RunLine("InputBox, out, T, P");
-        char value[20001];
-        EXPECT_EQ(16383u, platform::GetEnvVar("out", value, sizeof value)) << typed;
+        EXPECT_EQ(16383u, Var("out").size()) << typed;
     }
 }
 

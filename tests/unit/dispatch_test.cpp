@@ -204,9 +204,7 @@ TEST_F(DispatchTest, WinGetActiveTitleStoresTheForegroundTitle) {
     platform::Window w = sim::AddWindow("Notepad", "Untitled - Notepad");
     sim::SetForeground(w);
     RunLine("WinGetActiveTitle, current");
-    char value[64];
-    platform::GetEnvVar("CURRENT", value, sizeof value);
-    EXPECT_STREQ("Untitled - Notepad", value);
+    EXPECT_EQ("Untitled - Notepad", VariableValue("CURRENT"));
 }
 
 TEST_F(DispatchTest, WaitCommandsEnterTheirState) {

@@ -34,11 +34,7 @@ class EndDuringSendTest : public ProgramTest {
     static void Post(uint32_t message, uintptr_t wparam, intptr_t lparam = 0) {
         platform::PostWindowMessage(hostWindow.mainWindow, message, wparam, lparam);
     }
-    std::string Var(const char* name) {
-        char value[64];
-        platform::GetEnvVar(name, value, sizeof value);
-        return value;
-    }
+    std::string Var(const char* name) { return VariableValue(name); }
     platform::Window edit_ = nullptr;
 };
 

@@ -102,16 +102,16 @@ class IfCommandTest : public ScriptTest {
     // Dispatches `line` directly and says whether its command (SetEnv,
     // hit, yes) ran.
     bool Holds(const std::string& condition) {
-        platform::SetEnvVar("hit", "");
+        StoreVariable("hit", "");
         RunLine(condition + ", SetEnv, hit, yes");
         return Var("hit") == "yes";
     }
 };
 
 TEST_F(IfCommandTest, EqualityTrimsTheValueAndFollowsStringCaseSense) {
-    platform::SetEnvVar("count", "5");
-    platform::SetEnvVar("spaced", "5 ");
-    platform::SetEnvVar("name", "abc");
+    StoreVariable("count", "5");
+    StoreVariable("spaced", "5 ");
+    StoreVariable("name", "abc");
     struct {
         const char* condition;
         bool caseSense;
@@ -142,14 +142,14 @@ TEST_F(IfCommandTest, NumericComparisonsReadDecimalValues) {
         {"7x", "IfEqual, n, 7", false},          {"7x", "IfGreaterOrEqual, n, 7", true},
     };
     for (const auto& c : cases) {
-        platform::SetEnvVar("n", c.n);
+        StoreVariable("n", c.n);
         EXPECT_EQ(c.holds, Holds(c.condition)) << "n=" << c.n << " " << c.condition;
     }
 }
 
 TEST_F(IfCommandTest, IfChainsNestAndAnEmptyCommandIsAnErrorOnlyWhenItHolds) {
-    platform::SetEnvVar("a", "1");
-    platform::SetEnvVar("b", "2");
+    StoreVariable("a", "1");
+    StoreVariable("b", "2");
     EXPECT_TRUE(Holds("IfEqual, a, 1, IfEqual, b, 2"));
     EXPECT_FALSE(Holds("IfEqual, a, 1, IfEqual, b, 3"));
     EXPECT_FALSE(Holds("IfEqual, a, 0, IfEqual, b, 2"));
@@ -161,7 +161,7 @@ TEST_F(IfCommandTest, IfChainsNestAndAnEmptyCommandIsAnErrorOnlyWhenItHolds) {
 }
 
 TEST_F(IfCommandTest, NestingIsBoundedWithAClearError) {
-    platform::SetEnvVar("a", "1");
+    StoreVariable("a", "1");
     std::string line;
     for (int i = 0; i < 200; ++i)
         line += "IfEqual, a, 1, ";
@@ -171,7 +171,7 @@ TEST_F(IfCommandTest, NestingIsBoundedWithAClearError) {
     EXPECT_EQ("", Var("hit"));
 
     ResetProgramState();
-    platform::SetEnvVar("a", "1");
+    StoreVariable("a", "1");
     line.clear();
     for (int i = 0; i < 60; ++i)
         line += "IfEqual, a, 1, ";

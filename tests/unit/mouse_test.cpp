@@ -46,11 +46,7 @@ class MouseTest : public ProgramTest {
             events.push_back({e.flags, e.x, e.y, e.time});
         return events;
     }
-    std::string Var(const char* name) {
-        char value[64];
-        platform::GetEnvVar(name, value, sizeof value);
-        return value;
-    }
+    std::string Var(const char* name) { return VariableValue(name); }
     platform::Window window_ = nullptr;
 };
 

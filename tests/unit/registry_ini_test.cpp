@@ -41,13 +41,9 @@ class RegistryIniTest : public ProgramTest {
         EXPECT_EQ(0, system(command.c_str()));
     }
     void Set(const char* name, const std::string& value) {
-        ASSERT_TRUE(platform::SetEnvVar(name, value.c_str()));
+        ASSERT_TRUE(StoreVariable(name, value.c_str()));
     }
-    std::string Get(const char* name) {
-        std::vector<char> value(40000);
-        platform::GetEnvVar(name, value.data(), uint32_t(value.size()));
-        return value.data();
-    }
+    std::string Get(const char* name) { return VariableValue(name); }
     // A fresh program with out = "old" and ERRORLEVEL = "unset".
     void Fresh() {
         ResetProgramState();

@@ -160,6 +160,25 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
         EXPECT_EQ(c.findings, Findings(c.script)) << "script: " << c.script;
 }
 
+// Labels are found through an index, so a script of many labels checks in
+// time linear in its length; the likely meaning of a missing label is
+// sought only among as many labels as a person writes.
+TEST(ScriptCheck, ManyLabelsAreFoundAndAMissingOneGetsAHintOnlyInAScriptOfFew) {
+    for (int labels : {9000, 12000}) {
+        std::string script = "IfEqual, a, 1, Goto, l" + std::to_string(labels - 1) +
+                             "\nIfEqual, a, 2, Goto, Lx1\nExit\n";
+        for (int i = 0; i < labels; ++i)
+            script += "L" + std::to_string(i) + ":\n";
+        const std::string hint = labels <= 10000 ? "; did you mean \"L1\"?" : "";
+        EXPECT_EQ(
+            "s.aut:2:22: warning: no line defines the label \"Lx1\": when the condition "
+            "holds, the program stops here with \"Unable to find requested label.\"" +
+                hint + "\n",
+            Findings(script))
+            << labels;
+    }
+}
+
 TEST(ScriptCheck, ALineOverTheLimitIsCutWhereTheProgramCutsIt) {
     std::string script = "Send, " + std::string(16384, 'a') + "\nExit\n";
     EXPECT_EQ(

@@ -51,9 +51,5 @@ class ScriptTest : public ProgramTest {
         return lines;
     }
 
-    std::string Var(const char* name) {
-        char value[256];
-        platform::GetEnvVar(name, value, sizeof value);
-        return value;
-    }
+    std::string Var(const char* name) { return VariableValue(name); }
 };

@@ -244,3 +244,51 @@ INSTANTIATE_TEST_SUITE_P(
         LongPause{"WinWait, Absent, , 2147484\nSetEnv, after, %ERRORLEVEL%\n", kWaitTimer, 10}));
 
 }  // namespace
+
+TEST_F(StepEngineTest, TheHistoryOfShownLinesStaysBoundedOverALongRun) {
+    sim::SetTimeLimit(UINT64_MAX);
+    Run("Repeat, 15000\nSetEnv, x, %A_NUMBATCHLINES%\nEndRepeat\nSetEnv, done, 1\n");
+    const auto& titles = sim::OwnTitles();
+    EXPECT_LT(titles.size(), sim::kTitleHistoryRecords);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ("Line: 4\r\n\r\nSetEnv, done, 1", titles.back().text);  // the newest are kept
+    EXPECT_EQ("1", Var("done"));
+}
+
+TEST_F(StepEngineTest, TheSimsLogsStayBoundedOverALongRun) {
+    // Each WinMinimizeAll posts a command to the taskbar, which the sim logs.
+    sim::SetTimeLimit(UINT64_MAX);
+    sim::AddProgram("tool", 0, 10);
+    const int times = int(sim::kLogRecords) + 20000;
+    Run("SetBatchLines, 32767\nSetWinDelay, 0\nRepeat, " + std::to_string(times) +
+        "\nWinMinimizeAll\nEndRepeat\nRunWait, tool\nRunWait, tool\nSetEnv, done, 1\n");
+    EXPECT_EQ("1", Var("done"));
+    const auto& posted = sim::ForeignMessages();
+    EXPECT_LE(posted.size(), sim::kLogRecords);
+    EXPECT_GT(posted.size(), sim::kLogRecords / 2);
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(platform::FindTopWindow("Shell_TrayWnd", nullptr), posted.back().window);
+    EXPECT_EQ(2u, sim::Started().size());
+    EXPECT_TRUE(sim::AllChildrenClosed());
+}
+
+TEST_F(StepEngineTest, LinesRunAgainBehaveAsTheFirstTime) {
+    // What the line path keeps about a line between its runs (its command,
+    // the command of its If) must not change what the line does: the If
+    // takes its branch by the current value, a label stays a label, and a
+    // bad command is reported when it is first reached.
+    Run("SetBatchLines, 100\n"
+        "SetEnv, n, 0\n"
+        "Repeat, 4\n"
+        "Again:\n"
+        "EnvAdd, n, 1\n"
+        "IfEqual, n, 2, SetEnv, two, %n%\n"
+        "IfEqual, n, 3, IfNotEqual, two, , Bogus, x\n"
+        "SetEnv, last, %n%\n"
+        "EndRepeat\n");
+    EXPECT_EQ("2", Var("two"));
+    EXPECT_EQ("2", Var("last"));  // stopped at the third pass
+    ASSERT_EQ(1u, sim::Boxes().size());
+    EXPECT_EQ("Line 7:\nIfEqual, n, 3, IfNotEqual, two, , Bogus, x\n\nError: Unknown command.",
+              sim::Boxes()[0].text);
+}

@@ -12,13 +12,9 @@ namespace {
 class StringCommandsTest : public ProgramTest {
   protected:
     void Set(const char* name, const std::string& value) {
-        ASSERT_TRUE(platform::SetEnvVar(name, value.c_str()));
+        ASSERT_TRUE(StoreVariable(name, value.c_str()));
     }
-    std::string Get(const char* name) {
-        std::vector<char> value(40000);
-        platform::GetEnvVar(name, value.data(), uint32_t(value.size()));
-        return value.data();
-    }
+    std::string Get(const char* name) { return VariableValue(name); }
 
     struct Case {
         const char* line;

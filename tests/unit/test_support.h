@@ -11,7 +11,19 @@
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/variable_table.h"
+#include "platform/environment.h"
 #include "platform/sim/sim.h"
+
+// The value of a script variable as the program holds it (no built-in names).
+inline std::string VariableValue(const char* name) {
+    uint32_t length = 0;
+    const char* value = LookUpVariable(name, &length);
+    if (value != nullptr) return std::string(value, length);
+    static char kept[kTextSize];  // a name the environment keeps
+    platform::GetEnvVar(name, kept, sizeof kept);
+    return kept;
+}
 
 // Rebuilds the static objects in place, as a new process would have them.
 inline void ResetProgramState() {

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 
 #include "interp/arg_splitter.h"
@@ -24,6 +25,7 @@ class VariablesTest : public ProgramTest {
     }
     std::string Env(const char* name) {
         static char out[kTextSize];
+        WriteVariablesToEnvironment();
         platform::GetEnvVar(name, out, sizeof out);
         return out;
     }
@@ -231,12 +233,14 @@ TEST_F(VariablesTest, LongEnvironmentValuesGiveTheirFirstCharacters) {
     };
     for (const auto& c : cases) {
         std::string value(c.length, 'v');
-        value[0] = 'F';  // the first characters are kept, not the last
+        value[0] = 'F';    // the first characters are kept, not the last
+        ClearVariables();  // a program started with `big` in its environment
         ASSERT_TRUE(platform::SetEnvVar("big", value.c_str()));
         std::string got = Get("BIG");
         EXPECT_EQ(c.expected, got.size()) << c.length;
         EXPECT_EQ(value.substr(0, c.expected), got) << c.length;
     }
+    ClearVariables();
     ASSERT_TRUE(platform::SetEnvVar("big", std::string(100, 'v').c_str()));
     char out[11];
     GetVariable("big", out, 10);
@@ -325,6 +329,66 @@ TEST_F(VariablesTest, SetEnvWithEmptyValueAndWithoutOne) {
     EXPECT_EQ(kParamCount, LastError());
     EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
     EXPECT_EQ("old", Get("x"));
+}
+
+// The program's table and the environment it stands in front of.
+TEST_F(VariablesTest, AStartedProgramInheritsEveryVariableTheScriptSet) {
+    ASSERT_TRUE(platform::SetEnvVar("Inherited", "from the parent"));
+    ASSERT_TRUE(platform::SetEnvVar("Gone", "old"));
+    ASSERT_TRUE(platform::SetEnvVar("Kept", "as it came"));
+    sim::AddProgram("tool", 0, 10);
+    EXPECT_EQ("from the parent", Get("INHERITED"));  // never set: the environment's value
+    RunExpanded("SetEnv, inherited, mine");
+    RunExpanded("SetEnv, gone,");
+    RunExpanded("SetEnv, x, 1");
+    RunExpanded("SetEnv, X, 2");
+    ErrorLevel(7);
+    EXPECT_EQ("mine", Get("Inherited"));
+    RunExpanded("Run, tool");
+    RunExpanded("SetEnv, x, after the start");
+    ASSERT_EQ(1u, sim::Started().size());
+    std::map<std::string, std::string> inherited;
+    for (const auto& entry : sim::Started()[0].environment) {
+        EXPECT_EQ(0u, inherited.count(entry.first)) << entry.first << " twice";
+        inherited[entry.first] = entry.second;
+    }
+    EXPECT_EQ((std::map<std::string, std::string>{{"Gone", ""},
+                                                  {"Inherited", "mine"},
+                                                  {"Kept", "as it came"},
+                                                  {"x", "2"},
+                                                  {"ERRORLEVEL", "7"}}),
+              inherited);
+    EXPECT_EQ("after the start", Get("x"));
+}
+
+TEST_F(VariablesTest, RefusedNamesChangeNothing) {
+    for (const char* line : {"SetEnv, a=b, 1", "SetEnv, , 1", "SetEnv, \\ , 1"}) {
+        RunExpanded(line);
+        EXPECT_TRUE(sim::Boxes().empty()) << line;
+    }
+    EXPECT_EQ("", Get("a=b"));
+    EXPECT_EQ("", Get("a"));
+    EXPECT_EQ("", Env("a=b"));
+    RunExpanded("SetEnv, =C:, C:\\\\work");  // '=' may begin a name
+    EXPECT_EQ("C:\\work", Env("=C:"));
+}
+
+// A name with characters beyond ASCII is left to the environment, whose
+// case rules for them are the system's: it is there at once, with no
+// write-back, and reads back from there.
+TEST_F(VariablesTest, NamesBeyondAsciiLiveInTheEnvironment) {
+    const char* name =
+        "Gr\xFC\xDF"
+        "e";  // Grüße in the Windows code page
+    RunExpanded(std::string("SetEnv, ") + name + ", viele");
+    char direct[16];
+    EXPECT_EQ(5u, platform::GetEnvVar(name, direct, sizeof direct));
+    EXPECT_STREQ("viele", direct);
+    EXPECT_EQ("viele", Get(name));
+    ASSERT_TRUE(platform::SetEnvVar(name, "changed outside"));
+    EXPECT_EQ("changed outside", Get(name));
+    RunExpanded(std::string("SetEnv, ") + name + ",");
+    EXPECT_EQ(0u, platform::GetEnvVar(name, direct, sizeof direct));
 }
 
 }  // namespace

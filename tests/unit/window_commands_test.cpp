@@ -116,7 +116,7 @@ TEST_F(WindowCommandsTest, IfWindowCommands) {
         {"IfWinExist, Untitled, nothing", false},
     };
     for (const auto& c : cases) {
-        platform::SetEnvVar("hit", "");
+        StoreVariable("hit", "");
         EXPECT_EQ(0, Line(std::string(c.condition) + ", SetEnv, hit, yes")) << c.condition;
         EXPECT_EQ(c.holds ? "yes" : "", Var("hit")) << c.condition;
     }

@@ -11,6 +11,7 @@
 
 #include "parvel_spy/script_lines.h"
 #include "platform/desktop.h"
+#include "platform/window_info.h"
 
 namespace spy {
 

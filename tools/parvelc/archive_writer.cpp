@@ -75,10 +75,13 @@ int32_t HeaderSum(const std::string& header) {
     return int32_t(sum);
 }
 
-bool BuildArchive(uint64_t start, const std::string& header,
-                  const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>& archiveBytes,
-                  std::vector<EntryLayout>* layout, std::string& error) {
-    archiveBytes.clear();
+namespace {
+
+// Appends the archive to `archiveBytes`, whose first `base` bytes are kept
+// (the runtime's image, when the archive goes straight behind it).
+bool PutArchive(uint64_t start, size_t base, const std::string& header,
+                const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>& archiveBytes,
+                std::vector<EntryLayout>* layout, std::string& error) {
     if (header.size() > archive::kMaxHeaderLength) {
         error = "the header string is longer than " + std::to_string(archive::kMaxHeaderLength) +
                 " bytes";
@@ -108,9 +111,9 @@ bool BuildArchive(uint64_t start, const std::string& header,
     for (const ArchiveEntry& entry : entries) {
         bool compressed = false;
         if (!EncodeEntryData(entry.data, stored, &compressed) ||
-            start + archiveBytes.size() + stored.size() > 0xFFFFFFFFu) {
+            start + (archiveBytes.size() - base) + stored.size() > 0xFFFFFFFFu) {
             error = "the program file would exceed 4 GiB with \"" + entry.name + "\"";
-            archiveBytes.clear();
+            archiveBytes.resize(base);
             return false;
         }
         archiveBytes.insert(archiveBytes.end(), tag, tag + 4);
@@ -137,9 +140,9 @@ bool BuildArchive(uint64_t start, const std::string& header,
         for (int i = 0; i < 4; ++i)
             archiveBytes.push_back(uint8_t(~tag[i]));
     }
-    if (start + archiveBytes.size() + 4 > 0xFFFFFFFFu) {
+    if (start + (archiveBytes.size() - base) + 4 > 0xFFFFFFFFu) {
         error = "the program file would exceed 4 GiB";
-        archiveBytes.clear();
+        archiveBytes.resize(base);
         return false;
     }
     archiveBytes.insert(archiveBytes.end(), trailer, trailer + 4);
@@ -147,13 +150,26 @@ bool BuildArchive(uint64_t start, const std::string& header,
     return true;
 }
 
+}  // namespace
+
+bool BuildArchive(uint64_t start, const std::string& header,
+                  const std::vector<ArchiveEntry>& entries, std::vector<uint8_t>& archiveBytes,
+                  std::vector<EntryLayout>* layout, std::string& error) {
+    archiveBytes.clear();
+    return PutArchive(start, 0, header, entries, archiveBytes, layout, error);
+}
+
 bool AppendArchive(std::vector<uint8_t>& program, const std::string& header,
                    const std::vector<ArchiveEntry>& entries, std::vector<EntryLayout>* layout,
                    std::string& error) {
-    std::vector<uint8_t> archiveBytes;
-    if (!BuildArchive(program.size(), header, entries, archiveBytes, layout, error)) return false;
-    program.insert(program.end(), archiveBytes.begin(), archiveBytes.end());
-    return true;
+    // Straight behind the image, with room for the worst case reserved at
+    // once (pages never written cost no memory), so no copy of the archive
+    // is ever made.
+    size_t bound = program.size() + 1024;
+    for (const ArchiveEntry& entry : entries)
+        bound += entry.data.size() + entry.name.size() + entry.aux.size() + 64;
+    program.reserve(bound);
+    return PutArchive(program.size(), program.size(), header, entries, program, layout, error);
 }
 
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes,

@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <algorithm>
+
 #include "tools/parvelc/script_check.h"
 #include "tools/parvelc/text_encoding.h"
 
@@ -85,8 +87,13 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
 
 bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
                    const std::string& encoding, bool noCheck, std::string& err) {
+    // Text of plain ASCII has nothing to convert; without the check it is
+    // stored as it is, with no copy made.
+    if (noCheck && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }))
+        return true;
     CheckOptions options;
     options.encoding = encoding;
+    options.findMistakes = !noCheck;
     CheckResult result = CheckScript(std::string(bytes.begin(), bytes.end()), options);
     std::vector<Diagnostic> shown;
     for (const Diagnostic& d : result.diagnostics) {

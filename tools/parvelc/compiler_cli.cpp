@@ -6,7 +6,9 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+
 #include <sys/stat.h>
+#include <utility>
 
 #include <set>
 
@@ -286,7 +288,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
 
     std::vector<ArchiveEntry> entries;
     std::set<std::string> names;
-    entries.push_back({archive::kScriptEntryName, scriptBytes, std::string()});
+    entries.push_back({archive::kScriptEntryName, {}, std::string()});  // filled after the scan
     names.insert(archive::kScriptEntryName);
     bool failed = false;
     for (const auto& addition : options.additions) {
@@ -300,10 +302,12 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         }
         inputs.push_back(addition.second);
         names.insert(entry.name);
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
 
-    ScanResult scan = ScanFileInstalls(std::string(scriptBytes.begin(), scriptBytes.end()));
+    ScanResult scan = ScanFileInstalls(
+        std::string_view(reinterpret_cast<const char*>(scriptBytes.data()), scriptBytes.size()));
+    entries[0].data.swap(scriptBytes);  // the script is held once
     for (const ScanMessage& warning : scan.warnings) {
         err +=
             scriptPath + ":" + std::to_string(warning.line) + ": warning: " + warning.text + "\n";
@@ -329,7 +333,7 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         }
         inputs.push_back(source);
         names.insert(entry.name);
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
     if (failed) {
         err += "parvelc: no program written.\n";

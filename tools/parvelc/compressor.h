@@ -5,7 +5,9 @@
 // The parse is optimal: with the fixed token widths no other valid token
 // sequence for the same input is shorter. A binary-tree match finder gives,
 // for every position, the longest match within the window; a dynamic
-// programme from the end of the input then picks the cheapest tokens.
+// programme over the positions in order picks the cheapest tokens and
+// writes them out as soon as every cheapest path shares them, so memory
+// stays small whatever the input's size.
 #pragma once
 
 #include <stddef.h>
@@ -30,5 +32,16 @@ void FindLongestMatches(const uint8_t* data, uint32_t size, uint8_t* lengths, ui
 // `tokenBits`, when given, receives the number of token bits before padding.
 bool CompressStream(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
                     uint64_t* tokenBits = nullptr);
+
+// How CompressStream divides its work; the defaults suit every input, and
+// tests use small values. The stream depends on `matchChunk` (which of
+// several equally long matches is taken) but never on `settleBlock`, and
+// its length is the optimum for any of them.
+struct CompressOptions {
+    uint32_t settleBlock = 1u << 16;  // positions between attempts to write tokens out
+    uint32_t matchChunk = 1u << 19;   // positions a match finder takes at a time (>= 1,024)
+};
+bool CompressStreamWith(const uint8_t* data, size_t size, std::vector<uint8_t>& out,
+                        uint64_t* tokenBits, const CompressOptions& options);
 
 }  // namespace parvelc

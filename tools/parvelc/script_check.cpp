@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "commands/dialog_commands.h"
 #include "commands/registry_commands.h"
@@ -31,6 +33,8 @@ namespace {
 
 // The runtime's script store cuts lines at its longest text.
 constexpr size_t kMaxLine = size_t(kMaxText);
+// The most labels among which a missing label's likely meaning is sought.
+constexpr size_t kMaxLabelsForHints = 10000;
 
 const char kUnknownCommand[] = "\"Unknown command.\"";
 const char kWrongCount[] = "\"The number of parameters is incorrect.\"";
@@ -53,33 +57,44 @@ std::string Folded(const std::string& text) {
 
 bool HasMark(const std::string& text) { return text.find(kVariableMark) != std::string::npos; }
 
-size_t EditDistance(const std::string& a, const std::string& b) {
+// The edit distance of `a` and `b` (case folded) when it is below `bound`;
+// `bound` or more when it is not. A row whose every cell has reached the
+// bound ends the count.
+size_t EditDistance(const std::string& a, const std::string& b, size_t bound) {
     std::vector<size_t> row(b.size() + 1);
     for (size_t j = 0; j <= b.size(); ++j)
         row[j] = j;
     for (size_t i = 1; i <= a.size(); ++i) {
         size_t diagonal = row[0];
         row[0] = i;
+        size_t least = row[0];
         for (size_t j = 1; j <= b.size(); ++j) {
             size_t above = row[j];
             size_t change = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
             row[j] = std::min({change, row[j - 1] + 1, above + 1});
             diagonal = above;
+            least = std::min(least, row[j]);
         }
+        if (least >= bound) return bound;
     }
     return row[b.size()];
 }
 
-// The nearest of `names` to `word`, or "" when none is near enough to be
-// a misspelling of it.
+// The nearest of `names` to `word` (the first of the nearest), or "" when
+// none is near enough to be a misspelling of it.
 std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
     std::string best;
     size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
     for (const std::string& name : names) {
-        size_t distance = EditDistance(word, name);
+        // The distance is at least the difference of the lengths.
+        size_t gap =
+            name.size() > word.size() ? name.size() - word.size() : word.size() - name.size();
+        if (gap >= bestDistance) continue;
+        size_t distance = EditDistance(word, name, bestDistance);
         if (distance < bestDistance) {
             best = name;
             bestDistance = distance;
+            if (distance == 0) break;
         }
     }
     return best;
@@ -165,6 +180,14 @@ class Checker {
         }
     }
     int FindLabel(const std::string& name) const;
+    void IndexLabels();
+
+    // The labels' folded names that a Goto or Gosub finds (the first main
+    // line of each text), the labels of the [ADLIB] section, and the names
+    // of the main section's labels in order, for hints; made once.
+    std::unordered_map<std::string, int> labelIndex_;
+    std::unordered_set<std::string> adlibLabels_;
+    std::vector<std::string> labelNames_;
 
     const CheckOptions& options_;
     CheckResult& result_;
@@ -237,12 +260,23 @@ void Checker::FileLines(const std::string& text) {
     }
 }
 
-int Checker::FindLabel(const std::string& name) const {
-    std::string wanted = Folded(name + ":");
+void Checker::IndexLabels() {
     for (size_t i = 0; i < main_.size(); ++i) {
-        if (Folded(result_.lines[main_[i]].text) == wanted) return int(i + 1);
+        const std::string& text = result_.lines[main_[i]].text;
+        if (text.empty() || text.back() != ':') continue;
+        labelIndex_.insert({Folded(text), int(i + 1)});  // the first stays
+        if (text.size() >= 2) labelNames_.push_back(text.substr(0, text.size() - 1));
     }
-    return 0;
+    for (size_t index : adlib_) {
+        const std::string& text = result_.lines[index].text;
+        if (text.size() >= 2 && text.back() == ':')
+            adlibLabels_.insert(Folded(text.substr(0, text.size() - 1)));
+    }
+}
+
+int Checker::FindLabel(const std::string& name) const {
+    auto found = labelIndex_.find(Folded(name + ":"));
+    return found == labelIndex_.end() ? 0 : found->second;
 }
 
 void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const std::string& value,
@@ -501,15 +535,12 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
                 flow.target = FindLabel(value);
                 if (flow.target == 0) {
                     std::string hint;
-                    bool inAdlib = false;
-                    std::vector<std::string> labels;
-                    for (const StoredLine& line : result_.lines) {
-                        if (line.text.size() < 2 || line.text.back() != ':') continue;
-                        std::string name = line.text.substr(0, line.text.size() - 1);
-                        if (line.adlib && Folded(name) == Folded(value)) inAdlib = true;
-                        if (!line.adlib) labels.push_back(name);
-                    }
-                    std::string near = Nearest(value, labels);
+                    bool inAdlib = adlibLabels_.count(Folded(value)) > 0;
+                    // A guess costs a look at every label: scripts with
+                    // more labels than a person writes get none.
+                    std::string near = labelNames_.size() <= kMaxLabelsForHints
+                                           ? Nearest(value, labelNames_)
+                                           : std::string();
                     if (inAdlib)
                         hint = "; labels in the [ADLIB] section cannot be reached";
                     else if (!near.empty())
@@ -717,6 +748,7 @@ void Checker::Run(const std::string& text) {
     info_.assign(result_.lines.size(), LineInfo());
     for (size_t i = 0; i < result_.lines.size(); ++i)
         (result_.lines[i].adlib ? adlib_ : main_).push_back(i);
+    IndexLabels();
     CheckLabels();
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);
@@ -780,7 +812,8 @@ CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
                      "--encoding raw"});
         }
     }
-    result.stored = encoded.text;
+    result.stored = std::move(encoded.text);
+    if (!options.findMistakes) return result;
     Checker checker(options, result);
     checker.Run(result.stored);
     std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),

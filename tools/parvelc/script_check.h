@@ -34,6 +34,9 @@ struct CheckOptions {
     // directory and an unreadable one is an error.
     bool checkFileInstallSources = false;
     std::string scriptDirectory;
+    // When clear, only the text to store is made (with the notes and
+    // errors of its conversion); the script is not checked.
+    bool findMistakes = true;
 };
 
 struct CheckResult {

@@ -127,15 +127,15 @@ bool MarkVariables(const std::string& line, std::string& out, std::vector<int>* 
     return true;
 }
 
-ScanResult ScanFileInstalls(const std::string& script) {
+ScanResult ScanFileInstalls(std::string_view script) {
     ScanResult result;
     int number = 1;
     size_t at = 0;
     while (at < script.size()) {
         size_t end = script.find_first_of("\r\n", at);
-        if (end == std::string::npos) end = script.size();
+        if (end == std::string_view::npos) end = script.size();
         for (size_t piece = at; piece < end; piece += kMaxLineLength) {
-            std::string line = script.substr(piece, std::min(kMaxLineLength, end - piece));
+            std::string line(script.substr(piece, std::min(kMaxLineLength, end - piece)));
             line.resize(line.find('\0') == std::string::npos ? line.size() : line.find('\0'));
             ScanLine(line, number, result);  // a NUL ends the runtime's copy of the line
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvelc {
@@ -41,6 +42,6 @@ bool MarkVariables(const std::string& line, std::string& out, std::vector<int>* 
 // argument is taken with the runtime's ArgSplitter, escapes resolved and
 // blanks trimmed. A name that depends on a variable cannot be known here
 // and gives a warning.
-ScanResult ScanFileInstalls(const std::string& script);
+ScanResult ScanFileInstalls(std::string_view script);
 
 }  // namespace parvelc

@@ -57,7 +57,7 @@ bool SetWindowTitle(Window window, const char* title) {
     if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);
     w.title = title;
-    if (w.thread == sim::kOwnThread) S().ownTitles.push_back({window, title, S().now});
+    if (w.thread == sim::kOwnThread) sim::NoteOwnTitle(window, title);
     return true;
 }
 
@@ -193,12 +193,8 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
     if (sim::Info(window).handler != nullptr) {
         S().queue.push_back({window, message, wparam, lparam});
     } else {
-        S().foreign.push_back({window, message, wparam, lparam, S().now});
-        if (message == kMsgClose && !sim::Info(window).stubborn) {
-            sim::Trace("window", "\"" + sim::Info(window).title + "\" closes");
-            sim::RemoveWindow(window);
-            return true;
-        }
+        sim::AppendToLog(S().foreign, sim::MessageRecord{window, message, wparam, lparam, S().now});
+        if (message == kMsgClose && sim::CloseOnRequest(window)) return true;
         sim::Trace("window", "\"" + sim::Info(window).title + "\" (" + sim::Info(window).className +
                                  ") gets message " + std::to_string(message) + " " +
                                  std::to_string(wparam));
@@ -208,6 +204,17 @@ bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr
 
 }  // namespace platform
 
+namespace sim {
+
+bool CloseOnRequest(Window window) {
+    if (!Valid(window) || Info(window).stubborn || !IsAnswering(window)) return false;
+    Trace("window", "\"" + Info(window).title + "\" closes");
+    RemoveWindow(window);
+    return true;
+}
+
+}  // namespace sim
+
 namespace platform {
 
 uint32_t WindowThread(Window window) { return Valid(window) ? sim::Info(window).thread : 0; }
@@ -215,7 +222,7 @@ uint32_t WindowThread(Window window) { return Valid(window) ? sim::Info(window).
 uint32_t CurrentThread() { return sim::kOwnThread; }
 
 bool AttachThreadInputs(uint32_t from, uint32_t to, bool attach) {
-    S().attachments.push_back({from, to, attach});
+    sim::AppendToLog(S().attachments, sim::Attachment{from, to, attach});
     return from != to;
 }
 
@@ -225,16 +232,27 @@ void CloseWindowForcibly(Window window, uint32_t ms, bool (*keepWaiting)()) {
         SendWindowMessage(window, kMsgClose, 0, 0);
         return;
     }
-    // A busy window holds the caller until it answers or the time-out ends.
-    uint64_t end = S().now + std::min<uint64_t>(sim::Info(window).answerDelay, ms);
+    // A busy window holds the caller until it answers or the time-out ends;
+    // one that does not answer at all, for the whole time-out.
+    uint32_t delay = sim::IsAnswering(window) ? sim::Info(window).answerDelay : UINT32_MAX;
+    uint64_t end = S().now + std::min<uint64_t>(delay, ms);
     while (S().now < end) {
         if (keepWaiting != nullptr && !keepWaiting()) return;
         S().now += std::min<uint64_t>(50, end - S().now);
     }
     if (!Valid(window)) return;
     sim::SimWindow& w = sim::Info(window);
+    // Answered in time, another program's window closes as asked, unless
+    // it holds out; then its program is ended, with exit code 1, as the
+    // system's termination gives it.
+    if (w.handler == nullptr && delay <= ms && sim::CloseOnRequest(window)) return;
     sim::Trace("window", "\"" + w.title + "\" closed by force");
-    S().forceClosed.push_back(w.title);
+    sim::AppendToLog(S().forceClosed, w.title);
+    for (sim::Child& child : S().children) {
+        if (child.window != window || child.endsAt <= S().now) continue;
+        child.endsAt = S().now;
+        child.exitCode = 1;
+    }
     sim::RemoveWindow(window);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/file_ops.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/state.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -145,6 +146,21 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Makes the directory `path` (or, with `parentOf`, the one that holds
+// `path`) the current directory, when it exists.
+void MoveCurrentDir(const std::string& path, bool parentOf) {
+    if (path.empty()) return;
+    char full[platform::kMaxPathSize];
+    char* name = nullptr;
+    if (platform::GetFullPath(path.c_str(), full, sizeof full, &name) == 0) return;
+    if (parentOf) *name = '\0';
+    size_t length = strlen(full);
+    if (length > 3 && full[length - 1] == '\\') full[length - 1] = '\0';
+    struct stat info;
+    if (stat(sim::MapPath(full).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    sim::S().currentDir = full;
+}
+
 }  // namespace
 
 namespace sim {
@@ -183,6 +199,12 @@ void EndFileSearch(FileSearch handle) { delete reinterpret_cast<Search*>(handle)
 bool DeleteFileAt(const char* path) {
     if (sim::Failing(sim::Service::FileDelete) || sim::Denied(path)) return false;
     std::string mapped = Resolved(path);
+    // Windows refuses to delete a read-only file; the sim takes a file
+    // without any write permission for one, as Wine does.
+    struct stat info;
+    if (stat(mapped.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return false;
+    }
     return !IsDirectory(mapped) && unlink(mapped.c_str()) == 0;
 }
 
@@ -251,7 +273,10 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
     }
     record.initialDir = initialDir == nullptr ? "" : initialDir;
     record.flags = flags;
-    sim::S().fileDialogs.push_back(record);
+    sim::AppendToLog(sim::S().fileDialogs, record);
+    // The dialog makes the directory it shows the current one: the initial
+    // directory when it opens, the chosen file's on OK.
+    MoveCurrentDir(record.initialDir, false);
     std::deque<std::string>& choices = sim::S().fileChoices;
     if (choices.empty()) return false;
     std::string choice = choices.front();
@@ -260,6 +285,7 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
     // the real dialog does.
     if (choice.empty() || choice.size() >= size_t(outSize)) return false;
     memcpy(out, choice.c_str(), choice.size() + 1);
+    MoveCurrentDir(choice, true);
     return true;
 }
 

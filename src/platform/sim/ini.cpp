@@ -56,14 +56,14 @@ bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
     while ((n = fread(chunk, 1, sizeof chunk, stream)) > 0)
         text.append(chunk, n);
     fclose(stream);
+    // A line ends at CR LF, at a lone LF and at a lone CR, as the system's
+    // profile functions read it.
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
+        size_t end = text.find_first_of("\r\n", start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines->push_back(line);
-        start = end + 1;
+        lines->push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return true;
 }
@@ -79,12 +79,14 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines) 
     return fclose(stream) == 0 && ok;
 }
 
-// The section name of a "[name]" line, or false for any other line.
+// The section name of a "[name]" line, or false for any other line (a "["
+// without its "]" opens no section).
 bool SectionOf(const std::string& line, std::string* name) {
     std::string text = Trimmed(line);
     if (text.empty() || text[0] != '[') return false;
     size_t close = text.find(']');
-    *name = Trimmed(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    if (close == std::string::npos) return false;
+    *name = Trimmed(text.substr(1, close - 1));
     return true;
 }
 

@@ -39,7 +39,7 @@ bool GetCursorPosition(int32_t* x, int32_t* y) {
 }
 
 void BlockUserInput(bool block) {
-    if (!S().blockInputMissing) S().inputBlocks.push_back(block);
+    if (!S().blockInputMissing) sim::AppendToLog(S().inputBlocks, block);
 }
 
 }  // namespace platform

@@ -13,6 +13,10 @@ namespace {
 // The system raises shorter timer intervals to this many milliseconds.
 constexpr uint64_t kShortestTimer = 10;
 
+// The classes of the system's own controls.
+const char* const kControlClasses[] = {"Button",    "ComboBox",  "Edit",  "ListBox",
+                                       "MDIClient", "ScrollBar", "Static"};
+
 struct ClassEntry {
     std::string name;
     platform::MessageHandler handler;
@@ -48,7 +52,9 @@ using sim::S;
 
 bool RegisterWindowClass(const char* className, MessageHandler handler) {
     for (const ClassEntry& c : Classes()) {
-        if (c.name == className) return false;  // already registered, as on Windows
+        // Already registered, as on Windows, where class names compare
+        // without regard to case.
+        if (sim::SameNoCase(c.name, className)) return false;
     }
     Classes().push_back({className, handler});
     return true;
@@ -72,10 +78,18 @@ Window CreateWindowFrom(const WindowParams& params) {
     int32_t width = params.width == kDefaultPosition ? 400 : params.width;
     int32_t height = params.height == kDefaultPosition ? 300 : params.height;
     w.rect = {x, y, x + width, y + height};
+    bool known = false;
     for (const ClassEntry& c : Classes()) {
-        if (c.name == params.className) w.handler = c.handler;
+        if (!sim::SameNoCase(c.name, params.className)) continue;
+        w.handler = c.handler;
+        known = true;
     }
-    // Standard control classes ("edit", "button", ...) have no core handler.
+    // The system's control classes have no core handler; any other class
+    // that was never registered makes no window.
+    for (const char* control : kControlClasses) {
+        known = known || sim::SameNoCase(control, params.className);
+    }
+    if (!known) return nullptr;
     Window handle = sim::NewWindow(w);
     intptr_t result = 0;
     if (sim::Deliver(handle, kMsgCreate, 0, 0, &result) && result == -1) {
@@ -211,7 +225,8 @@ void NoteLineRun(int32_t lineNumber, const char* text) {
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (!sim::Valid(window)) return 0;
     if (sim::Info(window).handler == nullptr) {
-        S().foreign.push_back({window, message, wparam, lparam, S().now});
+        sim::AppendToLog(S().foreign, sim::MessageRecord{window, message, wparam, lparam, S().now});
+        if (message == kMsgClose) sim::CloseOnRequest(window);
         return 0;
     }
     return DeliverOrDefault(window, message, wparam, lparam);

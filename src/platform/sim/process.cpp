@@ -56,16 +56,29 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     record.showCode = showCode;
     record.time = s.now;
     record.environment = s.environment;
-    s.started.push_back(record);
-    s.children.push_back({s.now + program->runMs, program->exitCode, false});
+    sim::AppendToLog(s.started, std::move(record));
+    // The handle is the child's index + 1; the place of one that has ended
+    // and whose handle is closed is taken again, as the system reuses
+    // handle values.
+    size_t index = 0;
+    while (index < s.children.size() &&
+           !(s.children[index].closed && s.children[index].endsAt <= s.now))
+        ++index;
+    sim::Child child = {s.now + program->runMs, program->exitCode, false, nullptr};
+    if (index < s.children.size()) {
+        s.children[index] = child;
+    } else {
+        s.children.push_back(child);
+    }
     sim::Trace("run", "\"" + std::string(commandLine) + "\" started");
     if (!program->windowTitle.empty()) {
         sim::Window w =
             sim::AddWindow("SimProgram", program->windowTitle.c_str(), showCode != kShowHide);
         if (showCode == kShowMaximized) sim::Info(w).maximized = true;
         if (showCode == kShowMinimize) sim::Info(w).minimized = true;
+        s.children[index].window = w;
     }
-    return reinterpret_cast<Process>(s.children.size());  // index + 1
+    return reinterpret_cast<Process>(index + 1);
 }
 
 bool ProcessEnded(Process process, int32_t* exitCode) {
@@ -89,7 +102,7 @@ void CloseProcess(Process process) {
 bool EnableShutdownPrivilege() { return !sim::S().shutdownDenied; }
 
 void RequestShutdown(uint32_t flags) {
-    sim::S().shutdownRequests.push_back(flags);
+    sim::AppendToLog(sim::S().shutdownRequests, flags);
     sim::Trace("shutdown", "flags " + std::to_string(flags));
 }
 

@@ -1,6 +1,7 @@
 // The sim's registry: keys and values held in memory, names compared
 // without regard to case, as on Windows.
 #include <stdio.h>
+#include <string.h>
 
 #include "platform/registry.h"
 #include "platform/sim/faults.h"
@@ -30,6 +31,20 @@ std::string RootPath(uint32_t root) {
     char hex[16];
     snprintf(hex, sizeof hex, "%08x", root);
     return hex;
+}
+
+// Whether the system refuses `subkey` for its length: a key name holds at
+// most 255 characters, and the ANSI registry calls take a subkey path of at
+// most 260 (they convert it in a fixed buffer of the thread), whatever its
+// single names. (Wine still takes a name of 256.)
+bool TooLong(const char* subkey) {
+    if (strlen(subkey) > 260) return true;
+    size_t name = 0;
+    for (const char* p = subkey; *p != '\0'; ++p) {
+        name = *p == '\\' ? 0 : name + 1;
+        if (name > 255) return true;
+    }
+    return false;
 }
 
 // The folded paths of the key and of every key above it, root first.
@@ -85,9 +100,19 @@ RegistryValue* FindValue(RegistryKeyRecord* key, const char* name) {
     return nullptr;
 }
 
+// A handle is the index + 1 of its key in the open list; a closed one's
+// place is taken again, as the system reuses handle values.
 platform::RegistryKey Handle(const std::string& path, uint32_t access) {
-    S().openRegistryKeys.push_back({path, access});
-    return reinterpret_cast<platform::RegistryKey>(S().openRegistryKeys.size());
+    auto& open = S().openRegistryKeys;
+    size_t index = 0;
+    while (index < open.size() && !open[index].first.empty())
+        ++index;
+    if (index < open.size()) {
+        open[index] = {path, access};
+    } else {
+        open.push_back({path, access});
+    }
+    return reinterpret_cast<platform::RegistryKey>(index + 1);
 }
 
 // The rights of a handle that the value functions need, as Windows counts them.
@@ -111,7 +136,7 @@ namespace platform {
 bool OpenRegistryKey(uint32_t root, const char* subkey, uint32_t access, RegistryKey* out) {
     *out = nullptr;
     if (sim::Failing(sim::Service::Registry)) return false;
-    if (!IsPredefinedRoot(root)) return false;
+    if (!IsPredefinedRoot(root) || TooLong(subkey)) return false;
     std::string path = PathChain(root, subkey).back();
     if (Denied(path)) return false;
     if (FindKey(path) == nullptr && path != RootPath(root)) return false;
@@ -123,7 +148,7 @@ bool OpenRegistryKey(uint32_t root, const char* subkey, uint32_t access, Registr
 bool CreateRegistryKey(uint32_t root, const char* subkey, RegistryKey* out) {
     *out = nullptr;
     if (sim::Failing(sim::Service::Registry)) return false;
-    if (!IsPredefinedRoot(root)) return false;
+    if (!IsPredefinedRoot(root) || TooLong(subkey)) return false;
     std::vector<std::string> chain = PathChain(root, subkey);
     if (Denied(chain.back())) return false;
     MakeKey(root, subkey);

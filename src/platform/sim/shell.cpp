@@ -32,7 +32,7 @@ void AppendSystemMenuItem(Window window, uint32_t id, const char* text) {
 
 void ShowTrayMenu(Window owner, bool enabled, bool pauseChecked) {
     sim::State& s = S();
-    s.trayMenus.push_back({enabled, pauseChecked, s.now});
+    sim::AppendToLog(s.trayMenus, sim::TrayMenuRecord{enabled, pauseChecked, s.now});
     sim::SetForeground(owner);
     // The user's choice, if the test queued one, arrives as a command, as it
     // would from the real menu; a greyed item cannot be chosen.
@@ -53,6 +53,9 @@ void PaintCenteredText(Window window, const char* text, TextTop top) {
 }
 
 void RepaintWindow(Window window) {
+    // The system erases the window to its background first.
+    if (!sim::Valid(window)) return;
+    sim::Info(window).paintedText.clear();
     intptr_t result = 0;
     sim::Deliver(window, kMsgPaint, 0, 0, &result);
 }

@@ -171,8 +171,20 @@ struct DialogRecord {
 };
 const std::vector<DialogRecord>& Dialogs();
 
-// Every text the program set on one of its own windows (the edit field
-// after each tick, for one), with the virtual time.
+// The sim's logs of what the program did (the messages to other programs'
+// windows, the boxes, dialogs, starts and the rest below) keep their latest
+// kLogRecords records; the older half of a full log is dropped, so that a
+// run of any length keeps bounded memory. The key and mouse logs keep their
+// first records instead (kMaxLoggedKeyEvents, kMaxLoggedMouseEvents).
+constexpr size_t kLogRecords = 100000;
+
+// The texts the program set on its own windows (the edit field after each
+// tick, for one), with the virtual time, oldest first. The history is
+// bounded, so that a run of any length keeps bounded memory: once it holds
+// kTitleHistoryRecords records or kTitleHistoryBytes bytes of text, its
+// older half is dropped.
+constexpr size_t kTitleHistoryRecords = 20000;
+constexpr size_t kTitleHistoryBytes = 16u << 20;
 struct TitleRecord {
     Window window;
     std::string text;

@@ -126,6 +126,17 @@ void SetForeground(Window window) {
 const std::vector<MessageRecord>& ForeignMessages() { return S().foreign; }
 const std::vector<TitleRecord>& OwnTitles() { return S().ownTitles; }
 
+void NoteOwnTitle(Window window, const char* title) {
+    State& s = S();
+    s.ownTitles.push_back({window, title, s.now});
+    s.ownTitleBytes += s.ownTitles.back().text.size();
+    if (s.ownTitles.size() < kTitleHistoryRecords && s.ownTitleBytes < kTitleHistoryBytes) return;
+    size_t drop = s.ownTitles.size() / 2;
+    for (size_t i = 0; i < drop; ++i)
+        s.ownTitleBytes -= s.ownTitles[i].text.size();
+    s.ownTitles.erase(s.ownTitles.begin(), s.ownTitles.begin() + ptrdiff_t(drop));
+}
+
 const std::vector<Attachment>& Attachments() { return S().attachments; }
 const std::vector<std::string>& ForceClosed() { return S().forceClosed; }
 void RefuseForeground(int times) { S().foregroundRefusals = times; }

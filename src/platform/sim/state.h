@@ -1,6 +1,8 @@
 // The sim's state, shared by its service files.
 #pragma once
 
+#include <utility>
+
 #include "platform/sim/sim.h"
 
 namespace sim {
@@ -35,6 +37,7 @@ struct Child {
     uint64_t endsAt;
     int32_t exitCode;
     bool closed;
+    Window window;  // the window it opened, if any
 };
 
 struct State {
@@ -57,6 +60,7 @@ struct State {
     std::vector<MessageRecord> foreign;
     std::vector<std::pair<std::string, std::string>> environment;
     std::vector<TitleRecord> ownTitles;
+    size_t ownTitleBytes = 0;  // the text held in ownTitles
     std::vector<Scheduled> scheduled;
     // The keyboard (src/platform/sim/keyboard.cpp).
     std::vector<KeyEvent> keyEvents;
@@ -135,8 +139,23 @@ inline Window HandleOf(size_t index) { return reinterpret_cast<Window>(index); }
 inline size_t IndexOf(Window w) { return reinterpret_cast<size_t>(w); }
 bool Valid(Window w);
 Window NewWindow(const SimWindow& w);
+// Another program's window that is asked to close: it goes unless it is
+// stubborn or does not answer. True when it went.
+bool CloseOnRequest(Window w);
 // Delivers a message to one of the program's own windows; false when the
 // window has no handler or the handler passed it on.
 bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result);
+
+// Appends a record to one of the sim's logs of what the program did. A
+// log keeps the latest kLogRecords records: when full, its older half is
+// dropped, so that a run of any length keeps bounded memory.
+template <class T, class R>
+void AppendToLog(std::vector<T>& log, R&& record) {
+    if (log.size() >= kLogRecords) log.erase(log.begin(), log.begin() + ptrdiff_t(log.size() / 2));
+    log.push_back(std::forward<R>(record));
+}
+
+// Adds a text set on one of the program's own windows to the bounded history.
+void NoteOwnTitle(Window window, const char* title);
 
 }  // namespace sim

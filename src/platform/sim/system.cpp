@@ -2,6 +2,9 @@
 // that tests set, and full paths in the script's own (Windows) form.
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/state.h"
 #include "platform/system.h"
 
@@ -29,27 +32,53 @@ bool SetForegroundLockTimeout(uint32_t ms) {
 }
 
 int GetFullPath(const char* path, char* out, int size, char** fileName) {
-    // A path with a drive or a leading separator is full already; others
-    // are taken relative to the current directory.
-    std::string full = path;
-    bool absolute = (full.size() >= 2 && full[1] == ':') ||
-                    (!full.empty() && (full[0] == '\\' || full[0] == '/'));
-    if (!absolute) {
-        std::string dir = sim::S().currentDir;
-        if (!dir.empty() && dir.back() != '\\') dir += '\\';
-        full = dir + full;
+    // As the system does: a path is taken relative to the current
+    // directory (a leading separator: to the root of its drive), both
+    // separators are accepted and "." and ".." parts are resolved, never
+    // above the root. A trailing separator stays; an empty path has no
+    // full path.
+    const std::string& current = sim::S().currentDir;
+    std::string root = current.size() >= 2 && current[1] == ':' ? current.substr(0, 2) : "C:";
+    std::string rest = path;
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (rest.size() >= 2 && rest[1] == ':') {
+        root = rest.substr(0, 2);
+        rest = rest.substr(2);
+        if (rest.empty() || !separator(rest[0])) {
+            // A drive without a separator: relative to that drive's
+            // directory, which the sim keeps only for the current drive.
+            bool sameDrive = (root[0] | 0x20) == (current[0] | 0x20);
+            rest = (sameDrive ? current.substr(2) : std::string()) + "\\" + rest;
+        }
+    } else if (rest.empty() || !separator(rest[0])) {
+        rest = current.substr(root.size()) + "\\" + rest;
     }
-    if (full.size() + 1 > size_t(size) || size <= 0) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (size_t i = 0; i <= rest.size(); ++i) {
+        if (i < rest.size() && !separator(rest[i])) {
+            part += rest[i];
+            continue;
+        }
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        part.clear();
+    }
+    std::string full = root;
+    for (const std::string& p : parts)
+        full += "\\" + p;
+    bool trailing = !rest.empty() && separator(rest.back());
+    if (parts.empty() || trailing) full += '\\';
+    if (size <= 0 || full.size() + 1 > size_t(size) || path[0] == '\0') {
         if (size > 0) out[0] = '\0';
         *fileName = out;
         return 0;
     }
     memcpy(out, full.c_str(), full.size() + 1);
-    char* last = out;
-    for (char* p = out; *p; ++p) {
-        if (*p == '\\' || *p == '/') last = p + 1;
-    }
-    *fileName = last;
+    *fileName = out + full.find_last_of('\\') + 1;
     return int(full.size());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 #include "platform/ui.h"
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t
         reply = s.boxReplies.front();
         s.boxReplies.pop_front();
     }
-    s.boxes.push_back({owner, text, caption, flags, s.now, reply});
+    sim::AppendToLog(s.boxes, sim::BoxRecord{owner, text, caption, flags, s.now, reply});
     static const char* const kReplies[] = {"none",  "OK",     "Cancel", "Abort",
                                            "Retry", "Ignore", "Yes",    "No"};
     sim::Trace("box", std::string("\"") + caption + "\": \"" + text + "\" -> " +
@@ -69,6 +70,8 @@ int LoadResourceString(int id, char* out, int outSize) {
 
 intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
     sim::State& s = sim::S();
+    // The program's only dialog resource; any other cannot be shown.
+    if (resourceId != IDD_INPUTBOX) return -1;
     // The dialog and its controls, as the template lays them out (the input
     // dialog: edit 1000, prompt 1001, OK 1002).
     sim::SimWindow box;
@@ -111,7 +114,7 @@ intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
     }
     record.ended = s.dialogEnded;
     record.time = s.now;
-    s.dialogs.push_back(record);
+    sim::AppendToLog(s.dialogs, record);
     intptr_t code = s.dialogEnded ? s.dialogCode : -1;
     sim::RemoveWindow(dialog);
     return code;

@@ -6,6 +6,7 @@
 
 #include "platform/desktop.h"
 #include "platform/sim/state.h"
+#include "platform/window_info.h"
 
 namespace platform {
 

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "platform/desktop.h"
+#include "platform/window_info.h"
 
 namespace platform {
 

@@ -26,6 +26,14 @@
 //   wintool rect WINDOW                   the window's rectangle: left top right bottom
 //   wintool focus WINDOW                  makes the window the foreground window
 //                                         and prints the foreground window then
+//   wintool type WINDOW TEXT              makes the window the foreground window and
+//                                         types TEXT into its focused control with
+//                                         the keyboard, a character event per letter
+//   wintool key WINDOW VK                 the same with one press and release of a
+//                                         virtual key (decimal or 0x hex)
+//   wintool screen                        the screen's width and height in pixels
+//   wintool ink WINDOW                    how many pixels of the window's client
+//                                         area are darker than light grey
 //   wintool version-info EXE              the program's version as Windows reads it
 //                                         (GetFileVersionInfo): "fixed FILE PRODUCT",
 //                                         then "KEY\tVALUE" per string; exit 1 when none
@@ -204,6 +212,7 @@ int Usage() {
     fputs(
         "usage: wintool list | children W | wait W | gone W | press W TEXT | close W |\n"
         "       post W MSG WP LP | send W MSG WP LP | foreground | focus W | rect W |\n"
+        "       type W TEXT | key W VK | ink W | screen |\n"
         "       clipboard-get | clipboard-set TEXT | key-state VK |\n"
         "       version-info EXE | icon EXE SIZE |\n"
         "       run [--cwd DIR] [--timeout MS] [--hex] EXE RAW-ARGS\n",
@@ -318,6 +327,75 @@ int Focus(HWND window) {
     return now == window ? 0 : 1;
 }
 
+void SendKey(WORD vk, WORD scan, DWORD flags) {
+    INPUT input;
+    memset(&input, 0, sizeof input);
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.wScan = scan;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    Sleep(20);
+}
+
+// Types the text as the keyboard would: each character (code page 1252)
+// as a Unicode key event, pressed and released.
+int Type(HWND window, const char* text) {
+    if (Focus(window) != 0) return 1;
+    for (const char* p = text; *p; ++p) {
+        WCHAR wide = 0;
+        MultiByteToWideChar(1252, 0, p, 1, &wide, 1);
+        SendKey(0, wide, KEYEVENTF_UNICODE);
+        SendKey(0, wide, KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
+    }
+    Sleep(100);
+    return 0;
+}
+
+int Key(HWND window, const char* vk) {
+    if (Focus(window) != 0) return 1;
+    WORD key = WORD(strtoul(vk, nullptr, 0));
+    WORD scan = WORD(MapVirtualKeyA(key, 0));
+    SendKey(key, scan, 0);
+    SendKey(key, scan, KEYEVENTF_KEYUP);
+    Sleep(100);
+    return 0;
+}
+
+// Counts the dark pixels of the client area, copied into a bitmap first.
+int Ink(HWND window) {
+    RECT client;
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return 1;
+    HDC source = GetDC(window);
+    HDC copy = CreateCompatibleDC(source);
+    BITMAPINFO info;
+    memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    long dark = 0;
+    if (bitmap != nullptr) {
+        HGDIOBJ old = SelectObject(copy, bitmap);
+        BitBlt(copy, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const DWORD* pixel = static_cast<const DWORD*>(bits);
+        for (LONG i = 0; i < client.right * client.bottom; ++i) {
+            DWORD p = pixel[i];
+            dark += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 0xA0;
+        }
+        SelectObject(copy, old);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(copy);
+    ReleaseDC(window, source);
+    printf("%ld\n", dark);
+    return 0;
+}
+
 // "a.b.c.d" of the two halves of a fixed version number.
 void PrintVersion(DWORD high, DWORD low) {
     printf("%lu.%lu.%lu.%lu", (unsigned long)HIWORD(high), (unsigned long)LOWORD(high),
@@ -388,8 +466,8 @@ int Icon(const char* exe, int size) {
     }
     HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) return 1;
-    HICON icon =
-        static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(IDI_PARVEL), IMAGE_ICON, size, size, 0));
+    HICON icon = static_cast<HICON>(
+        LoadImageA(module, MAKEINTRESOURCEA(IDI_PARVEL), IMAGE_ICON, size, size, 0));
     int code = 1;
     ICONINFO info;
     if (icon != nullptr && GetIconInfo(icon, &info)) {
@@ -419,6 +497,10 @@ int main(int argc, char** argv) {
         HWND window = GetForegroundWindow();
         if (window == nullptr) return 1;
         PrintWindow(window);
+        return 0;
+    }
+    if (strcmp(verb, "screen") == 0) {
+        printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         return 0;
     }
     if (strcmp(verb, "clipboard-get") == 0) return ClipboardGet();
@@ -461,6 +543,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (strcmp(verb, "focus") == 0) return Focus(window);
+    if (strcmp(verb, "type") == 0) return i < argc ? Type(window, argv[i]) : Usage();
+    if (strcmp(verb, "key") == 0) return i < argc ? Key(window, argv[i]) : Usage();
+    if (strcmp(verb, "ink") == 0) return Ink(window);
     if (strcmp(verb, "rect") == 0) {
         RECT r;
         if (!GetWindowRect(window, &r)) return 1;

@@ -1,12 +1,12 @@
-// The registry and INI files as the registry and INI commands rely on them:
-// values written and read back, names without regard to case, missing
-// values failing and missing INI entries giving the default.
+// The registry as the registry commands rely on it: values written and
+// read back, names without regard to case, missing values failing.
 #include <string.h>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "contract/driver.h"
-#include "platform/ini.h"
 #include "platform/registry.h"
 
 using namespace platform;
@@ -128,6 +128,35 @@ TEST_F(RegistryContract, MissingKeysAndUnknownRootsCannotBeOpened) {
     EXPECT_FALSE(Query("NeverWritten", data, &size));
 }
 
+TEST_F(RegistryContract, LongKeyNamesAndSubkeyPathsAreRefused) {
+    // A name of more than 255 characters (as the only name, below the
+    // root), and a path of more than 260 whatever its names.
+    struct {
+        const char* prefix;
+        size_t length;  // of the whole subkey path
+        bool usable;
+    } cases[] = {{"", 255, true},
+                 {"", 257, false},
+                 {"", 300, false},
+                 {"Software\\ParvelContract\\", 255, true},
+                 {"Software\\ParvelContract\\", 260, true},
+                 {"Software\\ParvelContract\\", 261, false},
+                 {"Software\\ParvelContract\\", 300, false}};
+    for (const auto& c : cases) {
+        std::string subkey = c.prefix;
+        subkey += std::string(c.length - subkey.size(), 'k');
+        RegistryKey key = nullptr;
+        EXPECT_EQ(c.usable, CreateRegistryKey(kRootCurrentUser, subkey.c_str(), &key))
+            << c.prefix << c.length;
+        if (key != nullptr) CloseRegistryKey(key);
+        key = nullptr;
+        EXPECT_EQ(c.usable, OpenRegistryKey(kRootCurrentUser, subkey.c_str(), kKeyRead, &key))
+            << c.prefix << c.length;
+        if (key != nullptr) CloseRegistryKey(key);
+        if (c.usable) contract::RemoveRegistryKey(kRootCurrentUser, subkey.c_str());
+    }
+}
+
 TEST_F(RegistryContract, CreatingMakesEveryMissingKeyAbove) {
     RegistryKey deep = nullptr;
     ASSERT_TRUE(CreateRegistryKey(kRootCurrentUser, "Software\\ParvelContract\\Deep\\A\\B", &deep));
@@ -136,79 +165,6 @@ TEST_F(RegistryContract, CreatingMakesEveryMissingKeyAbove) {
     EXPECT_TRUE(
         OpenRegistryKey(kRootCurrentUser, "Software\\ParvelContract\\Deep\\A", kKeyRead, &middle));
     if (middle != nullptr) CloseRegistryKey(middle);
-}
-
-// ---- INI files ----
-
-constexpr const char* kIni = "ParvelContract.ini";  // in the Windows directory
-
-class IniContract : public ::testing::Test {
-  protected:
-    void SetUp() override { contract::Setup(); }
-    std::string Read(const char* file, const char* section, const char* key,
-                     uint32_t capacity = 256) {
-        char out[256];
-        ReadIniValue(file, section, key, "DEFAULT", out, capacity);
-        return out;
-    }
-};
-
-TEST_F(IniContract, AValueIsReadBackUnderAnyCaseOfItsNames) {
-    ASSERT_TRUE(WriteIniValue(kIni, "Names", "Greeting", "hello there"));
-    EXPECT_EQ("hello there", Read(kIni, "NAMES", "greeting"));
-    ASSERT_TRUE(WriteIniValue(kIni, "names", "GREETING", "replaced"));
-    EXPECT_EQ("replaced", Read(kIni, "Names", "Greeting"));
-}
-
-TEST_F(IniContract, MissingFileSectionOrKeyGivesTheDefault) {
-    ASSERT_TRUE(WriteIniValue(kIni, "Present", "Key", "1"));
-    EXPECT_EQ("DEFAULT", Read(kIni, "Present", "Other"));
-    EXPECT_EQ("DEFAULT", Read(kIni, "Absent", "Key"));
-    EXPECT_EQ("DEFAULT", Read("ParvelContractNoSuchFile.ini", "Present", "Key"));
-}
-
-TEST_F(IniContract, ADeletedKeyGivesTheDefaultAndItsNeighboursStay) {
-    ASSERT_TRUE(WriteIniValue(kIni, "Deleting", "Gone", "1"));
-    ASSERT_TRUE(WriteIniValue(kIni, "Deleting", "Kept", "2"));
-    EXPECT_TRUE(DeleteIniKey(kIni, "DELETING", "gone"));
-    EXPECT_EQ("DEFAULT", Read(kIni, "Deleting", "Gone"));
-    EXPECT_EQ("2", Read(kIni, "Deleting", "Kept"));
-}
-
-TEST_F(IniContract, ValuesAreTrimmedAndCutToTheCapacity) {
-    ASSERT_TRUE(WriteIniValue(kIni, "Blanks", "Key", "inner  blanks  "));
-    EXPECT_EQ("inner  blanks", Read(kIni, "Blanks", "Key"));
-    ASSERT_TRUE(WriteIniValue(kIni, "Blanks", "Long", "abcdefgh"));
-    EXPECT_EQ("abc", Read(kIni, "Blanks", "Long", 4));
-}
-
-// The INI commands pass empty names on as they are; this is what the
-// system makes of them.
-TEST_F(IniContract, EmptyNamesFollowTheSystemsRules) {
-    // The empty section holds the keys before the first section.
-    ASSERT_TRUE(WriteIniValue(kIni, "", "TopKey", "top"));
-    ASSERT_TRUE(WriteIniValue(kIni, "Below", "TopKey", "below"));
-    EXPECT_EQ("top", Read(kIni, "", "topkey"));
-    EXPECT_EQ("below", Read(kIni, "Below", "TopKey"));
-    EXPECT_TRUE(DeleteIniKey(kIni, "", "TopKey"));
-    EXPECT_EQ("DEFAULT", Read(kIni, "", "TopKey"));
-    EXPECT_EQ("below", Read(kIni, "Below", "TopKey"));
-    // The empty key is a key like any other.
-    ASSERT_TRUE(WriteIniValue(kIni, "EmptyKey", "k", "1"));
-    EXPECT_TRUE(WriteIniValue(kIni, "EmptyKey", "", "v"));
-    EXPECT_EQ("v", Read(kIni, "EmptyKey", ""));
-    EXPECT_TRUE(DeleteIniKey(kIni, "EmptyKey", ""));
-    EXPECT_EQ("DEFAULT", Read(kIni, "EmptyKey", ""));
-    EXPECT_EQ("1", Read(kIni, "EmptyKey", "k"));
-    // The empty file name names no file.
-    EXPECT_FALSE(WriteIniValue("", "EmptyFile", "k", "v"));
-    EXPECT_EQ("DEFAULT", Read("", "EmptyFile", "k"));
-    EXPECT_FALSE(DeleteIniKey("", "EmptyFile", "k"));
-}
-
-TEST_F(IniContract, KeysMayHoldCommas) {
-    ASSERT_TRUE(WriteIniValue(kIni, "Commas", "a,b", "x, y"));
-    EXPECT_EQ("x, y", Read(kIni, "Commas", "A,B"));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+// Files as byte streams, as the archive reader and the file commands rely
+// on them: the program's own file, writing, appending, seeking and reading.
+// The files lie next to the test program.
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "contract/driver.h"
+#include "platform/file_ops.h"
+#include "platform/files.h"
+
+using namespace platform;
+
+namespace {
+
+class FilesContract : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        contract::Setup();
+        char program[kMaxPathSize];
+        ASSERT_GT(GetProgramPath(program, sizeof program), 0);
+        path_ = program;
+        path_ = path_.substr(0, path_.find_last_of('\\') + 1) + "parvel-files-contract.bin";
+    }
+    void TearDown() override { DeleteFileAt(path_.c_str()); }
+    void WriteWhole(const char* text) {
+        File file = CreateFileForWrite(path_.c_str());
+        ASSERT_NE(nullptr, file);
+        ASSERT_TRUE(FileWrite(file, text, int32_t(strlen(text))));
+        ASSERT_TRUE(FileClose(file));
+    }
+    std::string ReadWhole() {
+        File file = OpenFileForRead(path_.c_str());
+        if (file == nullptr) return "<missing>";
+        char buffer[64];
+        int32_t got = FileRead(file, buffer, sizeof buffer);
+        FileClose(file);
+        return std::string(buffer, size_t(got));
+    }
+    std::string path_;
+};
+
+TEST_F(FilesContract, TheProgramsOwnFileIsAFullPathThatCanBeRead) {
+    char program[kMaxPathSize];
+    int length = GetProgramPath(program, sizeof program);
+    ASSERT_GT(length, 3);
+    EXPECT_EQ(size_t(length), strlen(program));
+    EXPECT_EQ(':', program[1]);
+    EXPECT_EQ('\\', program[2]);
+    File self = OpenFileForRead(program);
+    ASSERT_NE(nullptr, self);
+    EXPECT_GT(FileLength(self), 10000);
+    char magic[2] = {};
+    EXPECT_EQ(2, FileRead(self, magic, 2));
+    EXPECT_TRUE(FileClose(self));
+
+    // A buffer too small for the path gives nothing rather than a cut path.
+    char small[8] = "junk";
+    EXPECT_EQ(0, GetProgramPath(small, sizeof small));
+    EXPECT_STREQ("", small);
+}
+
+TEST_F(FilesContract, SeekingMovesTheReadPosition) {
+    WriteWhole("0123456789");
+    File file = OpenFileForRead(path_.c_str());
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(10, FileLength(file));
+    char buffer[8] = {};
+    ASSERT_TRUE(FileSeek(file, 4));
+    EXPECT_EQ(3, FileRead(file, buffer, 3));
+    EXPECT_EQ(std::string("456"), std::string(buffer, 3));
+    EXPECT_EQ(3, FileRead(file, buffer, 8));  // the rest
+    ASSERT_TRUE(FileSeek(file, 0));
+    EXPECT_EQ(2, FileRead(file, buffer, 2));
+    EXPECT_EQ(std::string("01"), std::string(buffer, 2));
+    EXPECT_TRUE(FileSeek(file, 20));  // beyond the end: reads nothing
+    EXPECT_EQ(0, FileRead(file, buffer, 8));
+    EXPECT_FALSE(FileSeek(file, -1));
+    EXPECT_TRUE(FileClose(file));
+}
+
+TEST_F(FilesContract, WritingTruncatesAndAppendingAdds) {
+    WriteWhole("a longer first text");
+    WriteWhole("short");
+    EXPECT_EQ("short", ReadWhole());
+    File file = OpenFileForAppend(path_.c_str());
+    ASSERT_NE(nullptr, file);
+    ASSERT_TRUE(FileSeek(file, 0));  // appending writes at the end all the same
+    ASSERT_TRUE(FileWrite(file, "+more", 5));
+    ASSERT_TRUE(FileClose(file));
+    EXPECT_EQ("short+more", ReadWhole());
+    EXPECT_EQ(-1, FileLength(nullptr));
+}
+
+TEST_F(FilesContract, MissingFilesAndDirectoriesCannotBeOpened) {
+    std::string dir = path_.substr(0, path_.find_last_of('\\'));
+    EXPECT_EQ(nullptr, OpenFileForRead((path_ + ".missing").c_str()));
+    EXPECT_EQ(nullptr, CreateFileForWrite((dir + "\\no-such-dir\\f.bin").c_str()));
+    EXPECT_EQ(nullptr, CreateFileForWrite(dir.c_str()));
+}
+
+}  // namespace
