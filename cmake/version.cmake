@@ -1,12 +1,12 @@
 # The version is written once: project(parvel VERSION ...) in CMakeLists.txt.
-# This makes what carries it: OUTPUT_DIR/parvel_version.h (for C++ and the
-# resource files) and the manifests of the Windows programs
+# This makes what carries it: PARVEL_GENERATED_DIR/parvel_version.h (for C++
+# and the resource files) and the manifests of the Windows programs
 # (resources/*.manifest.in, whose assembly identity holds the version).
 #
-# CMakeLists.txt includes it with OUTPUT_DIR set. Builds outside CMake
-# (tools/fuzz.sh) run it as a script, and it reads the version from
+# CMakeLists.txt includes it with PARVEL_GENERATED_DIR set. Builds outside
+# CMake (tools/fuzz.sh) run it as a script, and it reads the version from
 # CMakeLists.txt itself:
-#   cmake -DOUTPUT_DIR=DIR -P cmake/version.cmake
+#   cmake -DPARVEL_GENERATED_DIR=DIR -P cmake/version.cmake
 get_filename_component(PARVEL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE)
 if(NOT PROJECT_VERSION)
   file(STRINGS ${PARVEL_SOURCE_ROOT}/CMakeLists.txt project_line
@@ -44,9 +44,9 @@ endif()
 set(PARVEL_VERSION_QUAD
     "${PARVEL_VERSION_MAJOR}.${PARVEL_VERSION_MINOR}.${PARVEL_VERSION_PATCH}.0")
 
-configure_file(${PARVEL_SOURCE_ROOT}/cmake/parvel_version.h.in ${OUTPUT_DIR}/parvel_version.h
-               @ONLY)
+configure_file(${PARVEL_SOURCE_ROOT}/cmake/parvel_version.h.in
+               ${PARVEL_GENERATED_DIR}/parvel_version.h @ONLY)
 foreach(manifest parvel parvel-spy)
   configure_file(${PARVEL_SOURCE_ROOT}/resources/${manifest}.manifest.in
-                 ${OUTPUT_DIR}/${manifest}.manifest @ONLY)
+                 ${PARVEL_GENERATED_DIR}/${manifest}.manifest @ONLY)
 endforeach()

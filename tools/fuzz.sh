@@ -23,7 +23,7 @@ mkdir -p "$out/crashes" "$out/corpus-stream" "$out/corpus-archive" "$out/corpus-
 
 cxx=${CXX_FUZZ:-clang++}
 # The version header that CMake makes for its builds.
-cmake -DOUTPUT_DIR="$out/generated" -P cmake/version.cmake
+cmake -DPARVEL_GENERATED_DIR="$out/generated" -P cmake/version.cmake
 common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I . -I "$out/generated")
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
