@@ -2,12 +2,14 @@
 """End-to-end cases: real Windows programs of this build run under Wine on
 a virtual X display and are inspected from outside with wintool.
 
-Usage: run_e2e.py --build-dir BUILD [--only NAME]
+Usage: run_e2e.py --build-dir BUILD [--runtime-budget BYTES] [--only NAME]
 
 Runs on the display PARVEL_E2E_DISPLAY names, or else again under
 tools/with-display.sh on a virtual one of its own; makes a Wine prefix in
 BUILD/wineprefix once and reuses it, runs every case with a time limit, and
-ends with a line 'N passed, N failed'.
+ends with a line 'N passed, N failed'. --runtime-budget is the build's size
+budget of the runtime (tests/CMakeLists.txt passes it; 0 or none: no limit),
+which a program made with the author's resources must keep too.
 
 Scripts are compiled into programs with parvelc: the one named by PARVELC,
 else the native one of the build tree beside BUILD
@@ -90,6 +92,7 @@ class Desktop:
         self.tests_dir = os.path.join(self.build_dir, "tests")
         self.prefix = os.environ.get("PARVEL_WINEPREFIX") or os.path.join(self.build_dir, "wineprefix")
         self.started = []
+        self.runtime_budget = 0
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
 
     def start(self):
@@ -844,13 +847,6 @@ def write_icon(path, sizes, rgb):
         f.write(out + b"".join(images))
 
 
-def is_32_bit(program):
-    with open(program, "rb") as f:
-        data = f.read(4096)
-    pe = int.from_bytes(data[0x3C:0x40], "little")
-    return data[pe + 24:pe + 26] == b"\x0b\x01"
-
-
 def pe_check(program, expect):
     result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "pe_check.py"), program,
                              json.dumps(expect)], stdout=subprocess.PIPE,
@@ -882,8 +878,8 @@ def case_program_shows_its_own_icon_and_version(desktop):
     expect = {"strings": dict(s.split("=", 1) for s in VERSION_OPTIONS),
               "file_version": [3, 1, 4, 15], "product_version": [3, 1, 0, 0],
               "icon_sizes": [[16, 16], [32, 32], [48, 48]], "level": "highestAvailable"}
-    if is_32_bit(program):
-        expect["budget"] = 131072
+    if desktop.runtime_budget:
+        expect["budget"] = desktop.runtime_budget
     pe_check(program, expect)
     check(desktop.run(program) == 4, "the program did not run its script to Exit, 4")
 
@@ -1343,6 +1339,7 @@ def case_file_select_file_gives_the_chosen_path(desktop):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--runtime-budget", type=int, default=0)
     parser.add_argument("--only")
     args = parser.parse_args()
     ensure_display()
@@ -1351,6 +1348,7 @@ def main():
     if args.only:
         cases = [c for c in cases if args.only in c[0]]
     desktop = Desktop(args.build_dir)
+    desktop.runtime_budget = args.runtime_budget
     passed = failed = 0
     try:
         desktop.start()
