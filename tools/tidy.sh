@@ -1,6 +1,7 @@
 #!/bin/bash
 # Runs clang-tidy (the checks of .clang-tidy) over the native sources with
-# the dev preset's compile_commands.json, which it configures when missing.
+# the dev preset's compile_commands.json (it configures the preset first,
+# so that the database names every file of the tree).
 # Every finding is an error; ends with "tidy: clean" or the findings.
 #   tools/tidy.sh [FOLDER...]    default: src tools tests
 # Takes PARVEL_JOBS files at once (default: one a core). Not part of
@@ -14,12 +15,10 @@ runner=$(command -v run-clang-tidy || command -v run-clang-tidy-14) || {
     exit 69
 }
 mkdir -p build
-if [ ! -f build/dev/compile_commands.json ]; then
-    cmake --preset dev >build/dev-configure.log 2>&1 || {
-        tail -20 build/dev-configure.log
-        exit 1
-    }
-fi
+cmake --preset dev >build/dev-configure.log 2>&1 || {
+    tail -20 build/dev-configure.log
+    exit 1
+}
 folders=("$@")
 [ ${#folders[@]} -gt 0 ] || folders=(src tools tests)
 pattern="$root/($(IFS='|'; echo "${folders[*]%/}"))/"
