@@ -44,7 +44,9 @@ void CreateChildWindows(platform::Window main) {
 
 }  // namespace
 
-HostWindow::HostWindow() {
+HostWindow::HostWindow() { SetInitialValues(); }
+
+void HostWindow::SetInitialValues() {
     ProgramPath[0] = '\0';
     ProgramName[0] = '\0';
     ShownText[0] = '\0';

@@ -23,6 +23,8 @@ constexpr uint32_t kTrayIconId = 1;
 class HostWindow {
   public:
     HostWindow();
+    // Puts every field back to its start value (no window is touched).
+    void SetInitialValues();
 
     char ProgramPath[261];
     char ProgramName[261];

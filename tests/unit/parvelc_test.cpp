@@ -24,6 +24,7 @@
 #include "package/script_archive.h"
 #include "parvel_version.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/compiler_cli.h"
@@ -59,12 +60,8 @@ class ParvelcTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::Reset();
-        char pattern[] = "/tmp/parvelc-test-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         runtime_ = Write("parvel.exe", FromText("MZ runtime image"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -115,7 +112,8 @@ class ParvelcTest : public ::testing::Test {
         return names;
     }
 
-    std::string dir_;
+    TempDir temp_{"parvelc-test"};
+    const std::string dir_ = temp_.Path();
     std::string runtime_;
     std::string out_;
     std::string err_;

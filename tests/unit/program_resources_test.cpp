@@ -16,6 +16,7 @@
 #include "package/script_archive.h"
 #include "parvel_version.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 #include "tests/unit/pe_fixtures.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/byte_fields.h"
@@ -433,12 +434,8 @@ class ResourceCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::Reset();
-        char pattern[] = "/tmp/parvelc-resources-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         script_ = Write("prog.txt", Bytes{'E', 'x', 'i', 't', '\n'});
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Write(const std::string& name, const Bytes& bytes) {
         std::string path = dir_ + "/" + name;
@@ -453,7 +450,8 @@ class ResourceCommandTest : public ::testing::Test {
         return RunParvelc(args, dir_ + "/bin/parvelc", out_, err_);
     }
 
-    std::string dir_;
+    TempDir temp_{"parvelc-resources"};
+    const std::string dir_ = temp_.Path();
     std::string script_;
     std::string out_;
     std::string err_;
