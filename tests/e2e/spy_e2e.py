@@ -6,7 +6,8 @@ at 144 DPI; the spy's window following the mouse, and its picture.
 
 Usage: spy_e2e.py --build-dir BUILD [--only NAME]
 
-Shares the display, the Wine prefix and the helpers of run_e2e.py; ends
+Shares the display (PARVEL_E2E_DISPLAY, or one of its own), the Wine prefix
+and the helpers of run_e2e.py; ends
 with a line 'spy e2e: N passed, N failed'. The picture of the spy over
 notepad goes to BUILD/e2e-work/spy-over-notepad.png.
 """
@@ -18,7 +19,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import CaseFailed, Desktop, check, windows_path  # noqa: E402
+from run_e2e import CaseFailed, Desktop, check, ensure_display, windows_path  # noqa: E402
 
 NOTEPAD = "Untitled - Notepad"
 VIEWER = "Invoice - Viewer"
@@ -285,6 +286,7 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--only")
     args = parser.parse_args()
+    ensure_display()
     cases = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
     if args.only:
         cases = [c for c in cases if args.only in c[0]]

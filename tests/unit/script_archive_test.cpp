@@ -311,7 +311,7 @@ TEST_F(ScriptArchiveTest, OpenRefusesWhatIsNotAnArchive) {
 }
 
 TEST_F(ScriptArchiveTest, RefusesDamagedEntriesWithoutTouchingTheDestination) {
-    auto compressedWith = [](std::vector<fixtures::Token> tokens, uint32_t total) {
+    auto compressedWith = [](const std::vector<fixtures::Token>& tokens, uint32_t total) {
         Entry e;
         e.name = "bad";
         e.flag = archive::kFlagCompressed;

@@ -250,7 +250,7 @@ class CheckCommandTest : public ::testing::Test {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
         return dir_ + "/" + name;
     }
-    int Run(std::vector<std::string> args) {
+    int Run(const std::vector<std::string>& args) {
         out_.clear();
         err_.clear();
         return parvelc::RunParvelc(args, dir_ + "/parvelc", out_, err_);
