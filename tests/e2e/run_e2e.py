@@ -1336,19 +1336,14 @@ def case_file_select_file_gives_the_chosen_path(desktop):
           "a relative path after the dialog did not lead to the chosen file's directory")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--runtime-budget", type=int, default=0)
-    parser.add_argument("--only")
-    args = parser.parse_args()
-    ensure_display()
-
-    cases = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
-    if args.only:
-        cases = [c for c in cases if args.only in c[0]]
-    desktop = Desktop(args.build_dir)
-    desktop.runtime_budget = args.runtime_budget
+def run_cases(namespace, desktop, label, only=None):
+    """Runs every function named case_* of `namespace` (a module's globals)
+    against `desktop`, or those whose name holds `only`; prints PASS or FAIL
+    for each and a count under `label`. Returns the exit code: 0 when all
+    passed and at least one ran."""
+    cases = [(name[5:], fn) for name, fn in sorted(namespace.items()) if name.startswith("case_")]
+    if only:
+        cases = [c for c in cases if only in c[0]]
     passed = failed = 0
     try:
         desktop.start()
@@ -1367,8 +1362,20 @@ def main():
             desktop.end_programs()
     finally:
         desktop.stop()
-    print(f"e2e: {passed} passed, {failed} failed")
+    print(f"{label}: {passed} passed, {failed} failed")
     return 0 if failed == 0 and passed > 0 else 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--runtime-budget", type=int, default=0)
+    parser.add_argument("--only")
+    args = parser.parse_args()
+    ensure_display()
+    desktop = Desktop(args.build_dir)
+    desktop.runtime_budget = args.runtime_budget
+    return run_cases(globals(), desktop, "e2e", args.only)
 
 
 if __name__ == "__main__":

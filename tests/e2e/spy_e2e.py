@@ -16,10 +16,9 @@ import os
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import CaseFailed, Desktop, check, ensure_display, windows_path  # noqa: E402
+from run_e2e import CaseFailed, Desktop, check, ensure_display, run_cases, windows_path  # noqa: E402
 
 NOTEPAD = "Untitled - Notepad"
 VIEWER = "Invoice - Viewer"
@@ -287,30 +286,7 @@ def main():
     parser.add_argument("--only")
     args = parser.parse_args()
     ensure_display()
-    cases = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
-    if args.only:
-        cases = [c for c in cases if args.only in c[0]]
-    desktop = Desktop(args.build_dir)
-    passed = failed = 0
-    try:
-        desktop.start()
-        for name, fn in cases:
-            started = time.time()
-            try:
-                fn(desktop)
-                passed += 1
-                print(f"PASS {name} ({time.time() - started:.1f} s)", flush=True)
-            except CaseFailed as fault:
-                failed += 1
-                print(f"FAIL {name}: {fault}", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAIL {name}: {traceback.format_exc()}", flush=True)
-            desktop.end_programs()
-    finally:
-        desktop.stop()
-    print(f"spy e2e: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    return run_cases(globals(), Desktop(args.build_dir), "spy e2e", args.only)
 
 
 if __name__ == "__main__":
