@@ -1,4 +1,6 @@
-/* Ids of the program's resources, shared by parvel.rc and the code. */
+/* Ids of the program's resources, shared by parvel.rc and the code, and the
+   program's own window message and menu ids. The end-to-end cases read the
+   numbers from here too (tests/e2e/resource_ids.py): each is written once. */
 #pragma once
 
 #define IDI_PARVEL 101
@@ -8,6 +10,13 @@
 
 #define ID_TRAY_PAUSE 40001
 #define ID_TRAY_EXIT 40002
+
+/* The items the program adds to its main window's system menu. */
+#define ID_SYS_PAUSE 1
+#define ID_SYS_RESUME 2
+
+/* The tray icon's callback message (the system's first user message + 1). */
+#define MSG_TRAY_CALLBACK 0x0401
 
 #define ID_INPUT_EDIT 1000
 #define ID_INPUT_PROMPT 1001

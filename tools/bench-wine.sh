@@ -7,7 +7,8 @@
 #
 #   tools/bench-wine.sh            BENCH_REPEATS=5 BENCH_TRIALS=20 by default
 #
-# Uses a virtual display of its own unless DISPLAY is set, and a Wine
+# Uses a virtual display of its own (tools/with-display.sh) unless DISPLAY
+# is set, and a Wine
 # prefix of its own (build/wineprefix-bench) in which X11 windows are not
 # managed: without a window manager, Wine would otherwise wait 2 s whenever
 # a managed window is hidden (twice in every run). The last figure is taken
@@ -15,32 +16,24 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-jobs=${JOBS:-6}
+if [ -z "${DISPLAY:-}" ]; then
+    exec bash tools/with-display.sh bash "$root/tools/bench-wine.sh" "$@"
+fi
+jobs=${PARVEL_JOBS:-$(nproc)}  # compilers at once (default: one a core)
 
 cmake --preset native >/dev/null
-cmake --build build/native -j"$jobs" --target parvelc make_corpus >/dev/null
+cmake --build build/native -j "$jobs" --target parvelc make_corpus >/dev/null
 # The sim's figure beside them, when Google Benchmark is installed.
-cmake --build build/native -j"$jobs" --target interp_bench >/dev/null 2>&1 || true
+cmake --build build/native -j "$jobs" --target interp_bench >/dev/null 2>&1 || true
 cmake --preset win32 >/dev/null
-cmake --build build/win32 -j"$jobs" --target parvel >/dev/null
+cmake --build build/win32 -j "$jobs" --target parvel >/dev/null
 mkdir -p build/bench-wine
 i686-w64-mingw32-gcc -O2 -s -Wall -Wextra -o build/bench-wine/bench_helper.exe \
     tests/bench/wine/bench_helper.c -luser32
 
-xvfb_pid=""
-if [ -z "${DISPLAY:-}" ]; then
-    for n in $(seq 150 199); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-    done
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-    export DISPLAY="$display"
-fi
 export WINEDEBUG=-all WINEPREFIX="$root/build/wineprefix-bench"
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then

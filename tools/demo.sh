@@ -9,33 +9,30 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 tools/install-deps.sh
+# The demo runs on a virtual display: the script runs again on one of its
+# own, which tools/with-display.sh names in PARVEL_E2E_DISPLAY.
+if [ -z "${PARVEL_E2E_DISPLAY:-}" ]; then
+    exec bash tools/with-display.sh bash "$root/tools/demo.sh" "$@"
+fi
+jobs=${PARVEL_JOBS:-$(nproc)}  # compilers at once (default: one a core)
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target parvelc >/dev/null
+cmake --build --preset native -j "$jobs" --target parvelc >/dev/null
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target parvel wintool >/dev/null
+cmake --build --preset win32 -j "$jobs" --target parvel wintool >/dev/null
 echo "runtime: build/win32/parvel.exe, $(stat -c %s build/win32/parvel.exe) bytes"
 
 demo="$root/build/demo"
 mkdir -p "$demo"
 build/native/tools/parvelc examples/demo.aut -o "$demo/demo.exe" --runtime build/win32/parvel.exe
 
-# A display and a Wine prefix of the demo's own.
-display=""
-for n in $(seq 100 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "demo: no free X display" >&2; exit 1; }
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+# A Wine prefix of the demo's own, on the display of this run.
+display=$PARVEL_E2E_DISPLAY
 export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all DISPLAY="$display"
 out="$demo/wintool.out"
 cleanup() {
     wineserver -k >/dev/null 2>&1 || true
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "making the Wine prefix $WINEPREFIX (once, about 20 s)"
@@ -73,7 +70,9 @@ demo_pid=$!
 # main window (a double-click on its tray icon) and take the picture.
 if wintool wait --title "Parvel demo - done" --timeout 60000 >/dev/null; then
     main=$(wintool wait --class Parvel --timeout 5000 | cut -f1)
-    wintool post "0x$main" 1025 0 515 >/dev/null  # tray icon double-click
+    tray=$(python3 -c 'import sys; sys.path.insert(0, "tests/e2e")
+from resource_ids import IDS; print(IDS["MSG_TRAY_CALLBACK"])')
+    wintool post "0x$main" "$tray" 0 515 >/dev/null  # a double-click (0x0203) on the tray icon
     sleep 1
     xwd -root -silent -display "$display" | convert xwd:- "png:$demo/screenshot.png"
     echo "screenshot: build/demo/screenshot.png"

@@ -34,7 +34,9 @@ for target in "${targets[@]}"; do
 done
 
 cxx=${CXX_FUZZ:-clang++}
-common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I .)
+# The version header that CMake makes for its builds.
+cmake -DPARVEL_GENERATED_DIR="$out/generated" -P cmake/version.cmake
+common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I . -I "$out/generated")
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
                 src/package/stream_decoder.cpp

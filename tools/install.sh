@@ -11,7 +11,7 @@ if [ $# -ne 1 ] || [ -z "$1" ]; then
 fi
 prefix=$1
 cd "$(dirname "$0")/.."
-jobs=${PARVEL_JOBS:-$(nproc)}
+jobs=${PARVEL_JOBS:-$(nproc)}  # compilers at once (default: one a core)
 for preset in win32 win64 native; do
     if [ ! -f "build/$preset/CMakeCache.txt" ]; then
         cmake --preset "$preset" >/dev/null

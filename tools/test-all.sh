@@ -3,26 +3,35 @@
 # simulated desktop (also built with the address, undefined-behaviour and
 # leak sanitizers), and for both Windows builds the contract tests, the
 # import check and the end-to-end cases under Wine on a virtual display.
-# On a fresh machine it first installs what it needs (as root).
+# On a fresh machine it first installs what it needs (as root). Runs beside
+# other runs on one machine (each in its own clone): the display is one of
+# its own (tools/with-display.sh), the Wine prefix is the clone's.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 tools/install-deps.sh || exit 1
+# The Windows tests need a display: the script runs again on a virtual one
+# of its own, which tools/with-display.sh names in PARVEL_E2E_DISPLAY.
+if [ -z "${PARVEL_E2E_DISPLAY:-}" ]; then
+    exec bash tools/with-display.sh bash "$root/tools/test-all.sh" "$@"
+fi
 
-# PARVEL_JOBS caps the build jobs (each of the two builds that run at once
-# takes that many); all the cores by default.
+# PARVEL_JOBS: how many compilers (in each of the two builds that run at
+# once) and tests run at once; by default one a core.
 jobs=${PARVEL_JOBS:-$(nproc)}
+# Every build here treats warnings as errors.
 build() {
-    cmake --preset "$1" >"build-$1.log" 2>&1 && cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
+    cmake --preset "$1" -DPARVEL_WERROR=ON >"build-$1.log" 2>&1 &&
+        cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
 }
 mkdir -p build
 rm -f build/sanitize-tests.log
 # The sanitizer run needs neither Wine nor the display: it builds and runs
 # beside the rest, and is counted at the end.
-(cmake --preset sanitize >build/sanitize.log 2>&1 &&
+(cmake --preset sanitize -DPARVEL_WERROR=ON >build/sanitize.log 2>&1 &&
     cmake --build --preset sanitize -j "$jobs" >>build/sanitize.log 2>&1 &&
-    ctest --preset sanitize -j 4 >build/sanitize-tests.log 2>&1) &
+    ctest --preset sanitize -j "$jobs" >build/sanitize-tests.log 2>&1) &
 sanitize_pid=$!
 for target in native win32 win64; do
     echo "== building $target"
@@ -35,21 +44,13 @@ for target in native win32 win64; do
     mv "build-$target.log" "build/$target.log"
 done
 
-# One virtual display and one Wine prefix for every Windows test.
-display=""
-for n in $(seq 90 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+# One Wine prefix for every Windows test, on the display of this run.
 export PARVEL_WINEPREFIX="$root/build/wineprefix"
 cleanup() {
     WINEPREFIX="$PARVEL_WINEPREFIX" wineserver -k >/dev/null 2>&1
-    kill "$xvfb_pid" 2>/dev/null
 }
 trap cleanup EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY="$display" PARVEL_E2E_DISPLAY="$display" WINEDEBUG=-all
+export DISPLAY="$PARVEL_E2E_DISPLAY" WINEDEBUG=-all
 if [ ! -f "$PARVEL_WINEPREFIX/system.reg" ]; then
     echo "== making the Wine prefix (once)"
     WINEPREFIX="$PARVEL_WINEPREFIX" wineboot -i >/dev/null 2>&1
@@ -70,7 +71,7 @@ count() {  # adds the totals of a ctest run
 }
 for target in native win32 win64; do
     echo "== testing $target"
-    ctest --preset "$target" -j 4 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|\*\*\*Failed|\(Failed\)|FAIL '
+    ctest --preset "$target" -j "$jobs" 2>&1 | tee "build/$target-tests.log" | grep -E 'tests passed|\*\*\*Failed|\(Failed\)|FAIL '
     count "build/$target-tests.log"
 done
 

@@ -4,11 +4,16 @@
 # and the zip for Windows users. Each compiles a script with its own
 # parvelc, for both runtimes, and runs the program under Wine; the Windows
 # parvelc.exe of the zip runs under Wine too. Needs the native, win32 and
-# win64 builds, a display (DISPLAY) and a Wine prefix (PARVEL_WINEPREFIX),
-# as tools/test-all.sh provides. Ends with "packages: N passed, N failed".
+# win64 builds and a Wine prefix (PARVEL_WINEPREFIX), as tools/test-all.sh
+# provides; run alone, it runs on a virtual display of its own. Ends with
+# "packages: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+if [ -z "${PARVEL_E2E_DISPLAY:-}" ]; then
+    exec bash tools/with-display.sh bash "$root/tools/test-package.sh" "$@"
+fi
+export DISPLAY="$PARVEL_E2E_DISPLAY"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 wine_run() { "$root/build/win32/wine-run.sh" "$@"; }
@@ -66,7 +71,7 @@ check "the packaged parvel-sim runs the script" \
 
 # == tools/install.sh
 check "tools/install.sh installs into a prefix" \
-    env PARVEL_JOBS=4 tools/install.sh "$work/prefix"
+    tools/install.sh "$work/prefix"
 check "the prefix holds both runtimes" \
     holds "$work/prefix" share/parvel/win32/parvel.exe share/parvel/win64/parvel.exe \
         share/parvel/win32/parvel-spy.exe share/parvel/win64/parvel-spy.exe

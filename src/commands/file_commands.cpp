@@ -20,9 +20,9 @@
 
 namespace {
 
-// The longest piece one line read delivers, and the buffer it goes into.
+// The longest piece one line read delivers (into a scratch buffer).
 constexpr int kMaxLineRead = 16382;
-constexpr int kLineBufferSize = 16388;
+static_assert(kMaxLineRead < kScratchSize, "a scratch buffer holds a line read");
 // The byte that ends a file in text mode.
 constexpr char kEndOfFile = 0x1A;
 
@@ -339,7 +339,7 @@ bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
 void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos) {
     static char name[kScratchSize];
     static char path[kScratchSize];
-    static char text[kLineBufferSize];
+    static char text[kScratchSize];
     TakeTwoAndRest(line, pos, name, path, rest);
     platform::File file = platform::OpenFileForRead(path);
     if (file == nullptr) {

@@ -39,19 +39,6 @@ void TakeParams(const char* line, int32_t& pos, char** params, int count, char* 
 
 bool IsDwordType(const char* type) { return EqualsNoCase(type, "REG_DWORD"); }
 
-// Writes `value` in unsigned decimal; `out` holds at least 11 bytes.
-void FormatUnsigned(uint32_t value, char* out) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        out[i] = digits[n - 1 - i];
-    out[n] = '\0';
-}
-
 // Reads the value into RegistryData as text; false when it cannot be read.
 bool ReadValueText(platform::RegistryKey key, const char* type, const char* name) {
     if (IsDwordType(type)) {

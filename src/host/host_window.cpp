@@ -7,7 +7,7 @@
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/shell.h"
 #include "resources/resource_ids.h"
 
@@ -15,9 +15,6 @@ HostWindow hostWindow;
 
 namespace {
 
-constexpr uintptr_t kSizeRestored = 0;
-constexpr uintptr_t kSizeMinimized = 1;
-constexpr uintptr_t kSizeMaximized = 2;
 constexpr intptr_t kTrayDoubleClick = 0x0203;
 constexpr intptr_t kTrayRightButtonDown = 0x0204;
 
@@ -27,18 +24,18 @@ constexpr uint32_t kEditStyle =
     0x0800 /* read-only */ | 0x0040 /* auto v-scroll */ | 0x0080 /* auto h-scroll */;
 
 void CreateChildWindows(platform::Window main) {
-    platform::WindowSpec edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
+    platform::WindowParams edit = {"edit", "", kEditStyle, 0, 0, 0, 0, 0, main, 1};
     hostWindow.editWindow = platform::CreateWindowFrom(edit);
-    platform::WindowSpec splash = {"Parvel - Splash",
-                                   "",
-                                   platform::kStyleDisabled | platform::kStyleThickFrame,
-                                   platform::kExStyleTopmost,
-                                   platform::kDefaultPosition,
-                                   platform::kDefaultPosition,
-                                   platform::kDefaultPosition,
-                                   platform::kDefaultPosition,
-                                   main,
-                                   0};
+    platform::WindowParams splash = {kSplashWindowClass,
+                                     "",
+                                     platform::kStyleDisabled | platform::kStyleThickFrame,
+                                     platform::kExStyleTopmost,
+                                     platform::kDefaultPosition,
+                                     platform::kDefaultPosition,
+                                     platform::kDefaultPosition,
+                                     platform::kDefaultPosition,
+                                     main,
+                                     0};
     hostWindow.splashWindow = platform::CreateWindowFrom(splash);
     if (hostWindow.splashWindow != nullptr) {
         platform::ShowWindowAs(hostWindow.splashWindow, platform::kShowHide);
@@ -47,7 +44,9 @@ void CreateChildWindows(platform::Window main) {
 
 }  // namespace
 
-HostWindow::HostWindow() {
+HostWindow::HostWindow() { SetInitialValues(); }
+
+void HostWindow::SetInitialValues() {
     ProgramPath[0] = '\0';
     ProgramName[0] = '\0';
     ShownText[0] = '\0';
@@ -59,18 +58,18 @@ HostWindow::HostWindow() {
 }
 
 bool HostWindow::CreateWindows() {
-    platform::RegisterWindowClass("Parvel", MainWindowMessage);
-    platform::RegisterWindowClass("Parvel - Splash", SplashWindowMessage);
-    platform::WindowSpec main = {"Parvel",
-                                 kMainWindowTitle,
-                                 platform::kStyleOverlappedWindow,
-                                 0,
-                                 platform::kDefaultPosition,
-                                 platform::kDefaultPosition,
-                                 kMainWindowWidth,
-                                 kMainWindowHeight,
-                                 nullptr,
-                                 0};
+    platform::RegisterWindowClass(kMainWindowClass, MainWindowMessage);
+    platform::RegisterWindowClass(kSplashWindowClass, SplashWindowMessage);
+    platform::WindowParams main = {kMainWindowClass,
+                                   kMainWindowTitle,
+                                   platform::kStyleOverlappedWindow,
+                                   0,
+                                   platform::kDefaultPosition,
+                                   platform::kDefaultPosition,
+                                   kMainWindowWidth,
+                                   kMainWindowHeight,
+                                   nullptr,
+                                   0};
     if (platform::CreateWindowFrom(main) == nullptr) return false;
     platform::AppendSystemMenuItem(mainWindow, 0, nullptr);
     platform::AppendSystemMenuItem(mainWindow, kSysPause, "Pause Script Execution");
@@ -128,9 +127,9 @@ bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wpar
                 platform::MoveWindowTo(hostWindow.editWindow, 0, 0, int32_t(lparam & 0xFFFF),
                                        int32_t((lparam >> 16) & 0xFFFF));
             }
-            if (wparam == kSizeRestored || wparam == kSizeMaximized) {
+            if (wparam == platform::kSizeRestored || wparam == platform::kSizeMaximized) {
                 hostWindow.RemoveTrayIcon();
-            } else if (wparam == kSizeMinimized) {
+            } else if (wparam == platform::kSizeMinimized) {
                 platform::ShowWindowAs(window, platform::kShowHide);
                 hostWindow.AddTrayIcon();
             }

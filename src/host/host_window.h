@@ -6,20 +6,25 @@
 
 #include "interp/text.h"
 #include "platform/types.h"
+#include "resources/resource_ids.h"
 
-// The main window's title and size.
+// The window classes, the main window's title and size.
+constexpr char kMainWindowClass[] = "Parvel";
+constexpr char kSplashWindowClass[] = "Parvel - Splash";
 constexpr char kMainWindowTitle[] = "Compiled Parvel v2.64 Script.";
 constexpr int32_t kMainWindowWidth = 625;
 constexpr int32_t kMainWindowHeight = 300;
 // The system-menu items.
-constexpr uint32_t kSysPause = 1;
-constexpr uint32_t kSysResume = 2;
+constexpr uint32_t kSysPause = ID_SYS_PAUSE;
+constexpr uint32_t kSysResume = ID_SYS_RESUME;
 // The tray icon's id on the main window.
 constexpr uint32_t kTrayIconId = 1;
 
 class HostWindow {
   public:
     HostWindow();
+    // Puts every field back to its start value (no window is touched).
+    void SetInitialValues();
 
     char ProgramPath[261];
     char ProgramName[261];

@@ -29,7 +29,7 @@ struct OsVersionInfo {
 extern OsVersionInfo osVersionInfo;
 
 // The words of the command line. The list has 256 slots; words past the
-// 256th are not taken (see docs/startup.md).
+// 256th are not taken (see "Start-up" in docs/decisions.md).
 constexpr int kMaxCommandLineWords = 256;
 constexpr int kMaxWordLength = 1024;
 

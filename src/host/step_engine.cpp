@@ -11,7 +11,7 @@
 #include "interp/variables.h"
 #include "package/script_store.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
 

@@ -3,9 +3,9 @@
 #include "input/key_sender.h"
 
 #include "interp/interpreter.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/own_windows.h"
 #include "platform/timing.h"
 
 KeySender keySender;

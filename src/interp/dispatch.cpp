@@ -12,6 +12,7 @@
 #include "interp/command_table.h"
 #include "interp/dispatch.h"
 #include "interp/interpreter.h"
+#include "interp/text.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
 #include "resources/resource_ids.h"
@@ -48,11 +49,6 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
     return false;
 }
 
-static bool IsLabelWord(const char* word) {
-    size_t n = strlen(word);
-    return n > 0 && word[n - 1] == ':';
-}
-
 // A memo: 0 nothing known yet, -1 a label line, else the command's id + 1
 // and the position after its word (shifted by 8 bits); the line passed the
 // parameter check.
@@ -74,7 +70,7 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
         ArgSplitter(',', line, rest, pos);
         id = FindCommand(rest);
         if (id < 0) {
-            if (!IsLabelWord(rest)) {
+            if (!IsLabel(rest)) {
                 ReportError(IDS_UNKNOWN_COMMAND);
             } else if (memo != nullptr) {
                 *memo = kLabelMemo;

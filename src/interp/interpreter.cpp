@@ -14,8 +14,8 @@
 Interpreter interpreter;
 
 // The start values are set by code at start-up rather than written as
-// initialisers: the object's 150 KB of text buffers then stay in zero-filled
-// storage instead of being stored in the program file.
+// initialisers: the object's text buffers (about 130 KB) then stay in
+// zero-filled storage instead of being stored in the program file.
 Interpreter::Interpreter() {
     ReturnStack = nullptr;
     RepeatStack = nullptr;

@@ -50,18 +50,26 @@ int32_t SaturatingMultiply(int32_t a, int32_t b) { return Clamp32(int64_t(a) * b
 
 bool IsOn(const char* text) { return EqualsNoCase(text, "on"); }
 
-int FormatDecimal(int32_t value, char* out) {
-    char* start = out;
-    char digits[12];
+bool IsLabel(const char* text) {
+    size_t length = strlen(text);
+    return length > 0 && text[length - 1] == ':';
+}
+
+int FormatUnsigned(uint32_t value, char* out) {
+    char digits[10];
     int n = 0;
-    uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
     do {
-        digits[n++] = char('0' + magnitude % 10u);
-        magnitude /= 10u;
-    } while (magnitude != 0);
-    if (value < 0) *out++ = '-';
-    while (n > 0)
-        *out++ = digits[--n];
-    *out = '\0';
-    return int(out - start);
+        digits[n++] = char('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    out[n] = '\0';
+    return n;
+}
+
+int FormatDecimal(int32_t value, char* out) {
+    if (value >= 0) return FormatUnsigned(uint32_t(value), out);
+    *out = '-';
+    return 1 + FormatUnsigned(0u - uint32_t(value), out + 1);
 }

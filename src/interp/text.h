@@ -51,6 +51,10 @@ inline int32_t WrappingSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - 
 inline int32_t WrappingMul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 // "On" in any case means on; every other text, the empty one too, is off.
 bool IsOn(const char* text);
+// A label: a line, or a line's first word, that ends with a colon.
+bool IsLabel(const char* text);
 // Writes `value` as signed decimal; `out` must hold 12 bytes. Returns the
 // number of characters written.
 int FormatDecimal(int32_t value, char* out);
+// The same for an unsigned value (a registry DWORD); `out` holds 11 bytes.
+int FormatUnsigned(uint32_t value, char* out);

@@ -47,11 +47,6 @@ uint32_t HashFolded(const char* text) {
     return hash;
 }
 
-bool IsLabelLine(const char* text) {
-    size_t length = strlen(text);
-    return length > 0 && text[length - 1] == ':';
-}
-
 bool Append(LineList& list, int32_t lineNumber, const char* text) {
     if (list.count == list.capacity) {
         if (list.capacity > INT32_MAX / 2 ||
@@ -161,7 +156,7 @@ bool ScriptStore::Prepare() {
 bool ScriptStore::AddLine(int32_t lineNumber, const char* text) {
     if (!Prepare()) return false;
     bool filed = Append(impl_->main, lineNumber, text);
-    if (filed && IsLabelLine(impl_->main.lines[impl_->main.count - 1].text)) {
+    if (filed && IsLabel(impl_->main.lines[impl_->main.count - 1].text)) {
         filed = impl_->AddLabel(impl_->main.count);
         if (!filed) {  // keep lines and labels consistent: take the line back
             --impl_->main.count;

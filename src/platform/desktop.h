@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "resources/resource_ids.h"
 
 namespace platform {
 
@@ -62,7 +63,11 @@ constexpr uint32_t kMsgClose = 0x0010;
 constexpr uint32_t kMsgCommand = 0x0111;
 constexpr uint32_t kMsgSysCommand = 0x0112;
 constexpr uint32_t kMsgTimer = 0x0113;
-constexpr uint32_t kMsgTrayCallback = 0x0401;  // the tray icon's callback (user + 1)
+constexpr uint32_t kMsgTrayCallback = MSG_TRAY_CALLBACK;  // the tray icon's callback
+// The size kinds that kMsgSize carries in its wparam.
+constexpr uintptr_t kSizeRestored = 0;
+constexpr uintptr_t kSizeMinimized = 1;
+constexpr uintptr_t kSizeMaximized = 2;
 
 bool PostWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 // Calls on a window of another thread never wait long for its answer: a

@@ -1,5 +1,6 @@
 // Basic types shared by every platform service: opaque handles and the
-// fixed sizes that the interpreter's buffers are built on.
+// system's show codes. (The fixed sizes of the interpreter's buffers are
+// the interpreter's own, in src/interp/text.h.)
 #pragma once
 
 #include <stddef.h>

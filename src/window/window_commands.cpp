@@ -9,8 +9,8 @@
 #include "interp/interpreter.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/own_windows.h"
 #include "platform/timing.h"
 
 void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {

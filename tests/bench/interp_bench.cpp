@@ -13,7 +13,7 @@
 #include "host/startup.h"
 #include "interp/interpreter.h"
 #include "package/script_store.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/sim/sim.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "contract/contract_window.h"
 #include "contract/driver.h"
 #include "platform/clipboard.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 
 using namespace platform;
 using namespace contract;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/process.h"
 
 using namespace platform;
@@ -46,16 +46,16 @@ bool RecordingHandler(Window window, uint32_t message, uintptr_t wparam, intptr_
 Window MakeWindow() {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelContract", RecordingHandler);
-    WindowSpec spec = {"ParvelContract",
-                       "Parvel contract window",
-                       kStyleOverlappedWindow,
-                       0,
-                       kDefaultPosition,
-                       kDefaultPosition,
-                       300,
-                       200,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelContract",
+                         "Parvel contract window",
+                         kStyleOverlappedWindow,
+                         0,
+                         kDefaultPosition,
+                         kDefaultPosition,
+                         300,
+                         200,
+                         nullptr,
+                         0};
     return CreateWindowFrom(spec);
 }
 

@@ -10,7 +10,7 @@
 #include "contract/contract_window.h"
 #include "contract/driver.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/process.h"
 #include "platform/timing.h"
 
@@ -42,7 +42,7 @@ TEST_F(DesktopContract, WindowsHaveTitlesVisibilityAndChildren) {
     EXPECT_EQ(7, GetWindowTitle(window, title, 8));  // cut to the buffer
     EXPECT_STREQ("Parvel ", title);
 
-    WindowSpec spec = {
+    WindowParams spec = {
         "edit", "child text", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 100, 20, window,
         1};
     Window edit = CreateWindowFrom(spec);

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "contract/driver.h"
-#include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/own_windows.h"
 #include "platform/shell.h"
 
 using namespace platform;
@@ -81,20 +81,20 @@ void DeliverPendingInput(Window window) {
 TEST_F(KeyboardContract, CharacterEventsTypeIntoTheFocusedEdit) {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelKeyboardContract", QuitOnTimer);
-    WindowSpec topSpec = {"ParvelKeyboardContract",
-                          "Parvel keyboard contract",
-                          kStyleOverlappedWindow | kStyleVisible,
-                          0,
-                          20,
-                          20,
-                          300,
-                          200,
-                          nullptr,
-                          0};
+    WindowParams topSpec = {"ParvelKeyboardContract",
+                            "Parvel keyboard contract",
+                            kStyleOverlappedWindow | kStyleVisible,
+                            0,
+                            20,
+                            20,
+                            300,
+                            200,
+                            nullptr,
+                            0};
     Window top = CreateWindowFrom(topSpec);
     ASSERT_NE(nullptr, top);
-    WindowSpec editSpec = {"edit", "", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 200, 30,
-                           top,    1};
+    WindowParams editSpec = {
+        "edit", "", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 200, 30, top, 1};
     Window edit = CreateWindowFrom(editSpec);
     ASSERT_NE(nullptr, edit);
     SetForegroundWin(top);

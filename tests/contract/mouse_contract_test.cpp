@@ -38,8 +38,22 @@ TEST_F(MouseContract, AnAbsoluteMovePutsTheCursorOnThatPixel) {
     }
 }
 
+// Unblocking input that was never blocked leaves the program's own mouse
+// events working: the cursor still goes where they send it.
 TEST_F(MouseContract, UnblockingInputIsHarmless) {
-    BlockUserInput(false);
-    int32_t x = -1, y = -1;
-    EXPECT_TRUE(GetCursorPosition(&x, &y));
+    Rect screen = {0, 0, 0, 0};
+    ASSERT_TRUE(GetWindowRectangle(GetDesktopWin(), &screen));
+    ASSERT_GT(screen.right, 100);
+    ASSERT_GT(screen.bottom, 100);
+    const int32_t targets[][2] = {{40, 50}, {screen.right / 3, screen.bottom / 3}};
+    for (const auto& target : targets) {
+        BlockUserInput(false);
+        SendMouseEvent(kMouseAbsolute | kMouseMove,
+                       int32_t(int64_t(target[0]) * 65536 / screen.right),
+                       int32_t(int64_t(target[1]) * 65536 / screen.bottom));
+        int32_t x = -1, y = -1;
+        ASSERT_TRUE(GetCursorPosition(&x, &y));
+        EXPECT_NEAR(target[0], x, 1);
+        EXPECT_NEAR(target[1], y, 1);
+    }
 }

@@ -7,7 +7,7 @@
 #include "contract/contract_window.h"
 #include "contract/driver.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/shell.h"
 #include "resources/resource_ids.h"
 
@@ -73,8 +73,8 @@ TEST_F(ShellContract, TheKeyboardFocusGoesToTheChosenControl) {
     ASSERT_NE(nullptr, window);
     ShowWindowAs(window, kShowNormal);
     SetForegroundWin(window);
-    WindowSpec spec = {"edit", "", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 100, 20,
-                       window, 1};
+    WindowParams spec = {"edit", "", kStyleChild | kStyleVisible | kStyleBorder, 0, 0, 0, 100, 20,
+                         window, 1};
     Window first = CreateWindowFrom(spec);
     spec.y = 30;
     spec.childId = 2;
@@ -111,16 +111,16 @@ TEST_F(ShellContract, ARepaintPaintsTheTextNowAndErasesWhatWasThere) {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelPaintContract", PaintingHandler);
     ASSERT_TRUE(registered);
-    WindowSpec spec = {"ParvelPaintContract",
-                       "Parvel paint",
-                       kStyleOverlappedWindow,
-                       0,
-                       60,
-                       60,
-                       320,
-                       200,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelPaintContract",
+                         "Parvel paint",
+                         kStyleOverlappedWindow,
+                         0,
+                         60,
+                         60,
+                         320,
+                         200,
+                         nullptr,
+                         0};
     Window window = CreateWindowFrom(spec);
     ASSERT_NE(nullptr, window);
     ShowWindowAs(window, kShowNormal);

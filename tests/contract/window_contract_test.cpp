@@ -9,7 +9,7 @@
 #include "host/host_window.h"
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 
 using namespace platform;
 
@@ -20,21 +20,21 @@ bool PlainHandler(Window, uint32_t, uintptr_t, intptr_t, intptr_t*) { return fal
 Window MakeTop(const char* title, bool visible) {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelFinderContract", PlainHandler);
-    WindowSpec spec = {"ParvelFinderContract",
-                       title,
-                       kStyleOverlappedWindow | (visible ? kStyleVisible : 0),
-                       0,
-                       10,
-                       10,
-                       300,
-                       200,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelFinderContract",
+                         title,
+                         kStyleOverlappedWindow | (visible ? kStyleVisible : 0),
+                         0,
+                         10,
+                         10,
+                         300,
+                         200,
+                         nullptr,
+                         0};
     return CreateWindowFrom(spec);
 }
 
 Window MakeChild(Window parent, const char* className, const char* text, bool visible) {
-    WindowSpec spec = {
+    WindowParams spec = {
         className, text, kStyleChild | (visible ? kStyleVisible : 0), 0, 0, 0, 100, 20, parent, 1};
     return CreateWindowFrom(spec);
 }

@@ -11,7 +11,7 @@
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
 #include "platform/files.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/window_info.h"
 #include "window/window_match.h"
 
@@ -34,22 +34,22 @@ class WindowInfoContract : public ::testing::Test {
             DestroyWindowNow(w);
     }
     Window Top(const char* title, int32_t x, int32_t y) {
-        WindowSpec spec = {"ParvelInfoContract",
-                           title,
-                           kStyleOverlappedWindow | kStyleVisible,
-                           0,
-                           x,
-                           y,
-                           300,
-                           200,
-                           nullptr,
-                           0};
+        WindowParams spec = {"ParvelInfoContract",
+                             title,
+                             kStyleOverlappedWindow | kStyleVisible,
+                             0,
+                             x,
+                             y,
+                             300,
+                             200,
+                             nullptr,
+                             0};
         made.push_back(CreateWindowFrom(spec));
         return made.back();
     }
     Window Child(Window parent, const char* className, const char* text, int32_t x, int32_t y) {
-        WindowSpec spec = {className, text, kStyleChild | kStyleVisible, 0, x, y, 80, 30,
-                           parent,    1};
+        WindowParams spec = {className, text, kStyleChild | kStyleVisible, 0, x, y, 80, 30,
+                             parent,    1};
         return CreateWindowFrom(spec);
     }
     std::vector<Window> made;

@@ -6,7 +6,7 @@ Usage: pe_check.py PROGRAM EXPECT-JSON
 
 EXPECT-JSON may hold: "strings" (version strings that must read so),
 "file_version" and "product_version" ([a, b, c, d]), "icon_sizes" (the
-[width, height] of each image of icon group 101, in order), "level" (the
+[width, height] of each image of the main icon group, IDI_PARVEL, in order), "level" (the
 manifest's requested execution level), "budget" (the most bytes the image,
 without the archive behind it, may take). Always checked: the file parses,
 its checksum is right, .rsrc is the last section and the resource
@@ -18,6 +18,8 @@ import re
 import sys
 
 import pefile
+
+from resource_ids import IDS
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll", "comdlg32.dll",
                "advapi32.dll", "msvcrt.dll"}
@@ -71,14 +73,14 @@ def main():
         if name in expect and got != expect[name]:
             faults.append(f"{name} is {got}, expected {expect[name]}")
     if "icon_sizes" in expect:
-        group = resource(pe, 14, 101)
+        group = resource(pe, 14, IDS["IDI_PARVEL"])
         sizes = []
         if group:
             for i in range(int.from_bytes(group[4:6], "little")):
                 width, height = group[6 + i * 14], group[7 + i * 14]
                 sizes.append([width or 256, height or 256])
         if sizes != expect["icon_sizes"]:
-            faults.append(f"icon group 101 has {sizes}, expected {expect['icon_sizes']}")
+            faults.append(f"icon group IDI_PARVEL has {sizes}, expected {expect['icon_sizes']}")
     if "level" in expect:
         manifest = (resource(pe, 24, 1) or b"").decode("utf-8", "replace")
         found = re.search(r"requestedExecutionLevel[^>]*level=[\"']([^\"']*)", manifest)

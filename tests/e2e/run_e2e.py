@@ -2,11 +2,14 @@
 """End-to-end cases: real Windows programs of this build run under Wine on
 a virtual X display and are inspected from outside with wintool.
 
-Usage: run_e2e.py --build-dir BUILD [--only NAME]
+Usage: run_e2e.py --build-dir BUILD [--runtime-budget BYTES] [--only NAME]
 
-Starts Xvfb on a free display (or uses PARVEL_E2E_DISPLAY), makes a Wine
-prefix in BUILD/wineprefix once and reuses it, runs every case with a time
-limit, and ends with a line 'N passed, N failed'.
+Runs on the display PARVEL_E2E_DISPLAY names, or else again under
+tools/with-display.sh on a virtual one of its own; makes a Wine prefix in
+BUILD/wineprefix once and reuses it, runs every case with a time limit, and
+ends with a line 'N passed, N failed'. --runtime-budget is the build's size
+budget of the runtime (tests/CMakeLists.txt passes it; 0 or none: no limit),
+which a program made with the author's resources must keep too.
 
 Scripts are compiled into programs with parvelc: the one named by PARVELC,
 else the native one of the build tree beside BUILD
@@ -25,7 +28,23 @@ import tempfile
 import time
 import traceback
 
+from resource_ids import IDS
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+def ensure_display():
+    """Runs this driver again on a virtual display of its own (through
+    tools/with-display.sh, which sets PARVEL_E2E_DISPLAY) unless
+    PARVEL_E2E_DISPLAY names one: windows under test never go to a desktop
+    that DISPLAY alone names."""
+    if os.environ.get("PARVEL_E2E_DISPLAY"):
+        return
+    sys.stdout.flush()
+    helper = os.path.join(ROOT, "tools", "with-display.sh")
+    os.execvp("bash", ["bash", helper, sys.executable, os.path.abspath(sys.argv[0]),
+                       *sys.argv[1:]])
 
 
 class CaseFailed(Exception):
@@ -72,15 +91,12 @@ class Desktop:
         self.build_dir = os.path.abspath(build_dir)
         self.tests_dir = os.path.join(self.build_dir, "tests")
         self.prefix = os.environ.get("PARVEL_WINEPREFIX") or os.path.join(self.build_dir, "wineprefix")
-        self.xvfb = None
         self.started = []
+        self.runtime_budget = 0
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
 
     def start(self):
-        display = os.environ.get("PARVEL_E2E_DISPLAY")
-        if not display:
-            display = self._start_xvfb()
-        self.env["DISPLAY"] = display
+        self.env["DISPLAY"] = os.environ["PARVEL_E2E_DISPLAY"]
         if not os.path.exists(os.path.join(self.prefix, "system.reg")):
             print(f"making the Wine prefix {self.prefix} (once)", flush=True)
             subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
@@ -102,21 +118,6 @@ class Desktop:
                        stderr=subprocess.DEVNULL, timeout=60)
         self.wintool("list", timeout=120)
 
-    def _start_xvfb(self):
-        for number in range(90, 200):
-            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                continue
-            self.xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24",
-                                          "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
-            for _ in range(50):
-                if os.path.exists(f"/tmp/.X11-unix/X{number}"):
-                    return f":{number}"
-                if self.xvfb.poll() is not None:
-                    break
-                time.sleep(0.1)
-        raise RuntimeError("no free display for Xvfb")
-
     def end_programs(self):
         """Ends the programs that a case started and left running."""
         for process in self.started:
@@ -128,9 +129,6 @@ class Desktop:
     def stop(self):
         self.end_programs()
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-        if self.xvfb is not None:
-            self.xvfb.terminate()
-            self.xvfb.wait()
 
     def reg_add(self, key, name, value):
         result = subprocess.run(["wine", "reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value,
@@ -650,17 +648,18 @@ def case_os_variables_follow_the_reported_version(desktop):
     check(not faults, "; ".join(faults))
 
 
-# Messages that a user's actions send to the main window.
+# Messages that a user's actions send to the main window: the system's
+# numbers, and the program's own ids from resources/resource_ids.h.
 WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 WM_SYSCOMMAND = 0x0112
 SC_MINIMIZE = 0xF020
-TRAY_CALLBACK = 1025
-WM_LBUTTONDBLCLK = 515
-TRAY_PAUSE = 40001
-TRAY_EXIT = 40002
-SYS_PAUSE = 1
-SYS_RESUME = 2
+WM_LBUTTONDBLCLK = 0x0203
+TRAY_CALLBACK = IDS["MSG_TRAY_CALLBACK"]
+TRAY_PAUSE = IDS["ID_TRAY_PAUSE"]
+TRAY_EXIT = IDS["ID_TRAY_EXIT"]
+SYS_PAUSE = IDS["ID_SYS_PAUSE"]
+SYS_RESUME = IDS["ID_SYS_RESUME"]
 
 # A script that never ends by itself and shows a different line every tick
 # or two, so that its progress can be seen in the edit field.
@@ -848,13 +847,6 @@ def write_icon(path, sizes, rgb):
         f.write(out + b"".join(images))
 
 
-def is_32_bit(program):
-    with open(program, "rb") as f:
-        data = f.read(4096)
-    pe = int.from_bytes(data[0x3C:0x40], "little")
-    return data[pe + 24:pe + 26] == b"\x0b\x01"
-
-
 def pe_check(program, expect):
     result = subprocess.run(["/usr/bin/python3", os.path.join(HERE, "pe_check.py"), program,
                              json.dumps(expect)], stdout=subprocess.PIPE,
@@ -886,8 +878,8 @@ def case_program_shows_its_own_icon_and_version(desktop):
     expect = {"strings": dict(s.split("=", 1) for s in VERSION_OPTIONS),
               "file_version": [3, 1, 4, 15], "product_version": [3, 1, 0, 0],
               "icon_sizes": [[16, 16], [32, 32], [48, 48]], "level": "highestAvailable"}
-    if is_32_bit(program):
-        expect["budget"] = 131072
+    if desktop.runtime_budget:
+        expect["budget"] = desktop.runtime_budget
     pe_check(program, expect)
     check(desktop.run(program) == 4, "the program did not run its script to Exit, 4")
 
@@ -902,9 +894,9 @@ def case_program_shows_its_own_icon_and_version(desktop):
             check(strings.get(key) == value, f"{key} reads {strings.get(key)!r}")
     colour = "%02x%02x%02x" % ICON_RGB
     rc, out = desktop.wintool("icon", windows_path(program), "48")
-    check(rc == 0, f"icon 101 does not load: {out!r}")
+    check(rc == 0, f"icon IDI_PARVEL does not load: {out!r}")
     check(f"extracted {colour}" in out.splitlines(), f"ExtractIconEx: {out!r}")
-    check(f"loaded 48 48 {colour}" in out.splitlines(), f"LoadImage of icon 101: {out!r}")
+    check(f"loaded 48 48 {colour}" in out.splitlines(), f"LoadImage of icon IDI_PARVEL: {out!r}")
 
     # The tray shows the new icon.
     process = desktop.start_program(program, ["wait"])
@@ -1344,16 +1336,14 @@ def case_file_select_file_gives_the_chosen_path(desktop):
           "a relative path after the dialog did not lead to the chosen file's directory")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--only")
-    args = parser.parse_args()
-
-    cases = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
-    if args.only:
-        cases = [c for c in cases if args.only in c[0]]
-    desktop = Desktop(args.build_dir)
+def run_cases(namespace, desktop, label, only=None):
+    """Runs every function named case_* of `namespace` (a module's globals)
+    against `desktop`, or those whose name holds `only`; prints PASS or FAIL
+    for each and a count under `label`. Returns the exit code: 0 when all
+    passed and at least one ran."""
+    cases = [(name[5:], fn) for name, fn in sorted(namespace.items()) if name.startswith("case_")]
+    if only:
+        cases = [c for c in cases if only in c[0]]
     passed = failed = 0
     try:
         desktop.start()
@@ -1372,8 +1362,20 @@ def main():
             desktop.end_programs()
     finally:
         desktop.stop()
-    print(f"e2e: {passed} passed, {failed} failed")
+    print(f"{label}: {passed} passed, {failed} failed")
     return 0 if failed == 0 and passed > 0 else 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--runtime-budget", type=int, default=0)
+    parser.add_argument("--only")
+    args = parser.parse_args()
+    ensure_display()
+    desktop = Desktop(args.build_dir)
+    desktop.runtime_budget = args.runtime_budget
+    return run_cases(globals(), desktop, "e2e", args.only)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@ at 144 DPI; the spy's window following the mouse, and its picture.
 
 Usage: spy_e2e.py --build-dir BUILD [--only NAME]
 
-Shares the display, the Wine prefix and the helpers of run_e2e.py; ends
+Shares the display (PARVEL_E2E_DISPLAY, or one of its own), the Wine prefix
+and the helpers of run_e2e.py; ends
 with a line 'spy e2e: N passed, N failed'. The picture of the spy over
 notepad goes to BUILD/e2e-work/spy-over-notepad.png.
 """
@@ -15,10 +16,9 @@ import os
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import CaseFailed, Desktop, check, windows_path  # noqa: E402
+from run_e2e import CaseFailed, Desktop, check, ensure_display, run_cases, windows_path  # noqa: E402
 
 NOTEPAD = "Untitled - Notepad"
 VIEWER = "Invoice - Viewer"
@@ -285,30 +285,8 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--only")
     args = parser.parse_args()
-    cases = [(name[5:], fn) for name, fn in sorted(globals().items()) if name.startswith("case_")]
-    if args.only:
-        cases = [c for c in cases if args.only in c[0]]
-    desktop = Desktop(args.build_dir)
-    passed = failed = 0
-    try:
-        desktop.start()
-        for name, fn in cases:
-            started = time.time()
-            try:
-                fn(desktop)
-                passed += 1
-                print(f"PASS {name} ({time.time() - started:.1f} s)", flush=True)
-            except CaseFailed as fault:
-                failed += 1
-                print(f"FAIL {name}: {fault}", flush=True)
-            except Exception:
-                failed += 1
-                print(f"FAIL {name}: {traceback.format_exc()}", flush=True)
-            desktop.end_programs()
-    finally:
-        desktop.stop()
-    print(f"spy e2e: {passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    ensure_display()
+    return run_cases(globals(), Desktop(args.build_dir), "spy e2e", args.only)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "interp/flow_control.h"
 #include "platform/sim/faults.h"
 #include "script_runner.h"
+#include "tests/temp_dir.h"
 #include "tools/parvelc/archive_writer.h"
 
 namespace fs = std::filesystem;
@@ -32,14 +33,7 @@ class FaultTest : public ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        char pattern[] = "/tmp/parvel-faults-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         sim::SetDriveRoot('t', dir_.c_str());
-    }
-    void TearDown() override {
-        ScriptTest::TearDown();
-        fs::remove_all(dir_);
     }
 
     // Puts the desktop back for another run of the same script: a fresh
@@ -85,7 +79,8 @@ class FaultTest : public ScriptTest {
         }
     }
 
-    std::string dir_;
+    TempDir temp_{"parvel-faults"};
+    const std::string dir_ = temp_.Path();
 };
 
 // --- files -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "interp/variables.h"
 #include "platform/file_ops.h"
 #include "test_support.h"
+#include "tests/temp_dir.h"
 #include "tools/parvelc/archive_writer.h"
 
 namespace fs = std::filesystem;
@@ -25,12 +26,8 @@ class FileCommandsTest : public ProgramTest {
   protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        char pattern[] = "/tmp/parvel-filecmd-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         sim::SetDriveRoot('t', dir_.c_str());
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The Linux path of T:\<relative> (relative uses backslashes).
     std::string Host(std::string relative) {
@@ -66,7 +63,8 @@ class FileCommandsTest : public ProgramTest {
     }
     int Level() { return atoi(Var("ERRORLEVEL").c_str()); }
 
-    std::string dir_;
+    TempDir temp_{"parvel-filecmd"};
+    const std::string dir_ = temp_.Path();
 };
 
 // --- Path routines -------------------------------------------------------
@@ -267,7 +265,7 @@ TEST_F(FileCommandsTest, FileDeleteCases) {
         {"T:\\", 1, {"a.tmp", "b.tmp", "c.tmp", "keep.txt", "sub"}},
     };
     for (const Case& c : cases) {
-        fs::remove_all(dir_);
+        fs::remove_all(dir_);  // each case starts from an empty drive
         MakeDir("sub");
         for (const char* name : {"a.tmp", "b.tmp", "c.tmp", "keep.txt"})
             Write(name, "x");
@@ -376,7 +374,7 @@ TEST_F(FileCommandsTest, FileCopyCases) {
          {{"out\\.keep", "new a"}, {"out\\a.txt", ""}}},
     };
     for (const Case& c : cases) {
-        fs::remove_all(dir_);
+        fs::remove_all(dir_);  // each case starts from an empty drive
         MakeDir("src\\sub.txt");
         MakeDir("out\\dir");
         Write("src\\a.txt", "new a");

@@ -8,6 +8,7 @@
 
 #include "interp/flow_control.h"
 #include "script_runner.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -210,18 +211,11 @@ class PathExistsTest : public IfCommandTest {
   protected:
     void SetUp() override {
         IfCommandTest::SetUp();
-        char pattern[] = "/tmp/parvel-exists-XXXXXX";
-        dir_ = mkdtemp(pattern);
         std::ofstream(dir_ + "/Report1.txt") << "x";
         mkdir((dir_ + "/Sub Dir").c_str(), 0755);
     }
-    void TearDown() override {
-        unlink((dir_ + "/Report1.txt").c_str());
-        rmdir((dir_ + "/Sub Dir").c_str());
-        rmdir(dir_.c_str());
-        IfCommandTest::TearDown();
-    }
-    std::string dir_;
+    TempDir temp_{"parvel-exists"};
+    const std::string dir_ = temp_.Path();
 };
 
 TEST_F(PathExistsTest, WildcardsCaseAndTrailingBackslash) {

@@ -22,7 +22,9 @@
 
 #include "package/archive_format.h"
 #include "package/script_archive.h"
+#include "parvel_version.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/compiler_cli.h"
@@ -58,12 +60,8 @@ class ParvelcTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::Reset();
-        char pattern[] = "/tmp/parvelc-test-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         runtime_ = Write("parvel.exe", FromText("MZ runtime image"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -114,7 +112,8 @@ class ParvelcTest : public ::testing::Test {
         return names;
     }
 
-    std::string dir_;
+    TempDir temp_{"parvelc-test"};
+    const std::string dir_ = temp_.Path();
     std::string runtime_;
     std::string out_;
     std::string err_;
@@ -463,11 +462,11 @@ TEST_F(ParvelcTest, ListShowsEveryEntry) {
     std::string output = PathOf("prog.exe");
     ASSERT_EQ(Run({scriptPath, "-o", output, "--runtime", runtime_}), parvelc::kExitOk) << err_;
     ASSERT_EQ(Run({"--list", output}), parvelc::kExitOk) << err_;
-    EXPECT_EQ(out_, output +
-                        ": archive at offset 16, header \"Parvel 2.64\", 2 entries\n"
-                        "  method        stored        full  name\n"
-                        "  stored            22          22  >PARVEL SCRIPT<\n"
-                        "  stored             4           4  a.txt\n");
+    EXPECT_EQ(out_, output + ": archive at offset 16, header \"Parvel " PARVEL_VERSION
+                             "\", 2 entries\n"
+                             "  method        stored        full  name\n"
+                             "  stored            22          22  >PARVEL SCRIPT<\n"
+                             "  stored             4           4  a.txt\n");
 
     EXPECT_EQ(Run({"--list", runtime_}), parvelc::kExitFailed);
     EXPECT_NE(err_.find("no archive"), std::string::npos) << err_;
@@ -743,7 +742,7 @@ TEST_F(ParvelcTest, CommandLineErrorsExitWithTwo) {
     EXPECT_EQ(Run({"--help"}), parvelc::kExitOk);
     EXPECT_NE(out_.find("--runtime"), std::string::npos);
     EXPECT_EQ(Run({"--version"}), parvelc::kExitOk);
-    EXPECT_EQ(out_, "parvelc 2.64\n");
+    EXPECT_EQ(out_, "parvelc " PARVEL_VERSION "\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "host/startup.h"
 #include "script_runner.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ class ProcessCommandsTest : public ScriptTest {
 };
 
 TEST_F(ProcessCommandsTest, RunStartsWithDirectoryAndShowModeAndGoesOn) {
-    char dir[] = "/tmp/parvel-run-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    std::string line = std::string("Run, notepad.exe, ") + dir + ", HIDE";
+    TempDir temp("parvel-run");
+    const std::string& dir = temp.Path();
+    std::string line = "Run, notepad.exe, " + dir + ", HIDE";
     struct {
         std::string line;
         std::string workingDir;
@@ -44,7 +45,6 @@ TEST_F(ProcessCommandsTest, RunStartsWithDirectoryAndShowModeAndGoesOn) {
     }
     EXPECT_TRUE(sim::AllChildrenClosed());
     EXPECT_TRUE(sim::Boxes().empty());
-    rmdir(dir);
 }
 
 TEST_F(ProcessCommandsTest, StartedProgramsInheritTheVariables) {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "package/script_archive.h"
+#include "parvel_version.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 #include "tests/unit/pe_fixtures.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/byte_fields.h"
@@ -148,6 +150,45 @@ TEST(ProgramResources, RebuildKeepsEveryResourceAndTheRestOfTheImage) {
         Bytes same = version->data;
         ASSERT_TRUE(RewriteVersionInfo(same, {}, error)) << error;
         EXPECT_EQ(version->data, same);
+    }
+}
+
+// The version is written once, in CMakeLists.txt: the runtimes' version
+// resource and manifest carry the one of this tree.
+TEST(ProgramResources, RuntimesCarryTheProjectVersion) {
+    std::vector<std::string> runtimes = BuiltRuntimes();
+    if (runtimes.empty()) GTEST_SKIP() << "no Windows runtime built in this tree";
+    const std::vector<uint16_t> numbers = {PARVEL_VERSION_MAJOR, PARVEL_VERSION_MINOR,
+                                           PARVEL_VERSION_PATCH, 0};
+    const std::string quad = std::to_string(PARVEL_VERSION_MAJOR) + "." +
+                             std::to_string(PARVEL_VERSION_MINOR) + "." +
+                             std::to_string(PARVEL_VERSION_PATCH) + ".0";
+    for (const std::string& path : runtimes) {
+        SCOPED_TRACE(path);
+        Bytes program = ReadBytes(path);
+        PeImage image;
+        std::string error;
+        std::vector<Resource> resources;
+        ASSERT_TRUE(ParsePeImage(program, image, error)) << error;
+        ASSERT_TRUE(ReadResources(program, image, resources, error)) << error;
+        const Resource* version = FindResource(resources, kVersionType, 1);
+        ASSERT_NE(nullptr, version);
+        VersionInfo info;
+        ASSERT_TRUE(ReadVersionInfo(version->data, info));
+        EXPECT_EQ(numbers, std::vector<uint16_t>(info.fileVersion, info.fileVersion + 4));
+        EXPECT_EQ(numbers, std::vector<uint16_t>(info.productVersion, info.productVersion + 4));
+        for (const char* key : {"FileVersion", "ProductVersion"}) {
+            std::string value = "(none)";
+            for (const auto& entry : info.strings) {
+                if (entry.first == key) value = entry.second;
+            }
+            EXPECT_EQ(PARVEL_VERSION, value) << key;
+        }
+        const Resource* manifest = FindResource(resources, kManifestType, 1);
+        ASSERT_NE(nullptr, manifest);
+        std::string text(manifest->data.begin(), manifest->data.end());
+        EXPECT_NE(std::string::npos, text.find("name=\"Parvel.Runtime\" version=\"" + quad + "\""))
+            << text;
     }
 }
 
@@ -393,12 +434,8 @@ class ResourceCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::Reset();
-        char pattern[] = "/tmp/parvelc-resources-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         script_ = Write("prog.txt", Bytes{'E', 'x', 'i', 't', '\n'});
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Write(const std::string& name, const Bytes& bytes) {
         std::string path = dir_ + "/" + name;
@@ -413,7 +450,8 @@ class ResourceCommandTest : public ::testing::Test {
         return RunParvelc(args, dir_ + "/bin/parvelc", out_, err_);
     }
 
-    std::string dir_;
+    TempDir temp_{"parvelc-resources"};
+    const std::string dir_ = temp_.Path();
     std::string script_;
     std::string out_;
     std::string err_;

@@ -24,6 +24,7 @@
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "script_runner.h"
+#include "tests/temp_dir.h"
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/command_syntax.h"
 
@@ -122,16 +123,9 @@ class ReferenceTest : public ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        char pattern[] = "/tmp/parvel-reference-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         fs::create_directories(dir_ + "/work");
         sim::SetDriveRoot('C', dir_.c_str());
         sim::SetCurrentDir("C:\\work");
-    }
-    void TearDown() override {
-        ScriptTest::TearDown();
-        fs::remove_all(dir_);
     }
 
     void Arrange(const std::string& what) {
@@ -263,7 +257,8 @@ class ReferenceTest : public ScriptTest {
         }
     }
 
-    std::string dir_;
+    TempDir temp_{"parvel-reference"};
+    const std::string dir_ = temp_.Path();
     platform::Window edit_ = nullptr;
     std::vector<parvelc::ArchiveEntry> installs_;
 };

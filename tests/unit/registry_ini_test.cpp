@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/registry.h"
 #include "test_support.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -29,16 +30,9 @@ class RegistryIniTest : public ProgramTest {
   protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        char pattern[] = "/tmp/parvel-ini-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         ASSERT_EQ(0, mkdir((dir_ + "/WINDOWS").c_str(), 0755));
         ASSERT_EQ(0, mkdir((dir_ + "/work").c_str(), 0755));
         sim::SetDriveRoot('C', dir_.c_str());
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(0, system(command.c_str()));
     }
     void Set(const char* name, const std::string& value) {
         ASSERT_TRUE(StoreVariable(name, value.c_str()));
@@ -60,7 +54,8 @@ class RegistryIniTest : public ProgramTest {
     void WriteFile(const std::string& linuxPath, const std::string& text) {
         std::ofstream(linuxPath, std::ios::binary) << text;
     }
-    std::string dir_;
+    TempDir temp_{"parvel-ini"};
+    const std::string dir_ = temp_.Path();
 };
 
 // ---- RegRead ----

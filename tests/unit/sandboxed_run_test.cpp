@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fuzz/sandboxed_run.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -62,9 +63,7 @@ fuzz_run::Outcome RunScript(const std::string& script) {
 class SandboxedRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/parvel-outside-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        outside_ = pattern;
+        ASSERT_FALSE(outside_.empty());
         fs::create_directories(outside_ + "/sub");
         std::ofstream(outside_ + "/canary.txt") << "canary";
         std::ofstream(outside_ + "/sub/inner.txt") << "inner";
@@ -72,11 +71,9 @@ class SandboxedRunTest : public ::testing::Test {
         ASSERT_NE(nullptr, getcwd(cwd_, sizeof cwd_));
         ASSERT_EQ(0, chdir(outside_.c_str()));
     }
-    void TearDown() override {
-        EXPECT_EQ(0, chdir(cwd_));
-        fs::remove_all(outside_);
-    }
-    std::string outside_;
+    void TearDown() override { EXPECT_EQ(0, chdir(cwd_)); }
+    TempDir temp_{"parvel-outside"};
+    const std::string outside_ = temp_.Path();
     char cwd_[4096];
 };
 

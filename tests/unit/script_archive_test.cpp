@@ -16,6 +16,7 @@
 
 #include "platform/sim/sim.h"
 #include "tests/fuzz/archive_fixtures.h"
+#include "tests/temp_dir.h"
 #include "tests/unit/pe_fixtures.h"
 
 namespace {
@@ -29,13 +30,7 @@ using fixtures::Stored;
 
 class ScriptArchiveTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        sim::Reset();
-        char pattern[] = "/tmp/parvel-archive-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { sim::Reset(); }
 
     std::string PathOf(const std::string& name) { return dir_ + "/" + name; }
 
@@ -74,7 +69,8 @@ class ScriptArchiveTest : public ::testing::Test {
         return result;
     }
 
-    std::string dir_;
+    TempDir temp_{"parvel-archive"};
+    const std::string dir_ = temp_.Path();
 };
 
 // ---- The generator and the scrambler ----
@@ -315,7 +311,7 @@ TEST_F(ScriptArchiveTest, OpenRefusesWhatIsNotAnArchive) {
 }
 
 TEST_F(ScriptArchiveTest, RefusesDamagedEntriesWithoutTouchingTheDestination) {
-    auto compressedWith = [](std::vector<fixtures::Token> tokens, uint32_t total) {
+    auto compressedWith = [](const std::vector<fixtures::Token>& tokens, uint32_t total) {
         Entry e;
         e.name = "bad";
         e.flag = archive::kFlagCompressed;

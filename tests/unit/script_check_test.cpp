@@ -17,6 +17,7 @@
 #include "platform/sim/sim.h"
 #include "script_runner.h"
 #include "tests/fuzz/sandboxed_run.h"
+#include "tests/temp_dir.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/script_check.h"
@@ -243,24 +244,21 @@ class CheckCommandTest : public ::testing::Test {
   protected:
     void SetUp() override {
         sim::Reset();
-        char pattern[] = "/tmp/parvelc-check-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
         std::ofstream(dir_ + "/parvel.exe", std::ios::binary) << "MZ runtime image";
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     std::string Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
         return dir_ + "/" + name;
     }
-    int Run(std::vector<std::string> args) {
+    int Run(const std::vector<std::string>& args) {
         out_.clear();
         err_.clear();
         return parvelc::RunParvelc(args, dir_ + "/parvelc", out_, err_);
     }
 
-    std::string dir_;
+    TempDir temp_{"parvelc-check"};
+    const std::string dir_ = temp_.Path();
     std::string out_;
     std::string err_;
 };

@@ -7,7 +7,7 @@
 #include "check_property.h"
 #include "package/script_store.h"
 #include "platform/environment.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "test_support.h"
 
 struct LineRun {

@@ -283,8 +283,7 @@ class LoadScriptTest : public ProgramTest {
     std::string WriteProgram(const std::string& content) {
         // One file per test: CTest runs the tests of this suite at the same time.
         std::string path = ::testing::TempDir() + "parvel_store_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                           ".exe";
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".exe";
         FILE* f = fopen(path.c_str(), "wb");
         EXPECT_NE(nullptr, f);
         fwrite(content.data(), 1, content.size(), f);

@@ -13,19 +13,15 @@
 #include "platform/files.h"
 #include "platform/ini.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
 class SimFilesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        sim::Reset();
-        char pattern[] = "/tmp/parvel-files-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string dir_;
+    void SetUp() override { sim::Reset(); }
+    TempDir temp_{"parvel-files"};
+    const std::string dir_ = temp_.Path();
 };
 
 TEST_F(SimFilesTest, MapsDrivesAndSeparators) {
@@ -61,6 +57,9 @@ TEST_F(SimFilesTest, DriveRootsCanBeSetAndResetRestoresThem) {
 }
 
 TEST_F(SimFilesTest, DefaultDriveRootsExistOnFirstUse) {
+    // An earlier run may have left the root: it must be made anew.
+    std::filesystem::remove_all("/tmp/parvel-sim/q");
+    ASSERT_FALSE(std::filesystem::exists("/tmp/parvel-sim/q"));
     sim::MapPath("Q:\\file.txt");
     EXPECT_TRUE(std::filesystem::is_directory("/tmp/parvel-sim/q"));
 }

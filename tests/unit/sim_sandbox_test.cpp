@@ -10,6 +10,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -102,11 +103,11 @@ TEST_F(SimSandboxTest, SeedingCopiesFilesButNoLinks) {
 // looked up like the script's parts, one of them would come first in the
 // listing and lose its file.
 TEST(SimSandboxPlaces, DirectoriesAboveTheDrivesAreNotLookedUpWithoutCase) {
-    char base[] = "/tmp/parvel-case-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(base));
+    TempDir temp("parvel-case");
+    const std::string base = temp.Path();
     const char* oldTmp = getenv("TMPDIR");
     std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
-    setenv("TMPDIR", base, 1);
+    setenv("TMPDIR", base.c_str(), 1);
     sim::Reset();
     std::string error;
     ASSERT_TRUE(sim::OpenSandbox(&error)) << error;
@@ -123,8 +124,8 @@ TEST(SimSandboxPlaces, DirectoriesAboveTheDrivesAreNotLookedUpWithoutCase) {
         for (int i = 0; i < 6; ++i) {
             if (mask & (1 << i)) variant[i] = char(toupper(static_cast<unsigned char>(variant[i])));
         }
-        std::filesystem::create_directories(std::string(base) + "/" + variant + "/c");
-        victims.push_back(std::string(base) + "/" + variant + "/c/victim.txt");
+        std::filesystem::create_directories(base + "/" + variant + "/c");
+        victims.push_back(base + "/" + variant + "/c/victim.txt");
         std::ofstream(victims.back()) << "keep";
     }
     EXPECT_FALSE(platform::DeleteFileAt("C:\\victim.txt"));
@@ -136,7 +137,6 @@ TEST(SimSandboxPlaces, DirectoriesAboveTheDrivesAreNotLookedUpWithoutCase) {
     for (const std::string& victim : victims)
         EXPECT_TRUE(std::filesystem::exists(victim)) << victim;
     sim::CloseSandbox(false);
-    std::filesystem::remove_all(base);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Shared set-up of the unit tests: a fresh Interpreter and a fresh sim.
 #pragma once
 
-#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,12 +24,10 @@ inline std::string VariableValue(const char* name) {
     return kept;
 }
 
-// Rebuilds the static objects in place, as a new process would have them.
+// Puts the program's objects and the sim back as a new process has them.
 inline void ResetProgramState() {
-    interpreter.~Interpreter();
-    new (&interpreter) Interpreter();
-    hostWindow.~HostWindow();
-    new (&hostWindow) HostWindow();
+    interpreter.SetInitialValues();
+    hostWindow.SetInitialValues();
     keySender.Reset();
     ExitCode = 0;
     sim::Reset();

@@ -42,6 +42,25 @@ TEST(FormatDecimal, WritesSignedDecimalWithoutLeadingZeros) {
     EXPECT_STREQ("0", out);
     FormatDecimal(2147483647, out);
     EXPECT_STREQ("2147483647", out);
+    EXPECT_EQ(2, FormatDecimal(-7, out));
+    EXPECT_STREQ("-7", out);
+}
+
+TEST(FormatUnsigned, WritesTheWholeUnsignedRange) {
+    char out[11];
+    EXPECT_EQ(10, FormatUnsigned(4294967295u, out));
+    EXPECT_STREQ("4294967295", out);
+    EXPECT_EQ(1, FormatUnsigned(0, out));
+    EXPECT_STREQ("0", out);
+    EXPECT_EQ(10, FormatUnsigned(2147483648u, out));
+    EXPECT_STREQ("2147483648", out);
+}
+
+TEST(IsLabel, TheTextEndsWithAColon) {
+    for (const char* label : {"start:", ":", "a b:", "::"})
+        EXPECT_TRUE(IsLabel(label)) << label;
+    for (const char* other : {"", "start", "start: ", ":start", "start:x"})
+        EXPECT_FALSE(IsLabel(other)) << other;
 }
 
 TEST(EqualsNoCase, FoldsOnlyAsciiLetters) {

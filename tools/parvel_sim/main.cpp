@@ -22,6 +22,7 @@
 #include "package/archive_format.h"
 #include "package/script_archive.h"
 #include "package/script_store.h"
+#include "parvel_version.h"
 #include "platform/sim/sim.h"
 #include "platform/ui.h"
 #include "tools/parvel_sim/scenario.h"
@@ -224,7 +225,7 @@ int main(int argc, char** argv) {
         "and prints what it did.",
         "parvel-sim"};
     app.footer(kFooter);
-    app.set_version_flag("--version", std::string("parvel-sim ") + PARVEL_SIM_VERSION);
+    app.set_version_flag("--version", std::string("parvel-sim ") + PARVEL_VERSION);
     std::string scriptPath, scenarioPath, filesDir;
     std::vector<std::string> maps;
     bool keep = false;
@@ -273,7 +274,7 @@ int main(int argc, char** argv) {
         printf("%s", app.help().c_str());
         return 0;
     } catch (const CLI::CallForVersion&) {
-        printf("parvel-sim %s\n", PARVEL_SIM_VERSION);
+        printf("parvel-sim %s\n", PARVEL_VERSION);
         return 0;
     } catch (const CLI::ParseError& e) {
         return UsageError(e.what());

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "parvel_version.h"
+
 namespace parvelc {
 
 // The header string of every archive this compiler writes: the compiler's
 // name and version. The runtime uses it only through its byte sum, which
 // seeds the scrambling of the entries' data.
-constexpr char kHeaderString[] = "Parvel 2.64";
+constexpr char kHeaderString[] = "Parvel " PARVEL_VERSION;
 
 struct ArchiveEntry {
     std::string name;

@@ -15,6 +15,7 @@
 
 #include "package/archive_format.h"
 #include "package/script_archive.h"
+#include "parvel_version.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/check_command.h"
@@ -29,9 +30,6 @@
 #include <stdlib.h>
 #endif
 
-#ifndef PARVELC_VERSION
-#define PARVELC_VERSION "2.64"
-#endif
 #ifndef PARVELC_DEFAULT_RUNTIME
 #define PARVELC_DEFAULT_RUNTIME ""
 #endif
@@ -453,7 +451,7 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         return kExitOk;
     }
     if (args[0] == "--version") {
-        out += "parvelc " PARVELC_VERSION "\n";
+        out += "parvelc " PARVEL_VERSION "\n";
         return kExitOk;
     }
     for (size_t i = 0; i < args.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/resource_ids.h"
 #include "tools/parvelc/version_resource.h"
 
 namespace parvelc {
@@ -21,7 +22,7 @@ struct ResourceOptions {
 };
 
 // The icon group that Explorer, the taskbar, the window and the tray show.
-constexpr uint16_t kMainIconGroup = 101;
+constexpr uint16_t kMainIconGroup = IDI_PARVEL;
 
 struct IconImage {
     uint8_t width = 0;  // 0 stands for 256

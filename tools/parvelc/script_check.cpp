@@ -31,7 +31,8 @@
 namespace parvelc {
 namespace {
 
-constexpr size_t kMaxLine = 16384;
+// The runtime's script store cuts lines at its longest text.
+constexpr size_t kMaxLine = size_t(kMaxText);
 // The most labels among which a missing label's likely meaning is sought.
 constexpr size_t kMaxLabelsForHints = 10000;
 

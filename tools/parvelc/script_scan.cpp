@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "interp/arg_splitter.h"
+#include "interp/text.h"
 #include "package/archive_format.h"
 
 namespace parvelc {
 namespace {
 
-constexpr size_t kMaxLineLength = 16384;
+// The runtime's script store cuts lines at its longest text.
+constexpr size_t kMaxLineLength = size_t(kMaxText);
 
 bool EqualsIgnoringCase(const char* text, const char* word) {
     for (; *text && *word; ++text, ++word) {

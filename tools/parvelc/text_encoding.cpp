@@ -78,7 +78,8 @@ uint32_t DecodeUtf8At(const std::string& text, size_t offset, size_t* length) {
     if (first < 0x80) {
         *length = 1;
         return first;
-    } else if ((first & 0xE0) == 0xC0) {
+    }
+    if ((first & 0xE0) == 0xC0) {
         size = 2, value = first & 0x1F, least = 0x80;
     } else if ((first & 0xF0) == 0xE0) {
         size = 3, value = first & 0x0F, least = 0x800;

@@ -73,11 +73,6 @@ bool IsWindowShown(Window window) {
 bool IsWindowMinimized(Window window) { return Valid(window) && sim::Info(window).minimized; }
 bool IsWindowAlive(Window window) { return Valid(window); }
 
-// The size kinds of the size message.
-constexpr uintptr_t kSizeRestored = 0;
-constexpr uintptr_t kSizeMinimized = 1;
-constexpr uintptr_t kSizeMaximized = 2;
-
 bool ShowWindowAs(Window window, int showCode) {
     if (!Valid(window) || !sim::IsAnswering(window)) return false;
     sim::SimWindow& w = sim::Info(window);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 
 namespace sim {
 
@@ -325,9 +325,14 @@ const std::vector<TrayMenuRecord>& TrayMenus();
 // The item the user picks the next time the tray menu opens (0: none).
 void QueueTrayMenuChoice(uint32_t command);
 
-// A watcher of what the program does, for the sim runner's trace: `kind`
-// is "line", "keys" (each key event), "typed" (what a key press types, in
-// the Send language), "box", "window", "run" or "shutdown".
+// A watcher of what the program does, for the sim runner's trace. The
+// kinds the sim reports: "line" (a script line about to run), "keys" (each
+// key event), "typed" (what a key press types, in the Send language),
+// "box" (a message box and its reply), "window" (another program's window
+// shown, hidden, moved, activated, closed or sent a message), "run" (a
+// program started) and "shutdown" (a shutdown request). The sim runner's
+// other events (the sandbox's files, notes, a scenario's expectations, the
+// end) are its own, not sent here.
 using TraceSink = void (*)(const char* kind, const std::string& text);
 void SetTraceSink(TraceSink sink);
 TraceSink CurrentTraceSink();

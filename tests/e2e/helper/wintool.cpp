@@ -39,8 +39,8 @@
 //                                         then "KEY\tVALUE" per string; exit 1 when none
 //   wintool icon EXE SIZE                 the program's icons: "groups N" (ExtractIconEx),
 //                                         then "extracted RRGGBB" for the first group's
-//                                         large icon and "loaded W H RRGGBB" for icon
-//                                         101 loaded at SIZE pixels: the colour of the
+//                                         large icon and "loaded W H RRGGBB" for the
+//                                         icon IDI_PARVEL at SIZE pixels: the colour of the
 //                                         centre pixel; exit 1 when there is none
 //
 // WINDOW is a handle like 0x1234, or --title TEXT [--class NAME], or
@@ -52,6 +52,8 @@
 #include <windows.h>
 
 #include <shellapi.h>
+
+#include "resources/resource_ids.h"
 
 namespace {
 
@@ -464,8 +466,8 @@ int Icon(const char* exe, int size) {
     }
     HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) return 1;
-    HICON icon =
-        static_cast<HICON>(LoadImageA(module, MAKEINTRESOURCEA(101), IMAGE_ICON, size, size, 0));
+    HICON icon = static_cast<HICON>(
+        LoadImageA(module, MAKEINTRESOURCEA(IDI_PARVEL), IMAGE_ICON, size, size, 0));
     int code = 1;
     ICONINFO info;
     if (icon != nullptr && GetIconInfo(icon, &info)) {

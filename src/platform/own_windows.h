@@ -17,7 +17,7 @@ using MessageHandler = bool (*)(Window window, uint32_t message, uintptr_t wpara
 // background. Returns false on failure.
 bool RegisterWindowClass(const char* className, MessageHandler handler);
 
-struct WindowSpec {
+struct WindowParams {
     const char* className;
     const char* title;
     uint32_t style;
@@ -41,7 +41,7 @@ constexpr uint32_t kExStyleTopmost = 0x00000008;
 
 // Creates a window; its creation message reaches the class's handler before
 // this returns. Null on failure.
-Window CreateWindowFrom(const WindowSpec& spec);
+Window CreateWindowFrom(const WindowParams& params);
 void DestroyWindowNow(Window window);
 
 // One-shot use of the system's window timers: the host stops a timer when

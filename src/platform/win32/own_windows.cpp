@@ -2,7 +2,7 @@
 // registered class, which hands each message to the class's core handler.
 #include <windows.h>
 
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "resources/resource_ids.h"
 
 namespace platform {
@@ -57,14 +57,14 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
     return true;
 }
 
-Window CreateWindowFrom(const WindowSpec& spec) {
-    int x = spec.x == kDefaultPosition ? CW_USEDEFAULT : spec.x;
-    int y = spec.y == kDefaultPosition ? CW_USEDEFAULT : spec.y;
-    int w = spec.width == kDefaultPosition ? CW_USEDEFAULT : spec.width;
-    int h = spec.height == kDefaultPosition ? CW_USEDEFAULT : spec.height;
-    HMENU menu = (spec.style & WS_CHILD) ? reinterpret_cast<HMENU>(spec.childId) : nullptr;
-    HWND window = CreateWindowExA(spec.exStyle, spec.className, spec.title, spec.style, x, y, w, h,
-                                  reinterpret_cast<HWND>(spec.parent), menu,
+Window CreateWindowFrom(const WindowParams& params) {
+    int x = params.x == kDefaultPosition ? CW_USEDEFAULT : params.x;
+    int y = params.y == kDefaultPosition ? CW_USEDEFAULT : params.y;
+    int w = params.width == kDefaultPosition ? CW_USEDEFAULT : params.width;
+    int h = params.height == kDefaultPosition ? CW_USEDEFAULT : params.height;
+    HMENU menu = (params.style & WS_CHILD) ? reinterpret_cast<HMENU>(params.childId) : nullptr;
+    HWND window = CreateWindowExA(params.exStyle, params.className, params.title, params.style, x,
+                                  y, w, h, reinterpret_cast<HWND>(params.parent), menu,
                                   GetModuleHandleA(nullptr), nullptr);
     return reinterpret_cast<Window>(window);
 }

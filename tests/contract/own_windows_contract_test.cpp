@@ -4,7 +4,7 @@
 #include "contract/contract_window.h"
 #include "contract/driver.h"
 #include "platform/desktop.h"
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/timing.h"
 
 using namespace platform;
@@ -96,22 +96,22 @@ bool StoppingHandler(Window window, uint32_t message, uintptr_t wparam, intptr_t
 
 TEST_F(HostContract, AStoppedTimerNeverFiresAndTheLoopEndsWithItsCode) {
     ASSERT_TRUE(RegisterWindowClass("ParvelStoppingContract", StoppingHandler));
-    WindowSpec spec = {"ParvelStoppingContract",
-                       "Parvel stopping",
-                       kStyleOverlappedWindow,
-                       0,
-                       kDefaultPosition,
-                       kDefaultPosition,
-                       200,
-                       100,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelStoppingContract",
+                         "Parvel stopping",
+                         kStyleOverlappedWindow,
+                         0,
+                         kDefaultPosition,
+                         kDefaultPosition,
+                         200,
+                         100,
+                         nullptr,
+                         0};
     Window window = CreateWindowFrom(spec);
     ASSERT_NE(nullptr, window);
-    WindowSpec child = {"static", "a child", kStyleChild | kStyleVisible, 0, 5, 5, 50, 20,
-                        window,   7};
+    WindowParams child = {"static", "a child", kStyleChild | kStyleVisible, 0, 5, 5, 50, 20,
+                          window,   7};
     EXPECT_NE(nullptr, CreateWindowFrom(child));
-    WindowSpec unknown = {
+    WindowParams unknown = {
         "ParvelNoSuchClass", "x", kStyleOverlappedWindow, 0, 0, 0, 10, 10, nullptr, 0};
     EXPECT_EQ(nullptr, CreateWindowFrom(unknown));
 
@@ -153,16 +153,16 @@ bool NoteHandled(Window, uint32_t message, uintptr_t wparam, intptr_t, intptr_t*
 TEST_F(HostContract, EndRequestsAreTakenAndOtherMessagesStayQueued) {
     static bool registered = false;
     if (!registered) registered = RegisterWindowClass("ParvelEndRequestContract", NoteHandled);
-    WindowSpec spec = {"ParvelEndRequestContract",
-                       "end requests",
-                       kStyleOverlappedWindow,
-                       0,
-                       10,
-                       10,
-                       200,
-                       100,
-                       nullptr,
-                       0};
+    WindowParams spec = {"ParvelEndRequestContract",
+                         "end requests",
+                         kStyleOverlappedWindow,
+                         0,
+                         10,
+                         10,
+                         200,
+                         100,
+                         nullptr,
+                         0};
     Window window = CreateWindowFrom(spec);
     ASSERT_NE(nullptr, window);
     handled.clear();

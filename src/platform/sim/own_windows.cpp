@@ -3,7 +3,7 @@
 // expiry to the next instead of waiting.
 #include <algorithm>
 
-#include "platform/host.h"
+#include "platform/own_windows.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/state.h"
 #include "resources/resource_ids.h"
@@ -60,34 +60,34 @@ bool RegisterWindowClass(const char* className, MessageHandler handler) {
     return true;
 }
 
-Window CreateWindowFrom(const WindowSpec& spec) {
+Window CreateWindowFrom(const WindowParams& params) {
     if (sim::Failing(sim::Service::WindowCreate)) return nullptr;
-    if (!S().failingClass.empty() && S().failingClass == spec.className) return nullptr;
+    if (!S().failingClass.empty() && S().failingClass == params.className) return nullptr;
     sim::SimWindow w;
-    w.className = spec.className;
-    w.title = spec.title != nullptr ? spec.title : "";
-    w.style = spec.style;
-    w.exStyle = spec.exStyle;
-    w.visible = (spec.style & kStyleVisible) != 0;
+    w.className = params.className;
+    w.title = params.title != nullptr ? params.title : "";
+    w.style = params.style;
+    w.exStyle = params.exStyle;
+    w.visible = (params.style & kStyleVisible) != 0;
     w.thread = sim::kOwnThread;
-    w.childId = spec.childId;
-    bool child = (spec.style & kStyleChild) != 0;
-    (child ? w.parent : w.owner) = spec.parent;
-    int32_t x = spec.x == kDefaultPosition ? 40 : spec.x;
-    int32_t y = spec.y == kDefaultPosition ? 40 : spec.y;
-    int32_t width = spec.width == kDefaultPosition ? 400 : spec.width;
-    int32_t height = spec.height == kDefaultPosition ? 300 : spec.height;
+    w.childId = params.childId;
+    bool child = (params.style & kStyleChild) != 0;
+    (child ? w.parent : w.owner) = params.parent;
+    int32_t x = params.x == kDefaultPosition ? 40 : params.x;
+    int32_t y = params.y == kDefaultPosition ? 40 : params.y;
+    int32_t width = params.width == kDefaultPosition ? 400 : params.width;
+    int32_t height = params.height == kDefaultPosition ? 300 : params.height;
     w.rect = {x, y, x + width, y + height};
     bool known = false;
     for (const ClassEntry& c : Classes()) {
-        if (!sim::SameNoCase(c.name, spec.className)) continue;
+        if (!sim::SameNoCase(c.name, params.className)) continue;
         w.handler = c.handler;
         known = true;
     }
     // The system's control classes have no core handler; any other class
     // that was never registered makes no window.
     for (const char* control : kControlClasses) {
-        known = known || sim::SameNoCase(control, spec.className);
+        known = known || sim::SameNoCase(control, params.className);
     }
     if (!known) return nullptr;
     Window handle = sim::NewWindow(w);
