@@ -1,15 +1,21 @@
 #!/bin/bash
-# Builds the libFuzzer targets of the archive reader, the stream decoder and
-# the interpreter (any text run as a script on the sim) with clang
-# (AddressSanitizer and UndefinedBehaviorSanitizer on), and runs each target
-# for SECONDS seconds (default 30), starting from the kept corpus of the
-# repository (tests/fuzz/corpus/TARGET) and generated seeds; the script
-# target uses a dictionary of the language's names. At the end each target
-# prints its executions and coverage.
+# Builds the libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer on) and runs them side by side for SECONDS
+# seconds each (default 30):
+#   fuzz_stream_decoder   the decoder of compressed entries
+#   fuzz_script_archive   the archive reader on whole program files
+#   fuzz_script_run       any text run as a script on the sim, in a sandbox
+#   fuzz_parvelc_input    parvelc compiling a script with its FileInstall
+#                         and --add files, in a sandbox, read back
+# Each target starts from its kept corpus in the repository
+# (tests/fuzz/corpus/TARGET) and its seeds; the script targets use a
+# dictionary of the language's names. At the end each target prints its
+# executions and coverage.
 # Usage: tools/fuzz.sh [SECONDS]
 #        tools/fuzz.sh --keep-corpus SECONDS   also merges what the run found
-#                                            into the kept corpus (minimised)
-# The corpora grow in build/fuzz/corpus-*; crashes land in build/fuzz/crashes/.
+#                                            into the kept corpora, minimised
+# The corpora grow in build/fuzz/corpus-*; crashes land in build/fuzz/crashes/;
+# the sandboxes of the script targets lie in build/fuzz/tmp/ while they run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 keep=0
@@ -19,7 +25,13 @@ if [ "${1:-}" = "--keep-corpus" ]; then
 fi
 seconds=${1:-30}
 out=build/fuzz
-mkdir -p "$out/crashes" "$out/corpus-stream" "$out/corpus-archive" "$out/corpus-script"
+targets=(fuzz_stream_decoder fuzz_script_archive fuzz_script_run fuzz_parvelc_input)
+declare -A kept=([fuzz_stream_decoder]=stream [fuzz_script_archive]=archive
+                 [fuzz_script_run]=script [fuzz_parvelc_input]=parvelc)
+mkdir -p "$out/crashes"
+for target in "${targets[@]}"; do
+    mkdir -p "$out/corpus-${kept[$target]}" "tests/fuzz/corpus/${kept[$target]}"
+done
 
 cxx=${CXX_FUZZ:-clang++}
 # The version header that CMake makes for its builds.
@@ -31,53 +43,112 @@ reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
                 src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/system.cpp
                 src/platform/sim/state.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)
-
-echo "== building the fuzz targets"
-"$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_stream_decoder.cpp "${reader_sources[@]}" \
-    -o "$out/fuzz_stream_decoder"
-"$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_script_archive.cpp "${reader_sources[@]}" \
-    -o "$out/fuzz_script_archive"
-# The interpreter target runs the whole core on the sim.
+# The script targets run the whole core on the sim, with parvelc's own
+# sources (the checker, whose promise the interpreter target holds).
 core_sources=($(ls src/host/*.cpp src/package/*.cpp src/interp/*.cpp src/window/*.cpp \
                    src/input/*.cpp src/commands/*.cpp src/platform/sim/*.cpp))
-# With parvelc's checker, whose promise it holds on every input.
-checker_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
-"$cxx" "${common[@]}" "${sanitize[@]}" tests/fuzz/fuzz_script_run.cpp \
-    "${core_sources[@]}" "${checker_sources[@]}" -o "$out/fuzz_script_run"
-"$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds"
+compiler_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
+
+echo "== building the fuzz targets"
+# Every source once, eight at a time, into objects with the sanitizers and
+# the fuzzer's coverage; then each target links the ones it needs.
+flags="${common[*]} -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+objdir=$out/obj
+rm -rf "$objdir"
+mkdir -p "$objdir"
+objects() { for source in "$@"; do echo "$objdir/$(echo "$source" | tr / _).o"; done; }
+printf '%s\n' "${core_sources[@]}" "${compiler_sources[@]}" tests/fuzz/fuzz_*.cpp |
+    xargs -P 8 -I{} sh -c "$cxx $flags -c {} -o $objdir/\$(echo {} | tr / _).o" ||
+    { echo "building the fuzz targets FAILED"; exit 1; }
+link() {  # target, objects...
+    local target=$1
+    shift
+    "$cxx" "${sanitize[@]}" "$@" -o "$out/$target" || return 1
+}
+built=0
+link fuzz_stream_decoder $(objects tests/fuzz/fuzz_stream_decoder.cpp "${reader_sources[@]}") ||
+    built=1
+link fuzz_script_archive $(objects tests/fuzz/fuzz_script_archive.cpp "${reader_sources[@]}") ||
+    built=1
+link fuzz_script_run $(objects tests/fuzz/fuzz_script_run.cpp "${core_sources[@]}" \
+    "${compiler_sources[@]}") || built=1
+link fuzz_parvelc_input $(objects tests/fuzz/fuzz_parvelc_input.cpp "${core_sources[@]}" \
+    "${compiler_sources[@]}") || built=1
+"$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds" ||
+    built=1
+"$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/interp/command_table.cpp \
+    src/interp/text.cpp -o "$out/make_dictionary" || built=1
+[ "$built" -eq 0 ] || { echo "building the fuzz targets FAILED"; exit 1; }
+
 rm -rf "$out/seeds-stream" "$out/seeds-archive"
 "$out/make_seeds" "$out/seeds-stream" "$out/seeds-archive"
-"$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/interp/command_table.cpp src/interp/text.cpp \
-    -o "$out/make_dictionary"
 grep -oE '^    \{"[A-Z0-9]+",' src/input/send_language.cpp | sed -E 's/.*"(.*)".*/\1/' |
     "$out/make_dictionary" >"$out/script.dict"
+# parvelc's input adds the lines that place files and give options.
+{
+    cat "$out/script.dict"
+    for word in file add output check encoding version run-as icon; do
+        echo "\"\\x0a#### $word \""
+    done
+} >"$out/parvelc.dict"
+declare -A seeds=([fuzz_stream_decoder]="$out/seeds-stream" [fuzz_script_archive]="$out/seeds-archive"
+                  [fuzz_script_run]=tests/fuzz/scripts [fuzz_parvelc_input]=tests/fuzz/parvelc)
+declare -A options=([fuzz_stream_decoder]="" [fuzz_script_archive]=""
+                    [fuzz_script_run]="-dict=$out/script.dict"
+                    [fuzz_parvelc_input]="-dict=$out/parvelc.dict")
 
+# The sandboxes of the script targets: below the build tree, so that one
+# left by a crash is found there (and removed by the next run).
+rm -rf "$out/tmp"
+mkdir -p "$out/tmp"
+export TMPDIR="$PWD/$out/tmp"
+
+run() {  # target
+    local target=$1
+    local corpus="$out/corpus-${kept[$target]}" keep_dir="tests/fuzz/corpus/${kept[$target]}"
+    # shellcheck disable=SC2086
+    "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+        -print_final_stats=1 -artifact_prefix="$out/crashes/$target-" ${options[$target]} \
+        "$corpus" "$keep_dir" "${seeds[$target]}" >"$out/$target.log" 2>&1
+}
+
+echo "== fuzzing ${targets[*]} for $seconds s, side by side"
+pids=()
+for target in "${targets[@]}"; do
+    run "$target" & pids+=($!)
+done
 status=0
-run() {  # target, working corpus, kept corpus, seeds, further options...
-    local target=$1 corpus=$2 kept=$3 seeds=$4
-    shift 4
-    mkdir -p "$kept"
-    echo "== fuzzing $target for $seconds s"
-    if ! "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
-        -print_final_stats=1 -artifact_prefix="$out/crashes/$target-" "$@" \
-        "$corpus" "$kept" "$seeds" >"$out/$target.log" 2>&1; then
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if ! wait "${pids[$i]}"; then
         tail -40 "$out/$target.log"
         echo "$target FAILED (log: $out/$target.log)"
         status=1
-        return
+        continue
     fi
-    local executions coverage
     executions=$(grep -E '^stat::number_of_executed_units' "$out/$target.log" | grep -oE '[0-9]+$')
     coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$out/$target.log" | tail -1)
     echo "$target: ${executions:-?} executions, ${coverage:-no coverage figure}"
     if [ "$keep" -eq 1 ]; then
-        "$out/$target" -merge=1 "$kept" "$corpus" >>"$out/$target.log" 2>&1
-        echo "$target: kept corpus now $(ls "$kept" | wc -l) inputs"
+        # A fresh merge of the kept corpus, what the run found and the seeds:
+        # the smallest set of inputs that gives the same coverage.
+        keep_dir="tests/fuzz/corpus/${kept[$target]}"
+        merged="$out/merged-${kept[$target]}"
+        rm -rf "$merged"
+        mkdir -p "$merged"
+        # shellcheck disable=SC2086
+        if "$out/$target" -merge=1 -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+            ${options[$target]} "$merged" "$keep_dir" "$out/corpus-${kept[$target]}" \
+            "${seeds[$target]}" >>"$out/$target.log" 2>&1 && [ -n "$(ls "$merged")" ]; then
+            rm -rf "$keep_dir"
+            mv "$merged" "$keep_dir"
+            echo "$target: kept corpus now $(ls "$keep_dir" | wc -l) inputs"
+        else
+            echo "$target: the merge FAILED; the kept corpus is left as it was"
+            status=1
+        fi
     fi
     echo "$target passed"
-}
-run fuzz_stream_decoder "$out/corpus-stream" tests/fuzz/corpus/stream "$out/seeds-stream"
-run fuzz_script_archive "$out/corpus-archive" tests/fuzz/corpus/archive "$out/seeds-archive"
-run fuzz_script_run "$out/corpus-script" tests/fuzz/corpus/script tests/fuzz/scripts \
-    -dict="$out/script.dict"
+done
+rm -rf "$out/tmp"
 exit $status

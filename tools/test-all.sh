@@ -96,7 +96,7 @@ else
 fi
 
 # == fuzz: a short bounded run of the fuzz targets ==
-echo "== fuzzing the archive reader, the stream decoder and the interpreter"
+echo "== fuzzing the archive reader, the stream decoder, the interpreter and parvelc's input"
 if tools/fuzz.sh 20 >build/fuzz.log 2>&1; then
     passed=$((passed + 1))
     grep -E 'passed$' build/fuzz.log

@@ -399,6 +399,63 @@ TEST_F(ParvelcTest, AbsoluteSourcePathsAndTheDefaultOutput) {
     EXPECT_EQ(parvelc::SourcePathFor("/s", "\\abs\\b.txt"), "/abs/b.txt");
 }
 
+// Where the FileInstall sources of a compile are read is the locator's
+// choice: given one, an absolute name is no path of the machine.
+std::string boxForSources;
+std::string SourceInBox(const std::string&, const std::string& name) {
+    return boxForSources + "/" + std::to_string(name.size()) + ".txt";
+}
+
+TEST_F(ParvelcTest, ALocatorDecidesWhereSourcesAreRead) {
+    std::string outside = Write("outside/secret.txt", "secret");
+    boxForSources = PathOf("box");
+    Write("box/" + std::to_string(outside.size()) + ".txt", "boxed");
+    std::string script = Write("s.aut", "FileInstall, " + outside + ", x\n");
+    std::string output = PathOf("s.exe");
+    out_.clear();
+    err_.clear();
+    ASSERT_EQ(parvelc::kExitOk, parvelc::RunParvelc({script, "--runtime", runtime_},
+                                                    PathOf("bin/parvelc"), out_, err_, SourceInBox))
+        << err_;
+    Bytes content;
+    ASSERT_EQ(kArchiveOk, Extract(output, outside, &content));
+    EXPECT_EQ(FromText("boxed"), content);
+    Write("t.aut", "FileInstall, ab, x\n");
+    EXPECT_EQ(parvelc::kExitFailed,
+              parvelc::RunParvelc({PathOf("t.aut"), "--runtime", runtime_}, PathOf("bin/parvelc"),
+                                  out_, err_, SourceInBox));
+    EXPECT_NE(std::string::npos, err_.find("cannot read " + boxForSources + "/2.txt")) << err_;
+}
+
+// A UTF-8 script is stored in Windows-1252, and so are the names its
+// FileInstall lines ask for; the source files keep their UTF-8 names, and
+// an --add name is given as the script spells it.
+TEST_F(ParvelcTest, AUtf8ScriptFindsItsSourcesByTheirOwnNames) {
+    Write("\xC3\xA9t\xC3\xA9.txt", "summer");  // "été.txt"
+    std::string script = Write("s.aut",
+                               "FileInstall, \xC3\xA9t\xC3\xA9.txt, a.txt\n"
+                               "FileInstall, caf\xC3\xA9.txt, b.txt\n");
+    std::string coffee = Write("coffee.bin", "black");
+    ASSERT_EQ(parvelc::kExitOk,
+              Run({script, "--runtime", runtime_, "--add", "caf\xC3\xA9.txt=" + coffee}))
+        << err_;
+    Bytes content;
+    ASSERT_EQ(kArchiveOk, Extract(PathOf("s.exe"), "\xE9t\xE9.txt", &content));
+    EXPECT_EQ(FromText("summer"), content);
+    ASSERT_EQ(kArchiveOk, Extract(PathOf("s.exe"), "caf\xE9.txt", &content));
+    EXPECT_EQ(FromText("black"), content);
+    // A missing source is named as the script spells it.
+    Write("t.aut", "FileInstall, na\xC3\xAFve.txt, c.txt\n");
+    EXPECT_EQ(parvelc::kExitFailed, Run({PathOf("t.aut"), "--runtime", runtime_}));
+    EXPECT_NE(std::string::npos,
+              err_.find("\"na\xC3\xAFve.txt\": cannot read " + PathOf("na\xC3\xAFve.txt")))
+        << err_;
+    // An --add name the code page cannot hold is refused.
+    EXPECT_EQ(parvelc::kExitFailed,
+              Run({script, "--runtime", runtime_, "--add", "\xE2\x98\x83=" + coffee}));
+    EXPECT_NE(std::string::npos, err_.find("code page lacks")) << err_;
+}
+
 TEST_F(ParvelcTest, ListShowsEveryEntry) {
     std::string scriptPath = Write("prog.txt", "FileInstall, a.txt, x\n");
     Write("a.txt", "tiny");

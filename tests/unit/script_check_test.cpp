@@ -16,6 +16,7 @@
 #include "interp/text.h"
 #include "platform/sim/sim.h"
 #include "script_runner.h"
+#include "tests/fuzz/sandboxed_run.h"
 #include "tests/temp_dir.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
@@ -324,7 +325,10 @@ TEST_F(CheckCommandTest, CompileStoresTheConvertedTextAndShowsWarnings) {
     EXPECT_EQ(0, Run({dir_ + "/u.aut", "--runtime", dir_ + "/parvel.exe", "--encoding", "raw"}));
 }
 
-// The fuzz corpus and the examples on the sim, with a Notepad to meet.
+// The fuzz corpus and the examples on the sim, with a Notepad to meet:
+// each in a sandbox of its own and within a bound of key and mouse events,
+// as the fuzz target runs them (the corpus deletes files and sends
+// billions of keys on purpose).
 class CheckedCorpusTest : public ScriptTest {};
 
 TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
@@ -339,11 +343,17 @@ TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
         ResetProgramState();
         scriptStore.ClearStore();
         sim::SetTimeLimit(60000);
+        sim::SetEventLimit(fuzz_run::kEventLimit);
+        sim::SetLineLimit(fuzz_run::kLineLimit);
+        std::string error;
+        ASSERT_TRUE(sim::OpenSandbox(&error)) << error;
+        sim::SetCurrentDir("C:\\script");
         sim::Window notepad = sim::AddWindow("Notepad", "Untitled - Notepad");
         sim::SetForeground(notepad);
         std::ifstream in(path, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         Run(text);
+        sim::CloseSandbox(false);
         EXPECT_FALSE(LinesRunWithoutError().empty());
     }
 }

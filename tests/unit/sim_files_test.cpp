@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/file_ops.h"
 #include "platform/files.h"
+#include "platform/ini.h"
 #include "platform/sim/sim.h"
 #include "tests/temp_dir.h"
 
@@ -107,6 +111,41 @@ TEST_F(SimFilesTest, RefusesWhatIsNoFile) {
     EXPECT_EQ(nullptr, platform::CreateFileForWrite((dir_ + "/no/such/dir.txt").c_str()));
     EXPECT_EQ(-1, platform::FileLength(nullptr));
     EXPECT_FALSE(platform::FileClose(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Past the bound of bytes written, writes fail as on a full disk and leave
+// what was there.
+TEST_F(SimFilesTest, WritesPastTheWriteBoundFailAsOnAFullDisk) {
+    sim::SetWriteLimit(100);
+    const std::string a = dir_ + "/a.txt", b = dir_ + "/b.txt", c = dir_ + "/c.txt";
+    const std::string ini = dir_ + "/s.ini";
+    std::ofstream(c) << "old";
+    const std::string sixty(60, 'x');
+    platform::File file = platform::CreateFileForWrite(a.c_str());
+    ASSERT_NE(nullptr, file);
+    EXPECT_TRUE(platform::FileWrite(file, sixty.data(), 60));
+    EXPECT_TRUE(platform::WriteIniValue(ini.c_str(), "s", "k", "v"));  // 10 bytes: 70
+    EXPECT_FALSE(platform::FileWrite(file, sixty.data(), 60));
+    EXPECT_TRUE(platform::FileWrite(file, sixty.data(), 30));  // 100: exactly full
+    EXPECT_TRUE(platform::FileClose(file));
+    EXPECT_EQ(90u, Contents(a).size());
+    EXPECT_FALSE(platform::CopyFileTo(a.c_str(), b.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(b));
+    EXPECT_FALSE(platform::CopyFileTo(a.c_str(), c.c_str()));
+    EXPECT_EQ("old", Contents(c));
+    EXPECT_FALSE(platform::WriteIniValue(ini.c_str(), "s", "k", "w"));
+    EXPECT_EQ("[s]\r\nk=v\r\n", Contents(ini));
+    sim::SetWriteLimit(0);
+    EXPECT_TRUE(platform::CopyFileTo(a.c_str(), b.c_str()));
 }
 
 }  // namespace

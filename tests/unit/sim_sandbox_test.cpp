@@ -1,5 +1,6 @@
 // The sim's sandbox: every path a script can write lands inside it, and the
 // changes of a run are listed.
+#include <ctype.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/sim/sim.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -92,6 +94,49 @@ TEST_F(SimSandboxTest, SeedingCopiesFilesButNoLinks) {
     EXPECT_TRUE(std::filesystem::is_regular_file(dir_ + "/c/script/sub/a.txt"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/c/script/link")));
     std::filesystem::remove_all(from);
+}
+
+// The directories above the sandbox are taken as they are: only the parts
+// below a drive's root are looked up without regard to case. Beside the
+// sandbox lie 63 directories whose names differ from its name only in
+// case, each with the file the script deletes; were the sandbox's own path
+// looked up like the script's parts, one of them would come first in the
+// listing and lose its file.
+TEST(SimSandboxPlaces, DirectoriesAboveTheDrivesAreNotLookedUpWithoutCase) {
+    TempDir temp("parvel-case");
+    const std::string base = temp.Path();
+    const char* oldTmp = getenv("TMPDIR");
+    std::string savedTmp = oldTmp != nullptr ? oldTmp : "";
+    setenv("TMPDIR", base.c_str(), 1);
+    sim::Reset();
+    std::string error;
+    ASSERT_TRUE(sim::OpenSandbox(&error)) << error;
+    if (oldTmp != nullptr) {
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    std::string name = std::filesystem::path(sim::SandboxDir()).filename().string();
+    ASSERT_EQ(0u, name.rfind("parvel", 0));
+    std::vector<std::string> victims;
+    for (int mask = 1; mask < 64; ++mask) {
+        std::string variant = name;
+        for (int i = 0; i < 6; ++i) {
+            if (mask & (1 << i)) variant[i] = char(toupper(static_cast<unsigned char>(variant[i])));
+        }
+        std::filesystem::create_directories(base + "/" + variant + "/c");
+        victims.push_back(base + "/" + variant + "/c/victim.txt");
+        std::ofstream(victims.back()) << "keep";
+    }
+    EXPECT_FALSE(platform::DeleteFileAt("C:\\victim.txt"));
+    EXPECT_FALSE(platform::RemoveEmptyDirectory("C:\\nothing"));
+    platform::FoundFile found;
+    platform::FileSearch search = platform::StartFileSearch("C:\\victim.*", &found);
+    EXPECT_EQ(nullptr, search);
+    if (search != nullptr) platform::EndFileSearch(search);
+    for (const std::string& victim : victims)
+        EXPECT_TRUE(std::filesystem::exists(victim)) << victim;
+    sim::CloseSandbox(false);
 }
 
 }  // namespace

@@ -86,7 +86,9 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
 }
 
 bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
-                   const std::string& encoding, bool noCheck, std::string& err) {
+                   const std::string& encoding, bool noCheck, std::string& err,
+                   PreparedText* prepared) {
+    if (prepared != nullptr) *prepared = PreparedText();
     // Text of plain ASCII has nothing to convert; without the check it is
     // stored as it is, with no copy made.
     if (noCheck && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }))
@@ -114,6 +116,10 @@ bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
         return false;
     }
     bytes.assign(result.stored.begin(), result.stored.end());
+    if (prepared != nullptr) {
+        prepared->converted = result.converted;
+        prepared->bomDropped = result.bomDropped;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <utility>
 
+#include <algorithm>
 #include <set>
 
 #include "package/archive_format.h"
@@ -160,6 +161,7 @@ struct Options {
     ResourceOptions resources;
     std::string encoding = "1252";
     bool noCheck = false;
+    SourceLocator locateSource = SourcePathFor;
 };
 
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
@@ -240,7 +242,15 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
         return kExitFailed;
     }
-    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err))
+    // A UTF-8 script is stored in the code page; so are the names it asks
+    // the archive for, and an --add name (given as the script spells it)
+    // must be stored the same way to be found. Only text beyond ASCII can
+    // change: only then is the text as written kept (for the source names).
+    std::string asWritten;
+    if (std::any_of(scriptBytes.begin(), scriptBytes.end(), [](uint8_t b) { return b >= 0x80; }))
+        asWritten.assign(scriptBytes.begin(), scriptBytes.end());
+    PreparedText encoded;
+    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err, &encoded))
         return kExitFailed;
     std::string runtimePath;
     if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
@@ -294,6 +304,16 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
     for (const auto& addition : options.additions) {
         ArchiveEntry entry;
         entry.name = addition.first;
+        if (encoded.converted) {
+            EncodedScript name = EncodeScript(addition.first, options.encoding);
+            if (!name.unfit.empty()) {
+                err += "parvelc: error: --add " + addition.first +
+                       ": the name has a character that the script's code page lacks\n";
+                failed = true;
+                continue;
+            }
+            entry.name = name.text;
+        }
         if (!ReadWholeFile(addition.second, entry.data, reason)) {
             err += "parvelc: error: --add " + addition.first + "=" + addition.second +
                    ": cannot read " + addition.second + ": " + reason + "\n";
@@ -316,17 +336,34 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
         err += scriptPath + ":" + std::to_string(error.line) + ": error: " + error.text + "\n";
         failed = true;
     }
+    // The source files go by the names as the script's file spells them: a
+    // UTF-8 script's names are UTF-8, as this system's file names are. (On
+    // Windows the file calls take names in the code page: the stored ones.)
+    std::vector<std::string> spelled;
+    for (const FileInstallReference& reference : scan.files)
+        spelled.push_back(reference.name);
+#ifndef _WIN32
+    if (encoded.converted) {
+        ScanResult written = ScanFileInstalls(encoded.bomDropped ? asWritten.substr(3) : asWritten);
+        bool aligned = written.files.size() == scan.files.size();
+        for (size_t i = 0; aligned && i < scan.files.size(); ++i)
+            aligned = written.files[i].line == scan.files[i].line;
+        for (size_t i = 0; aligned && i < scan.files.size(); ++i)
+            spelled[i] = written.files[i].name;
+    }
+#endif
     const std::string scriptDirectory = DirectoryOf(scriptPath);
-    for (const FileInstallReference& reference : scan.files) {
+    for (size_t i = 0; i < scan.files.size(); ++i) {
+        const FileInstallReference& reference = scan.files[i];
         if (names.count(reference.name)) continue;  // stored once, by its first source
         ArchiveEntry entry;
         entry.name = reference.name;
-        std::string source = SourcePathFor(scriptDirectory, reference.name);
+        std::string source = options.locateSource(scriptDirectory, spelled[i]);
         if (!ReadWholeFile(source, entry.data, reason)) {
             err += scriptPath + ":" + std::to_string(reference.line) + ": error: FileInstall " +
-                   "source " + Quoted(reference.name) + ": cannot read " + source + ": " + reason +
-                   ". Put the file there, or give it with --add " +
-                   Quoted(reference.name + "=PATH") + ".\n";
+                   "source " + Quoted(spelled[i]) + ": cannot read " + source + ": " + reason +
+                   ". Put the file there, or give it with --add " + Quoted(spelled[i] + "=PATH") +
+                   ".\n";
             failed = true;
             names.insert(reference.name);  // one message per name
             continue;
@@ -407,7 +444,7 @@ std::string SourcePathFor(const std::string& scriptDirectory, const std::string&
 }
 
 int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
-               std::string& err) {
+               std::string& err, SourceLocator locateSource) {
     if (args.empty()) return UsageError("no script given.", err);
     if (args[0] == "--help" || args[0] == "-h") {
         out += kUsage;
@@ -428,6 +465,7 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         return ListProgram(args[1], out, err);
     }
     Options options;
+    if (locateSource != nullptr) options.locateSource = locateSource;
     std::set<std::string> addedNames;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];

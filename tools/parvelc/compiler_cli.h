@@ -12,12 +12,17 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the program could not be made, or the listing failed
 constexpr int kExitUsage = 2;   // the command line is wrong
 
+// Where a compile reads the source of a FileInstall name, given the
+// script's directory: SourcePathFor (below) unless the caller gives its
+// own, as the fuzz target does to keep every source inside its sandbox.
+using SourceLocator = std::string (*)(const std::string& scriptDirectory, const std::string& name);
+
 // Runs one parvelc command. `args` are the words after the program name,
 // `selfPath` the running parvelc's own file (the default runtime is looked
 // for beside it). Normal output is appended to `out`, warnings and errors
 // to `err`. Returns the exit code.
 int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
-               std::string& err);
+               std::string& err, SourceLocator locateSource = nullptr);
 
 // The files tried, in order, when no --runtime is given: for `target`
 // (win32 or win64; empty when --target was not given, which means win32

@@ -789,6 +789,8 @@ CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
         return result;
     }
     EncodedScript encoded = EncodeScript(bytes, options.encoding);
+    result.converted = encoded.converted;
+    result.bomDropped = encoded.bomDropped;
     if (encoded.bomDropped) {
         result.diagnostics.push_back(
             {1, 1, Severity::Note,

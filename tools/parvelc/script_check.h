@@ -44,6 +44,8 @@ struct CheckResult {
     std::vector<StoredLine> lines;
     std::vector<Diagnostic> diagnostics;  // in line and column order
     bool unfitCharacters = false;         // the code page lacks a character: nothing can be stored
+    bool converted = false;               // UTF-8 text turned into the code page
+    bool bomDropped = false;              // a leading UTF-8 byte-order mark removed
     bool HasErrors() const;
 };
 

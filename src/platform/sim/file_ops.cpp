@@ -52,22 +52,32 @@ bool WildMatch(const char* pattern, const char* name) {
     return *pattern == '\0';
 }
 
-std::string LinuxPath(const char* path) {
-    std::string p = sim::MapPath(path);
+// The mapped path made absolute, and in `rootLength` the length of the
+// directory at its start that is taken as it is: the drive's root, or the
+// working directory that a relative path is put below.
+std::string LinuxPath(const char* path, size_t* rootLength) {
+    std::string p = sim::MapPathWithRoot(path, rootLength);
     if (p.empty() || p[0] != '/') {
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd) == nullptr) return std::string();
         p = std::string(cwd) + "/" + p;
+        *rootLength = strlen(cwd);
     }
     return p;
 }
 
-// A mapped (Linux) path with every part that exists spelled as on disk,
-// found without regard to case, as Windows finds it; the parts from the
-// first missing one on are kept as written.
-std::string ResolvedLinux(const std::string& mapped) {
-    std::string result;
-    size_t at = 1;
+// A mapped (Linux) path with every part below its first `rootLength`
+// characters that exists spelled as on disk, found without regard to case,
+// as Windows finds it; the parts from the first missing one on are kept as
+// written. The root itself is never looked up: the directories above a
+// drive are not the script's, and a name there that differs only in case
+// leads elsewhere.
+std::string ResolvedLinux(const std::string& mapped, size_t rootLength) {
+    if (rootLength > mapped.size()) rootLength = mapped.size();
+    std::string result = mapped.substr(0, rootLength);
+    while (!result.empty() && result.back() == '/')
+        result.pop_back();
+    size_t at = rootLength;
     bool missing = false;
     while (at <= mapped.size()) {
         size_t end = mapped.find('/', at);
@@ -95,8 +105,9 @@ std::string ResolvedLinux(const std::string& mapped) {
 }
 
 std::string Resolved(const char* path) {
-    std::string mapped = LinuxPath(path);
-    return mapped.empty() ? mapped : ResolvedLinux(mapped);
+    size_t rootLength = 0;
+    std::string mapped = LinuxPath(path, &rootLength);
+    return mapped.empty() ? mapped : ResolvedLinux(mapped, rootLength);
 }
 
 struct Match {
@@ -109,13 +120,15 @@ std::vector<Match> Matches(const char* pattern) {
     std::vector<Match> found;
     size_t length = strlen(pattern);
     if (length == 0 || pattern[length - 1] == '\\' || pattern[length - 1] == '/') return found;
-    std::string mapped = LinuxPath(pattern);
+    size_t rootLength = 0;
+    std::string mapped = LinuxPath(pattern, &rootLength);
     size_t slash = mapped.rfind('/');
     if (mapped.empty() || slash == std::string::npos || slash + 1 == mapped.size()) return found;
     // The directory parts are found without regard to case; the last part
     // is the pattern matched against the names in that directory.
     std::string last = mapped.substr(slash + 1);
-    std::string dir = slash == 0 ? std::string() : ResolvedLinux(mapped.substr(0, slash));
+    std::string dir =
+        slash == 0 ? std::string() : ResolvedLinux(mapped.substr(0, slash), rootLength);
     if (dir == "/") dir.clear();
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
     if (d == nullptr) return found;
@@ -230,6 +243,7 @@ bool CopyFileTo(const char* from, const char* to) {
          (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino))) {
         return false;
     }
+    if (!sim::TakeWriteBudget(uint64_t(sourceInfo.st_size))) return false;  // the disk is full
     FILE* in = fopen(source.c_str(), "rb");
     if (in == nullptr) return false;
     FILE* out = fopen(target.c_str(), "wb");

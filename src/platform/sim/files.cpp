@@ -44,7 +44,13 @@ platform::File OpenMapped(const char* path, const char* mode) {
 namespace sim {
 
 std::string MapPath(const char* path) {
-    if (SandboxActive()) return SandboxMapPath(path);
+    size_t rootLength = 0;
+    return MapPathWithRoot(path, &rootLength);
+}
+
+std::string MapPathWithRoot(const char* path, size_t* rootLength) {
+    *rootLength = 0;
+    if (SandboxActive()) return SandboxMapPath(path, rootLength);
     std::string result(path);
     for (char& c : result) {
         if (c == '\\') c = '/';
@@ -57,6 +63,7 @@ std::string MapPath(const char* path) {
     while (rest < result.size() && result[rest] == '/')
         ++rest;
     if (root.empty() || root.back() != '/') root += '/';
+    *rootLength = root.size() - 1;
     return root + result.substr(rest);
 }
 
@@ -111,7 +118,8 @@ int32_t FileRead(File file, void* buffer, int32_t size) {
 // do: two handles on one file see each other's writes in order.
 bool FileWrite(File file, const void* data, int32_t size) {
     if (file == nullptr || size < 0) return false;
-    if (sim::Failing(sim::Service::FileWrite)) return false;
+    if (sim::Failing(sim::Service::FileWrite) || !sim::TakeWriteBudget(uint64_t(size)))
+        return false;
     return fwrite(data, 1, size_t(size), F(file)) == size_t(size) && fflush(F(file)) == 0;
 }
 

@@ -69,6 +69,10 @@ bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
 }
 
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    uint64_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    if (!sim::TakeWriteBudget(size)) return false;  // the disk is full: the file stays
     FILE* stream = fopen(path.c_str(), "wb");
     if (stream == nullptr) return false;
     bool ok = true;

@@ -191,6 +191,7 @@ std::string EventText(const sim::KeyEvent& e) {
 // ever cannot exhaust the test's memory.
 void Log(const sim::KeyEvent& e) {
     sim::State& s = S();
+    sim::CountInputEvent();
     if (s.keyEvents.size() < sim::kMaxLoggedKeyEvents) s.keyEvents.push_back(e);
     if (s.traceSink != nullptr) sim::Trace("keys", EventText(e));
 }

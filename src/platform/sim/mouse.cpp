@@ -22,6 +22,7 @@ namespace platform {
 
 void SendMouseEvent(uint32_t flags, int32_t x, int32_t y) {
     sim::State& s = S();
+    sim::CountInputEvent();
     if (s.mouseEvents.size() < sim::kMaxLoggedMouseEvents)
         s.mouseEvents.push_back({flags, x, y, s.now});
     // As on the system, the position counts only for a move.

@@ -149,6 +149,12 @@ int RunMessageLoop() {
             s.quitPosted = false;
             return s.quitCode;
         }
+        // A run past its bound of key and mouse events or of lines ends as
+        // one past its time limit does.
+        if (sim::PastCountBounds()) {
+            s.timeLimitReached = true;
+            return -1;
+        }
         if (!s.queue.empty()) {
             sim::Posted m = s.queue.front();
             s.queue.pop_front();
@@ -190,6 +196,12 @@ void QuitMessageLoop(int code) {
 
 bool TakeEndRequest(Window window, bool closeAllowed) {
     sim::State& s = S();
+    // A blocking step that runs past the run's bounds is ended as the user
+    // would end it: it stops and the program ends, the limit reached.
+    if (sim::PastRunBounds()) {
+        s.timeLimitReached = true;
+        return true;
+    }
     // Other programs and the user go on acting while the program is busy.
     for (;;) {
         auto due = NextScheduled();
@@ -218,6 +230,7 @@ bool TakeEndRequest(Window window, bool closeAllowed) {
 }
 
 void NoteLineRun(int32_t lineNumber, const char* text) {
+    ++S().linesRun;
     if (S().traceSink == nullptr) return;  // nobody watching: nothing to build
     sim::Trace("line", std::to_string(lineNumber) + ": " + text);
 }

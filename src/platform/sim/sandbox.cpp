@@ -177,10 +177,11 @@ namespace sim {
 
 bool SandboxActive() { return Box().active; }
 
-std::string SandboxMapPath(const char* path) {
+std::string SandboxMapPath(const char* path, size_t* rootLength) {
     std::vector<std::string> parts;
     char letter = FullParts(path, &parts);
     std::string result = RootOf(letter);
+    if (rootLength != nullptr) *rootLength = result.size();
     for (const std::string& part : parts)
         result += "/" + part;
     return result;

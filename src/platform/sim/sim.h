@@ -82,8 +82,36 @@ void Advance(uint64_t ms);
 // hour of virtual time), so a script that never ends cannot hang a test.
 void SetTimeLimit(uint64_t ms);
 // Whether the last message loop stopped because the time limit passed
-// (rather than because the program quit it).
+// (rather than because the program quit it), or because the run went past
+// its bound of key and mouse events or of lines.
 bool TimeLimitReached();
+// Bounds the key and mouse events of a run (0, the default after Reset: no
+// bound). Once a run has made more, it ends as if the time limit had
+// passed: a blocking step (a Send, a pause of KeyDelay or WinDelay) stops
+// at its next look for an end request, which it takes as one; the message
+// loop returns at its next turn; TimeLimitReached is true. A time limit
+// that passes during a blocking step ends it the same way, so neither a
+// Send of a billion keys nor a pause of 2147483647 ms keeps a run busy.
+void SetEventLimit(uint64_t events);
+// The key and mouse events made since Reset, logged or not.
+uint64_t InputEventCount();
+// Bounds the lines a run may run, main and adlib lines alike (0, the
+// default: no bound); past it the run ends the same way, at the message
+// loop's next turn, so after at most one more tick's batch. Lines that cost
+// real time but no virtual time (32767 file searches a tick) then cannot
+// keep a run busy for a hundred ticks of its time limit.
+void SetLineLimit(uint64_t lines);
+// The lines run since Reset.
+uint64_t LinesRunCount();
+// Bounds the bytes the program may write from now on (0, the default: no
+// bound): file writes, file copies and every rewrite of an INI file count
+// in full. A write that would pass it fails as on a full disk, writing
+// nothing; a copy or an INI write that would pass it leaves the destination
+// as it was. So a loop cannot fill the disk, nor spend minutes rewriting an
+// ever longer INI file.
+void SetWriteLimit(uint64_t bytes);
+// The bytes counted against that bound since it was set.
+uint64_t BytesWrittenCount();
 // From now on, creating a window of this class fails (empty: none fails).
 void FailWindowCreation(const char* className);
 
@@ -222,7 +250,9 @@ struct FileChange {
 std::vector<FileChange> SandboxChanges();
 // Removes the sandbox's directory (unless `keep`); the mapping ends.
 void CloseSandbox(bool keep);
-std::string SandboxMapPath(const char* path);
+// The Linux path of `path` in the sandbox; `rootLength`, when given, gets
+// the length of its drive's root directory at the start.
+std::string SandboxMapPath(const char* path, size_t* rootLength = nullptr);
 
 // What GetProgramPath returns (a path of the script's own kind); empty by default.
 void SetProgramPath(const char* path);

@@ -57,6 +57,15 @@ uint64_t Now() { return S().now; }
 void Advance(uint64_t ms) { S().now += ms; }
 void SetTimeLimit(uint64_t ms) { S().timeLimit = ms; }
 bool TimeLimitReached() { return S().timeLimitReached; }
+void SetEventLimit(uint64_t events) { S().inputEventLimit = events; }
+uint64_t InputEventCount() { return S().inputEvents; }
+void SetLineLimit(uint64_t lines) { S().lineLimit = lines; }
+uint64_t LinesRunCount() { return S().linesRun; }
+uint64_t BytesWrittenCount() { return S().bytesWritten; }
+void SetWriteLimit(uint64_t bytes) {
+    S().writeLimit = bytes;
+    S().bytesWritten = 0;
+}
 void FailWindowCreation(const char* className) { S().failingClass = className; }
 void SetBoxAnswerer(BoxAnswerer answerer) { S().boxAnswerer = std::move(answerer); }
 

@@ -44,6 +44,16 @@ struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
     bool timeLimitReached = false;
+    // The key and mouse events made since Reset, and their bound (0: none);
+    // the same for the lines run.
+    uint64_t inputEvents = 0;
+    uint64_t inputEventLimit = 0;
+    uint64_t linesRun = 0;
+    uint64_t lineLimit = 0;
+    // The bytes the program wrote (writes, copies, INI files rewritten)
+    // since the bound was set, and the bound (0: none).
+    uint64_t bytesWritten = 0;
+    uint64_t writeLimit = 0;
     std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
@@ -145,6 +155,30 @@ bool CloseOnRequest(Window w);
 // Delivers a message to one of the program's own windows; false when the
 // window has no handler or the handler passed it on.
 bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intptr_t* result);
+// MapPath, and in `rootLength` how many characters at the start of the
+// result name the drive's root directory (0 when the path has no drive):
+// the root is taken as it is, only the parts below it are looked up
+// without regard to case.
+std::string MapPathWithRoot(const char* path, size_t* rootLength);
+// Counts one key or mouse event of the program.
+inline void CountInputEvent() { ++S().inputEvents; }
+// Counts `bytes` about to be written: false, counting nothing, when they
+// would pass the bound of bytes written; the write then fails as on a full
+// disk.
+inline bool TakeWriteBudget(uint64_t bytes) {
+    State& s = S();
+    if (s.writeLimit != 0 && bytes > s.writeLimit - s.bytesWritten) return false;
+    s.bytesWritten += bytes;
+    return true;
+}
+// Whether the run went past its bounds of key and mouse events or of lines.
+inline bool PastCountBounds() {
+    const State& s = S();
+    return (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit) ||
+           (s.lineLimit != 0 && s.linesRun > s.lineLimit);
+}
+// Whether the run went past any of its bounds, the virtual time limit too.
+inline bool PastRunBounds() { return S().now > S().timeLimit || PastCountBounds(); }
 
 // Appends a record to one of the sim's logs of what the program did. A
 // log keeps the latest kLogRecords records: when full, its older half is
