@@ -9,7 +9,6 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <new>
 #include <string>
 #include <vector>
 
@@ -52,8 +51,7 @@ struct Outcome {
 inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = false) {
     Outcome outcome;
     interpreter.SetInitialValues();
-    hostWindow.~HostWindow();
-    new (&hostWindow) HostWindow();
+    hostWindow.SetInitialValues();
     sim::Reset();
     std::string error;
     if (!sim::OpenSandbox(&error)) return outcome;
