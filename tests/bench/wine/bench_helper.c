@@ -29,8 +29,8 @@ static double Now(void) {
 }
 
 static int Rename(const char* file, int delay) {
-    HWND window = CreateWindowExA(0, "STATIC", "Parvel bench waiting", WS_OVERLAPPEDWINDOW, 10,
-                                  10, 200, 100, NULL, NULL, GetModuleHandleA(NULL), NULL);
+    HWND window = CreateWindowExA(0, "STATIC", "Parvel bench waiting", WS_OVERLAPPEDWINDOW, 10, 10,
+                                  200, 100, NULL, NULL, GetModuleHandleA(NULL), NULL);
     if (window == NULL) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     double start = Now();
