@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "client_pixels.h"
 #include "contract/driver.h"
 #include "resources/resource_ids.h"
 
@@ -255,35 +256,12 @@ std::string SystemMenuItems(platform::Window window) {
 }
 
 bool ShowsInk(platform::Window window) {
-    // The client area copied into a bitmap of our own, searched for a
-    // pixel that is not the white of the background.
-    HWND hwnd = reinterpret_cast<HWND>(window);
-    RECT client;
-    if (!GetClientRect(hwnd, &client) || client.right <= 0 || client.bottom <= 0) return false;
-    HDC source = GetDC(hwnd);
-    HDC copy = CreateCompatibleDC(source);
-    BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    // Any pixel that is not the white of the background.
     bool ink = false;
-    if (bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(copy, bitmap);
-        BitBlt(copy, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
-        GdiFlush();
-        const uint32_t* pixel = static_cast<const uint32_t*>(bits);
-        for (LONG i = 0; i < client.right * client.bottom && !ink; ++i)
-            ink = (pixel[i] & 0xFFFFFF) != 0xFFFFFF;
-        SelectObject(copy, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(copy);
-    ReleaseDC(hwnd, source);
+    LookAtClientPixels(reinterpret_cast<HWND>(window), [&](uint32_t pixel) {
+        ink = pixel != 0xFFFFFF;
+        return !ink;
+    });
     return ink;
 }
 

@@ -695,21 +695,15 @@ void Checker::CheckFlow() {
     // Returns that no subroutine reaches.
     std::set<int> reached;
     bool complete = !unknownJumps_;
-    for (int target : gosubTargets_) {
-        complete = Walk(info, main_, target, 0,
-                        [&](int at, int) {
-                            reached.insert(at);
-                            return true;
-                        }) &&
-                   complete;
-    }
-    for (int target : adlibTargets_) {
-        complete = Walk(info, main_, target, 0,
-                        [&](int at, int) {
-                            reached.insert(at);
-                            return true;
-                        }) &&
-                   complete;
+    for (const std::vector<int>* targets : {&gosubTargets_, &adlibTargets_}) {
+        for (int target : *targets) {
+            complete = Walk(info, main_, target, 0,
+                            [&](int at, int) {
+                                reached.insert(at);
+                                return true;
+                            }) &&
+                       complete;
+        }
     }
     for (int at = 1; at <= count; ++at) {
         const Flow& flow = flowAt(at);

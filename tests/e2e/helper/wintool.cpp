@@ -53,6 +53,7 @@
 
 #include <shellapi.h>
 
+#include "client_pixels.h"
 #include "resources/resource_ids.h"
 
 namespace {
@@ -362,36 +363,14 @@ int Key(HWND window, const char* vk) {
     return 0;
 }
 
-// Counts the dark pixels of the client area, copied into a bitmap first.
+// Counts the dark pixels of the client area.
 int Ink(HWND window) {
-    RECT client;
-    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return 1;
-    HDC source = GetDC(window);
-    HDC copy = CreateCompatibleDC(source);
-    BITMAPINFO info;
-    memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = client.right;
-    info.bmiHeader.biHeight = -client.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     long dark = 0;
-    if (bitmap != nullptr) {
-        HGDIOBJ old = SelectObject(copy, bitmap);
-        BitBlt(copy, 0, 0, client.right, client.bottom, source, 0, 0, SRCCOPY);
-        GdiFlush();
-        const DWORD* pixel = static_cast<const DWORD*>(bits);
-        for (LONG i = 0; i < client.right * client.bottom; ++i) {
-            DWORD p = pixel[i];
-            dark += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 0xA0;
-        }
-        SelectObject(copy, old);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(copy);
-    ReleaseDC(window, source);
+    bool painted = LookAtClientPixels(window, [&](uint32_t p) {
+        dark += ((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)) < 3 * 0xA0;
+        return true;
+    });
+    if (!painted) return 1;
     printf("%ld\n", dark);
     return 0;
 }
