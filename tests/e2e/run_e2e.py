@@ -298,9 +298,27 @@ class Desktop:
         check(rc == 0, f"no window {title!r} of class {class_name!r} appeared")
         return Window(out.splitlines()[0])
 
-    def press(self, window, button):
-        rc, _ = self.wintool("press", window.handle, button)
-        check(rc == 0, f"no button {button!r} in {window}")
+    def wait_children(self, window, class_name, timeout=10):
+        """The window's children of that class, waited for: a window is
+        listed from the moment it exists, before its controls are made."""
+        deadline = time.time() + timeout
+        while True:
+            found = [c for c in self.children(window) if c.class_name.lower() == class_name]
+            if found:
+                return found
+            check(time.time() < deadline, f"no {class_name} control in {window} after {timeout} s")
+            time.sleep(0.05)
+
+    def press(self, window, button, timeout=5):
+        """Clicks the button; waited for, as a dialog is listed before its
+        controls are made."""
+        deadline = time.time() + timeout
+        while True:
+            rc, _ = self.wintool("press", window.handle, button)
+            if rc == 0:
+                return
+            check(time.time() < deadline, f"no button {button!r} in {window}")
+            time.sleep(0.1)
 
 
 def wait_exit(process, timeout=20):
@@ -312,9 +330,15 @@ def wait_exit(process, timeout=20):
     return process.returncode
 
 
-def box_text(desktop, box):
-    statics = [c for c in desktop.children(box) if c.class_name.lower() == "static" and c.text]
-    return statics[-1].text if statics else ""
+def box_text(desktop, box, timeout=5):
+    """The box's message; waited for, as the box is listed before its
+    controls are made and filled. Empty when none appears in time."""
+    deadline = time.time() + timeout
+    while True:
+        statics = [c for c in desktop.children(box) if c.class_name.lower() == "static" and c.text]
+        if statics or time.time() >= deadline:
+            return statics[-1].text if statics else ""
+        time.sleep(0.05)
 
 
 # The cases. Each takes the desktop and raises CaseFailed on a fault.
@@ -671,6 +695,7 @@ def start_compiled(desktop, script, name):
     process = desktop.start_program(desktop.compile(script, name))
     main = desktop.wait_window(class_name="Parvel")
     check(main.text == "Compiled Parvel v2.64 Script.", f"main window title {main.text!r}")
+    desktop.wait_children(main, "edit")
     return process, main
 
 
@@ -1121,7 +1146,7 @@ def case_run_starts_programs_as_asked_and_goes_on(desktop):
     faults = []
     for option, title, look in runs:
         window = desktop.wait_window(title=title)
-        texts = [c.text for c in desktop.children(window)]
+        texts = [c.text for c in desktop.wait_children(window, "static")]
         if texts != [windows_path(folder)]:
             faults.append(f"{title}: started in {texts}, expected {windows_path(folder)!r}")
         _, _, width, height = window_size(desktop, window)
@@ -1185,8 +1210,7 @@ def case_inputbox_takes_what_is_typed_into_it(desktop):
     wait_for_log(log, f"[{typed}]\n")
 
     box = desktop.wait_window(title="Parvel secret", class_name="#32770")
-    edits = [c for c in desktop.children(box) if c.class_name.lower() == "edit"]
-    check(edits, "the input box has no edit field")
+    edits = desktop.wait_children(box, "edit")
     hidden_by = desktop.send(edits[0], EM_GETPASSWORDCHAR)
     check(hidden_by == str(ord("*")), f"the edit field shows {hidden_by!r} for every character")
     rc, _ = desktop.wintool("type", box.handle, "hunter2")
