@@ -3,9 +3,9 @@
 
 #include "commands/dialog_commands.h"
 
-#include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
@@ -17,7 +17,7 @@ namespace {
 // A box of a hidden program is owned by its main window, shown for the
 // length of the box and hidden again afterwards.
 bool ShowMainForBox() {
-    platform::Window main = hostWindow.mainWindow;
+    platform::Window main = programRecord.MainWindow;
     bool hidden = main != nullptr && !platform::IsWindowShown(main);
     if (hidden) platform::ShowWindowAs(main, platform::kShowShow);
     return hidden;
@@ -25,13 +25,13 @@ bool ShowMainForBox() {
 
 void HideMainAfterBox(bool hidden) {
     if (!hidden) return;
-    platform::ShowWindowAs(hostWindow.mainWindow, platform::kShowMinimize);
-    platform::ShowWindowAs(hostWindow.mainWindow, platform::kShowHide);
+    platform::ShowWindowAs(programRecord.MainWindow, platform::kShowMinimize);
+    platform::ShowWindowAs(programRecord.MainWindow, platform::kShowHide);
 }
 
 int ShowOwnedBox(const char* text, const char* title, uint32_t style) {
     bool hidden = ShowMainForBox();
-    int reply = platform::ShowMessageBox(hostWindow.mainWindow, text, title, style);
+    int reply = platform::ShowMessageBox(programRecord.MainWindow, text, title, style);
     HideMainAfterBox(hidden);
     return reply;
 }
@@ -88,7 +88,7 @@ void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos) {
     }
     InputResult[0] = '\0';
     bool hidden = ShowMainForBox();
-    platform::RunDialog(IDD_INPUTBOX, hostWindow.mainWindow, InputDialogMessage);
+    platform::RunDialog(IDD_INPUTBOX, programRecord.MainWindow, InputDialogMessage);
     HideMainAfterBox(hidden);
     SetVariable(name, InputResult);
 }
@@ -102,7 +102,7 @@ void Interpreter::CmdSplashTextOn(char* line, char* rest, int32_t& pos) {
     ArgSplitter(',', line, title, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     CopyText(SplashText, rest);
-    platform::Window splash = hostWindow.splashWindow;
+    platform::Window splash = programRecord.SplashWindow;
     if (splash == nullptr) return;
     int32_t w = DecimalValue(width), h = DecimalValue(height);
     platform::Rect screen = {0, 0, 0, 0};

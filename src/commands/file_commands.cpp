@@ -8,10 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/flow_control.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "package/script_archive.h"
 #include "platform/file_ops.h"
@@ -390,7 +390,7 @@ void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
     // A start folder longer than the dialog's own path buffers is left out:
     // the dialog then opens where it would without one.
     const char* startFolder = strlen(rest) < size_t(platform::kMaxPathSize) ? rest : "";
-    if (!platform::ChooseFileToOpen(hostWindow.mainWindow, "Select File", kFilter, startFolder,
+    if (!platform::ChooseFileToOpen(programRecord.MainWindow, "Select File", kFilter, startFolder,
                                     flags, chosen, int(sizeof chosen))) {
         ErrorLevel(1);
         return;

@@ -1,10 +1,9 @@
 // Processes and system commands: Run, RunWait and Shutdown.
-#include "host/host_window.h"
-#include "host/startup.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
@@ -22,7 +21,7 @@ int ShowCodeOf(const char* option) {
 }
 
 bool CloseAllButTheMainWindow(platform::Window window, void*) {
-    if (window != hostWindow.mainWindow) ForceCloseWindow(window);
+    if (window != programRecord.MainWindow) ForceCloseWindow(window);
     return !keySender.EndRequested;
 }
 
@@ -64,11 +63,11 @@ void Interpreter::RunWaitTick() {
 
 void Interpreter::CmdShutdown(char* rest) {
     uint32_t code = uint32_t(DecimalValue(rest));
-    if (osVersionInfo.isNT && !platform::EnableShutdownPrivilege()) {
+    if (programRecord.Os == OsFamily::NT && !platform::EnableShutdownPrivilege()) {
         ReportError(IDS_SHUTDOWN_DENIED);
         return;
     }
-    if (osVersionInfo.is95Family && (code & kShutdownForce)) {
+    if (programRecord.Os == OsFamily::Windows95 && (code & kShutdownForce)) {
         platform::EnumerateTopWindows(CloseAllButTheMainWindow, nullptr);
         code &= ~kShutdownForce;
         if (keySender.EndRequested) return;  // the user ended the program meanwhile

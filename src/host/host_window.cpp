@@ -6,6 +6,7 @@
 #include "host/step_engine.h"
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "platform/desktop.h"
 #include "platform/own_windows.h"
 #include "platform/shell.h"
@@ -36,9 +37,9 @@ void CreateChildWindows(platform::Window main) {
                                      platform::kDefaultPosition,
                                      main,
                                      0};
-    hostWindow.splashWindow = platform::CreateWindowFrom(splash);
-    if (hostWindow.splashWindow != nullptr) {
-        platform::ShowWindowAs(hostWindow.splashWindow, platform::kShowHide);
+    programRecord.SplashWindow = platform::CreateWindowFrom(splash);
+    if (programRecord.SplashWindow != nullptr) {
+        platform::ShowWindowAs(programRecord.SplashWindow, platform::kShowHide);
     }
 }
 
@@ -52,9 +53,7 @@ void HostWindow::SetInitialValues() {
     ShownText[0] = '\0';
     TrayIconShown = false;
     CloseRequested = false;
-    mainWindow = nullptr;
     editWindow = nullptr;
-    splashWindow = nullptr;
 }
 
 bool HostWindow::CreateWindows() {
@@ -71,10 +70,10 @@ bool HostWindow::CreateWindows() {
                                    nullptr,
                                    0};
     if (platform::CreateWindowFrom(main) == nullptr) return false;
-    platform::AppendSystemMenuItem(mainWindow, 0, nullptr);
-    platform::AppendSystemMenuItem(mainWindow, kSysPause, "Pause Script Execution");
-    platform::ShowWindowAs(mainWindow, platform::kShowMinimize);
-    platform::ShowWindowAs(mainWindow, platform::kShowHide);
+    platform::AppendSystemMenuItem(programRecord.MainWindow, 0, nullptr);
+    platform::AppendSystemMenuItem(programRecord.MainWindow, kSysPause, "Pause Script Execution");
+    platform::ShowWindowAs(programRecord.MainWindow, platform::kShowMinimize);
+    platform::ShowWindowAs(programRecord.MainWindow, platform::kShowHide);
     return true;
 }
 
@@ -82,24 +81,45 @@ void HostWindow::AddTrayIcon() {
     if (TrayIconShown || interpreter.TrayHidden) return;
     // Set first, so that a failed addition is not tried again and again.
     TrayIconShown = true;
-    platform::AddTrayIcon(mainWindow, kTrayIconId, platform::kMsgTrayCallback, ProgramName);
+    platform::AddTrayIcon(programRecord.MainWindow, kTrayIconId, platform::kMsgTrayCallback,
+                          ProgramName);
 }
 
 void HostWindow::RemoveTrayIcon() {
     if (!TrayIconShown) return;
     TrayIconShown = false;
-    platform::DeleteTrayIcon(mainWindow, kTrayIconId);
+    platform::DeleteTrayIcon(programRecord.MainWindow, kTrayIconId);
 }
 
 void HostWindow::SetPaused(bool paused) {
-    platform::ResetSystemMenu(mainWindow);
-    platform::AppendSystemMenuItem(mainWindow, 0, nullptr);
+    platform::ResetSystemMenu(programRecord.MainWindow);
+    platform::AppendSystemMenuItem(programRecord.MainWindow, 0, nullptr);
     interpreter.Paused = paused;
     if (paused) {
-        platform::AppendSystemMenuItem(mainWindow, kSysResume, "Resume Script Execution");
+        platform::AppendSystemMenuItem(programRecord.MainWindow, kSysResume,
+                                       "Resume Script Execution");
     } else {
-        platform::AppendSystemMenuItem(mainWindow, kSysPause, "Pause Script Execution");
+        platform::AppendSystemMenuItem(programRecord.MainWindow, kSysPause,
+                                       "Pause Script Execution");
     }
+}
+
+void HostWindow::CarryOutRequests() {
+    ProgramRecord& record = programRecord;
+    platform::Window main = record.MainWindow;
+    if (record.Tray == TrayRequest::Hide) {
+        RemoveTrayIcon();
+        if (main != nullptr) platform::ShowWindowAs(main, platform::kShowHide);
+    } else if (record.Tray == TrayRequest::Show) {
+        AddTrayIcon();
+    }
+    record.Tray = TrayRequest::None;
+    if (record.WaitTimeout > 0 && main != nullptr) {
+        platform::ArmTimer(main, kWaitTimer, record.WaitTimeout);
+    }
+    record.WaitTimeout = 0;
+    if (record.WaitOver && main != nullptr) platform::StopTimer(main, kWaitTimer);
+    record.WaitOver = false;
 }
 
 int32_t SplashTextTop(int32_t clientHeight, int32_t textHeight) {
@@ -111,7 +131,7 @@ bool MainWindowMessage(platform::Window window, uint32_t message, uintptr_t wpar
     *result = 0;
     switch (message) {
         case platform::kMsgCreate:
-            hostWindow.mainWindow = window;
+            programRecord.MainWindow = window;
             keySender.EndRequestWindow = window;
             CreateChildWindows(window);
             platform::ArmTimer(window, kStepTimer, kFirstTickDelay);

@@ -1,5 +1,7 @@
 // The HostWindow: the hidden main window with its edit field, the splash
-// window and the tray icon. One static instance.
+// window and the tray icon. One static instance. The handles of the main
+// window and the splash window are the ProgramRecord's, which the commands
+// read (interp/program_record.h).
 #pragma once
 
 #include <stdint.h>
@@ -32,9 +34,7 @@ class HostWindow {
     bool TrayIconShown;
     bool CloseRequested;
 
-    platform::Window mainWindow;
     platform::Window editWindow;
-    platform::Window splashWindow;
 
     // Registers both window classes and creates the main window (which
     // creates the edit field and the splash window and arms the first tick),
@@ -46,6 +46,9 @@ class HostWindow {
     void RemoveTrayIcon();
     // Switches between paused and running, with the matching system-menu item.
     void SetPaused(bool paused);
+    // Carries out and clears what the last line or tick asked of the host in
+    // the ProgramRecord: the tray request, then the wait timer's.
+    void CarryOutRequests();
 };
 
 extern HostWindow hostWindow;

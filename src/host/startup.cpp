@@ -9,6 +9,7 @@
 #include "host/host_window.h"
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "package/script_archive.h"
 #include "package/script_store.h"
@@ -19,7 +20,6 @@
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
 
-int32_t ExitCode = 0;
 OsVersionInfo osVersionInfo;
 CommandLineWords commandLineWords;
 
@@ -72,7 +72,7 @@ void RunHost(bool scriptLoaded) {
     SetVariable("0", count);
 
     if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) {
-        ExitCode = kExitFailure;
+        programRecord.ExitCode = kExitFailure;
         return;
     }
     SetReservedVariables(hostWindow.ProgramPath);
@@ -80,11 +80,11 @@ void RunHost(bool scriptLoaded) {
     // Without its main window the program would wait for messages for ever.
     if (hostWindow.CreateWindows()) {
         platform::RunMessageLoop();
-        if (interpreter.StoppedByError) ExitCode = kExitFailure;
+        if (interpreter.StoppedByError) programRecord.ExitCode = kExitFailure;
         keySender.ReleaseUserInput();
     } else {
         ShowLoadError(IDS_ERROR_CAPTION, IDS_CREATE_FAILED, nullptr);
-        ExitCode = kExitFailure;
+        programRecord.ExitCode = kExitFailure;
     }
     scriptStore.ClearStore();
 }
@@ -104,6 +104,7 @@ void OsVersionInfo::Fill() {
     is2000 = isNT && major == 5 && minor == 0;
     is95 = is95Family && minor == 0;
     is98 = is95Family && minor == 10;
+    programRecord.Os = isNT ? OsFamily::NT : OsFamily::Windows95;
 }
 
 CommandLineWords::CommandLineWords() : count_(0), readPosition_(0) {
@@ -199,7 +200,7 @@ void SeedRandom() {
 }
 
 static int RunProgram(const char* commandLine, bool scriptLoaded) {
-    ExitCode = 0;
+    programRecord.ExitCode = 0;
     osVersionInfo.Fill();
     RelaxForegroundLock();
     keySender.Reset();
@@ -207,7 +208,7 @@ static int RunProgram(const char* commandLine, bool scriptLoaded) {
     RunHost(scriptLoaded);
     commandLineWords.Clear();
     RestoreForegroundLock();
-    return ExitCode;
+    return programRecord.ExitCode;
 }
 
 int ProgramMain(const char* commandLine) { return RunProgram(commandLine, false); }

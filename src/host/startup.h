@@ -4,14 +4,8 @@
 
 #include <stdint.h>
 
-// The process exit code: the code given to Exit; 0 when the script runs
-// off its end or the user ends it; kExitFailure when an error box stopped
-// the script, the script could not be loaded or the main window could not
-// be made (docs/exit-codes.md).
-extern int32_t ExitCode;
-constexpr int32_t kExitFailure = 2;
-
-// The platform's version record and the six flags the program reads.
+// The platform's version record and the six flags the program reads. The
+// process exit code is the ProgramRecord's (interp/program_record.h).
 struct OsVersionInfo {
     uint32_t major;
     uint32_t minor;
@@ -24,6 +18,7 @@ struct OsVersionInfo {
     bool is95;
     bool is98;
 
+    // Asks the platform, and notes the family in the ProgramRecord.
     void Fill();
 };
 extern OsVersionInfo osVersionInfo;

@@ -8,6 +8,7 @@
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "package/script_store.h"
 #include "platform/desktop.h"
@@ -66,7 +67,10 @@ void OnTimer(platform::Window mainWindow, platform::Window editWindow, uint32_t 
     }
     // An end request taken during the tick (a Send's, a wait's) ends the
     // program as it would have between ticks.
-    if (Tick() && !keySender.EndRequested) {
+    bool running = Tick();
+    // What a wait's tick or a fired adlib line asked, before anything else.
+    if (programRecord.HasRequests()) hostWindow.CarryOutRequests();
+    if (running && !keySender.EndRequested) {
         CopyText(hostWindow.ShownText, interpreter.DebugText);
         if (editWindow != nullptr) platform::SetWindowTitle(editWindow, hostWindow.ShownText);
         // An interval below 0 (a negative Sleep) makes the next tick come at once.
@@ -121,6 +125,8 @@ void RunLine() {
     platform::NoteLineRun(in.LineNumber, in.LineText);
     // A line without references runs the same text every time.
     in.Dispatch(in.LineText, pos, facts.hasPercent ? nullptr : facts.memo);
+    // What the line asked of the host is done before the next line runs.
+    if (programRecord.HasRequests()) hostWindow.CarryOutRequests();
 }
 
 bool CheckAdlib() {

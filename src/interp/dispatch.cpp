@@ -5,13 +5,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_window.h"
-#include "host/startup.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/dispatch.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/text.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
@@ -214,16 +213,10 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
         case SLEEP: AddToInterval(DecimalValue(rest)); break;
         case SETTITLEMATCHMODE: TitleMatchMode = DecimalValue(rest); break;
         case HIDEPARVELWIN:
-            if (IsOn(rest)) {
-                TrayHidden = true;
-                hostWindow.RemoveTrayIcon();
-                if (hostWindow.mainWindow != nullptr) {
-                    platform::ShowWindowAs(hostWindow.mainWindow, platform::kShowHide);
-                }
-            } else {
-                TrayHidden = false;
-                hostWindow.AddTrayIcon();
-            }
+            // The host takes the icon down (and hides the main window) or
+            // puts it up once the line has run.
+            TrayHidden = IsOn(rest);
+            programRecord.Tray = TrayHidden ? TrayRequest::Hide : TrayRequest::Show;
             break;
         case DETECTHIDDENTEXT: DetectHiddenText = IsOn(rest); break;
         case WINGETACTIVETITLE: {
@@ -237,7 +230,7 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
         }
         case EXIT:
             ExecState = Exec::Stopped;
-            if (rest[0] != '\0') ExitCode = DecimalValue(rest);
+            if (rest[0] != '\0') programRecord.ExitCode = DecimalValue(rest);
             break;
         case WINMINIMIZEALL:
         case WinMinimizeAllUndo: {
@@ -251,8 +244,8 @@ void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
         case BREAK: BreakEnabled = IsOn(rest); break;
         case SETWINDELAY: WinDelay = DecimalValue(rest); break;
         case SPLASHTEXTOFF:
-            if (hostWindow.splashWindow != nullptr) {
-                platform::ShowWindowAs(hostWindow.splashWindow, platform::kShowHide);
+            if (programRecord.SplashWindow != nullptr) {
+                platform::ShowWindowAs(programRecord.SplashWindow, platform::kShowHide);
             }
             break;
         case ADLIBON: AdlibEnabled = true; break;

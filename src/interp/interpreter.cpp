@@ -4,14 +4,15 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_window.h"
 #include "input/key_sender.h"
+#include "interp/program_record.h"
 #include "interp/variable_table.h"
 #include "platform/desktop.h"
 #include "platform/ui.h"
 #include "resources/resource_ids.h"
 
 Interpreter interpreter;
+ProgramRecord programRecord;
 
 // The start values are set by code at start-up rather than written as
 // initialisers: the object's text buffers (about 130 KB) then stay in
@@ -152,10 +153,9 @@ void Interpreter::ReportError(int stringId) {
     put(message);
     boxText[used] = '\0';
 
-    if (hostWindow.mainWindow != nullptr) {
-        platform::ShowWindowAs(hostWindow.mainWindow, platform::kShowShow);
-    }
-    platform::ShowMessageBox(hostWindow.mainWindow, boxText, "Parvel Error", kErrorBoxFlags);
+    platform::Window main = programRecord.MainWindow;
+    if (main != nullptr) platform::ShowWindowAs(main, platform::kShowShow);
+    platform::ShowMessageBox(main, boxText, "Parvel Error", kErrorBoxFlags);
     ExecState = Exec::Stopped;
     StoppedByError = true;
 }

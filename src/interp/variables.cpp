@@ -8,9 +8,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variable_table.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
@@ -84,7 +84,7 @@ bool NeedsEscape(char c) { return c == '\\' || c == ',' || c == '%'; }
 
 void SetVariable(const char* name, const char* value) {
     if (FoldCase(name[0]) == 'c' && EqualsNoCase(name, "clipboard")) {
-        platform::WriteClipboardText(hostWindow.mainWindow, value);
+        platform::WriteClipboardText(programRecord.MainWindow, value);
         return;
     }
     StoreVariable(name, value);
@@ -100,7 +100,7 @@ void GetVariable(const char* name, char* out, int32_t limit) {
     if (row >= kRowSec && row <= kRowYearDay) now = platform::ReadLocalTime();
     switch (row) {
         case kRowClipboard:
-            if (platform::ReadClipboardText(hostWindow.mainWindow, out, uint32_t(limit)) ==
+            if (platform::ReadClipboardText(programRecord.MainWindow, out, uint32_t(limit)) ==
                 platform::ClipboardRead::Unreadable) {
                 CopyText(out, size_t(limit) + 1, kClipboardOverflow);
             }

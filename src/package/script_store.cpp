@@ -10,9 +10,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/text.h"
 #include "package/archive_format.h"
 #include "package/script_archive.h"
@@ -218,7 +218,7 @@ bool ScriptStore::LoadScript(const char* path) {
     if (!loaded) {
         // Nothing half-loaded stays behind.
         ClearStore();
-        ShowLoadError(IDS_ERROR_CAPTION, IDS_CANNOT_OPEN_SCRIPT, hostWindow.mainWindow);
+        ShowLoadError(IDS_ERROR_CAPTION, IDS_CANNOT_OPEN_SCRIPT, programRecord.MainWindow);
     }
     return loaded;
 }

@@ -1,12 +1,11 @@
 // Window commands, the If-window commands and the window waits. Every
 // command but the waits names its window by title and text, does nothing
 // when no window matches, and pauses WinDelay after acting on one.
-#include "host/host_window.h"
-#include "host/step_engine.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "platform/desktop.h"
 #include "platform/keyboard.h"
@@ -21,10 +20,9 @@ void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     }
     if (ArgSplitter(',', line, TextPattern, pos)) return;
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    // The host arms its wait timer with the time-out once the line has run.
     int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
-    if (timeout > 0 && hostWindow.mainWindow != nullptr) {
-        platform::ArmTimer(hostWindow.mainWindow, kWaitTimer, timeout);
-    }
+    if (timeout > 0) programRecord.WaitTimeout = timeout;
 }
 
 void Interpreter::WaitTick(int32_t kind) {
@@ -47,7 +45,7 @@ void Interpreter::WaitTick(int32_t kind) {
     if (!over) return;
     ExecState = Exec::Running;
     AddToInterval(WinDelay);
-    if (hostWindow.mainWindow != nullptr) platform::StopTimer(hostWindow.mainWindow, kWaitTimer);
+    programRecord.WaitOver = true;  // the host stops the wait timer
 }
 namespace {
 

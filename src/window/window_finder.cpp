@@ -6,9 +6,9 @@
 // (window/window_match.h).
 #include <string.h>
 
-#include "host/host_window.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "platform/desktop.h"
 #include "window/window_match.h"
 
@@ -19,7 +19,7 @@ char titleBuffer[kMaxText];
 
 bool MatchTopWindow(platform::Window window, void*) {
     // The program's own main window is never a target of its script.
-    if (window == hostWindow.mainWindow) return true;
+    if (window == programRecord.MainWindow) return true;
     if (!interpreter.DetectHiddenText && !platform::IsWindowShown(window)) return true;
     platform::GetWindowTitle(window, titleBuffer, sizeof titleBuffer);
     interpreter.FoundWindow = window;

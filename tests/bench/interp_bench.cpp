@@ -12,6 +12,7 @@
 #include "host/host_window.h"
 #include "host/startup.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "package/script_store.h"
 #include "platform/own_windows.h"
 #include "platform/sim/sim.h"
@@ -35,6 +36,7 @@ std::string Script(int iterations) {
 void RunScript(const std::string& text) {
     interpreter.SetInitialValues();
     hostWindow = HostWindow();
+    programRecord.SetInitialValues();
     sim::Reset();
     sim::SetTimeLimit(UINT64_MAX);
     scriptStore.ClearStore();

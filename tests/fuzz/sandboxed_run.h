@@ -15,6 +15,7 @@
 #include "host/host_window.h"
 #include "host/startup.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "package/script_store.h"
 #include "platform/sim/sim.h"
 
@@ -52,6 +53,7 @@ inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = fa
     Outcome outcome;
     interpreter.SetInitialValues();
     hostWindow.SetInitialValues();
+    programRecord.SetInitialValues();
     sim::Reset();
     std::string error;
     if (!sim::OpenSandbox(&error)) return outcome;

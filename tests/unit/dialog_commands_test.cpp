@@ -33,16 +33,16 @@ TEST_F(DialogCommandsTest, MsgBoxAnswerSteersIfMsgBox) {
     ASSERT_EQ(1u, sim::Boxes().size());
     EXPECT_EQ("Title, with comma", sim::Boxes()[0].caption);
     EXPECT_EQ("Line one\nline two", sim::Boxes()[0].text);
-    EXPECT_EQ(hostWindow.mainWindow, sim::Boxes()[0].owner);
+    EXPECT_EQ(programRecord.MainWindow, sim::Boxes()[0].owner);
     // The hidden main window was shown for the box and is hidden again.
-    EXPECT_FALSE(platform::IsWindowShown(hostWindow.mainWindow));
+    EXPECT_FALSE(platform::IsWindowShown(programRecord.MainWindow));
 }
 
 TEST_F(DialogCommandsTest, SplashTextOnShowsTheTextUntilSplashTextOff) {
     sim::SetTimeLimit(100);
     Run("Sleep, 1000\n");
     RunLine("SplashTextOn, 300, 90, Please wait, Copying one\\ntwo\\nthree");
-    platform::Window splash = hostWindow.splashWindow;
+    platform::Window splash = programRecord.SplashWindow;
     EXPECT_TRUE(platform::IsWindowShown(splash));
     EXPECT_EQ("Please wait", sim::Info(splash).title);
     EXPECT_EQ("Copying one\ntwo\nthree", sim::Info(splash).paintedText);

@@ -130,13 +130,13 @@ TEST_F(DispatchTest, SetBatchLinesIsBoundedAndEndsTheBatch) {
 TEST_F(DispatchTest, ExitStopsWithItsCode) {
     RunLine("Exit");
     EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
-    EXPECT_EQ(0, ExitCode);
+    EXPECT_EQ(0, programRecord.ExitCode);
     ResetProgramState();
     RunLine("Exit, 3");
     EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
-    EXPECT_EQ(3, ExitCode);
+    EXPECT_EQ(3, programRecord.ExitCode);
     RunLine("Exit, -7x");
-    EXPECT_EQ(-7, ExitCode);
+    EXPECT_EQ(-7, programRecord.ExitCode);
     EXPECT_TRUE(sim::Boxes().empty());
 }
 
@@ -235,7 +235,7 @@ TEST_F(ReportErrorTest, BoxShowsLineNumberLineAndMessage) {
     EXPECT_EQ(platform::kBoxSetForeground | platform::kBoxSystemModal | platform::kBoxIconError,
               box.flags);
     EXPECT_EQ(Exec::Stopped, interpreter.ExecState);
-    EXPECT_EQ(0, ExitCode);
+    EXPECT_EQ(0, programRecord.ExitCode);
 }
 
 TEST_F(ReportErrorTest, MissingStringGivesAnEmptyMessage) {
@@ -294,10 +294,10 @@ TEST_F(ReportErrorTest, LineIsShownInAtMostFourRowsOfAHundred) {
 }
 
 TEST_F(ReportErrorTest, ShowsTheMainWindowWhenThereIsOne) {
-    hostWindow.mainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
+    programRecord.MainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
     RunLine("Nonsense");
-    EXPECT_TRUE(sim::Info(hostWindow.mainWindow).visible);
-    EXPECT_EQ(hostWindow.mainWindow, sim::Boxes().back().owner);
+    EXPECT_TRUE(sim::Info(programRecord.MainWindow).visible);
+    EXPECT_EQ(programRecord.MainWindow, sim::Boxes().back().owner);
 }
 
 }  // namespace

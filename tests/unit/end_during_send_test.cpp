@@ -32,7 +32,7 @@ class EndDuringSendTest : public ProgramTest {
         return ProgramMainWithLoadedScript("");
     }
     static void Post(uint32_t message, uintptr_t wparam, intptr_t lparam = 0) {
-        platform::PostWindowMessage(hostWindow.mainWindow, message, wparam, lparam);
+        platform::PostWindowMessage(programRecord.MainWindow, message, wparam, lparam);
     }
     std::string Var(const char* name) { return VariableValue(name); }
     platform::Window edit_ = nullptr;
@@ -47,8 +47,8 @@ TEST_F(EndDuringSendTest, AnEndRequestStopsALongSendAndEndsTheProgram) {
         {"close posted", [] { Post(platform::kMsgClose, 0); }},
         {"tray Exit sent",
          [] {
-             platform::SendWindowMessage(hostWindow.mainWindow, platform::kMsgCommand, ID_TRAY_EXIT,
-                                         0);
+             platform::SendWindowMessage(programRecord.MainWindow, platform::kMsgCommand,
+                                         ID_TRAY_EXIT, 0);
          }},
         {"tray menu opened, Exit chosen",
          [] {

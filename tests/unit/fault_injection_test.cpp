@@ -74,7 +74,7 @@ class FaultTest : public ScriptTest {
             Restart();
             if (arrange) arrange(*this);
             LoadAndRun(script, service, n);
-            EXPECT_FALSE(platform::IsWindowAlive(hostWindow.mainWindow)) << "call " << n;
+            EXPECT_FALSE(platform::IsWindowAlive(programRecord.MainWindow)) << "call " << n;
             check(n);
         }
     }
@@ -305,7 +305,7 @@ TEST_F(FaultTest, WindowsThatCannotBeCreated) {
         bool created = hostWindow.CreateWindows();
         if (n == 1) {
             EXPECT_FALSE(created);
-            EXPECT_EQ(nullptr, hostWindow.mainWindow);
+            EXPECT_EQ(nullptr, programRecord.MainWindow);
             continue;
         }
         ASSERT_TRUE(created) << n;

@@ -509,7 +509,7 @@ TEST_F(FileCommandsTest, FileSelectFileChosenAndCancelled) {
     EXPECT_EQ("C:\\docs", first.initialDir);
     EXPECT_EQ("Select File", first.title);
     EXPECT_EQ(std::string("All files (*.*)\0*.*\0", 20), first.filter);
-    EXPECT_EQ(hostWindow.mainWindow, first.owner);
+    EXPECT_EQ(programRecord.MainWindow, first.owner);
     EXPECT_EQ(0x4u, sim::FileDialogs()[1].flags);
     EXPECT_EQ("", sim::FileDialogs()[1].initialDir);
 }

@@ -55,7 +55,7 @@ TEST_F(FlowControlTest, RepeatZeroAndNonNumbersNeverEnd) {
         Run(std::string("Repeat, ") + count + "\nSetEnv, x, 1\nEndRepeat\nSetEnv, after, 1\n");
         EXPECT_GT(Lines().size(), 90u) << count;
         EXPECT_EQ("", Var("after")) << count;
-        EXPECT_TRUE(platform::IsWindowAlive(hostWindow.mainWindow));
+        EXPECT_TRUE(platform::IsWindowAlive(programRecord.MainWindow));
     }
 }
 

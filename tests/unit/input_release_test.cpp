@@ -36,7 +36,7 @@ class InputReleaseTest : public ProgramTest {
         return ProgramMainWithLoadedScript("");
     }
     static void PostToMain(uint32_t message, uintptr_t wparam) {
-        platform::PostWindowMessage(hostWindow.mainWindow, message, wparam, 0);
+        platform::PostWindowMessage(programRecord.MainWindow, message, wparam, 0);
     }
 };
 

@@ -109,10 +109,10 @@ TEST_F(ProcessCommandsTest, ForcedShutdownOnThe95FamilyClosesOtherWindowsFirst) 
     sim::SetOsVersion(1, 4, 10, 1998);
     osVersionInfo.Fill();
     platform::Window other = sim::AddWindow("App", "Some program");
-    hostWindow.mainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
+    programRecord.MainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
     RunLine("Shutdown, 5");
     EXPECT_FALSE(platform::IsWindowAlive(other));
-    EXPECT_TRUE(platform::IsWindowAlive(hostWindow.mainWindow));
+    EXPECT_TRUE(platform::IsWindowAlive(programRecord.MainWindow));
     ASSERT_EQ(1u, sim::ShutdownRequests().size());
     EXPECT_EQ(1u, sim::ShutdownRequests()[0]);  // the force bit cleared
 }

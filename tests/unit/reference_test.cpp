@@ -176,7 +176,7 @@ class ReferenceTest : public ScriptTest {
     void Expect(const std::string& what) {
         std::string rest;
         if (what.rfind("exit ", 0) == 0) {
-            EXPECT_EQ(atoi(what.c_str() + 5), ExitCode);
+            EXPECT_EQ(atoi(what.c_str() + 5), programRecord.ExitCode);
         } else if (what.rfind("box ", 0) == 0) {
             std::string text = Unquote(what.substr(4));
             bool shown = false;

@@ -101,7 +101,7 @@ TEST_F(StartupTest, NoArchiveShowsOneBoxAndCreatesNoWindow) {
     EXPECT_EQ("Unable to open the script file.", sim::Boxes()[0].text);
     EXPECT_EQ("Parvel Error", sim::Boxes()[0].caption);
     EXPECT_EQ(nullptr, sim::Boxes()[0].owner);
-    EXPECT_EQ(nullptr, hostWindow.mainWindow);
+    EXPECT_EQ(nullptr, programRecord.MainWindow);
     EXPECT_EQ("2", Var("0"));  // the words were set before the script was looked for
     EXPECT_EQ("b", Var("2"));
 }

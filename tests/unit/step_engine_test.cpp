@@ -16,7 +16,7 @@ TEST_F(StepEngineTest, ThreeLinesRunTwentyMillisecondsApartAndEndOnTheFourthTick
     EXPECT_EQ(30u, runs[1].time);
     EXPECT_EQ(50u, runs[2].time);
     EXPECT_EQ(70u, end);  // the fourth tick finds no line and closes the window
-    EXPECT_FALSE(platform::IsWindowAlive(hostWindow.mainWindow));
+    EXPECT_FALSE(platform::IsWindowAlive(programRecord.MainWindow));
     EXPECT_EQ("3", Var("c"));
 }
 
@@ -88,18 +88,31 @@ TEST_F(StepEngineTest, WinWaitEndsWhenTheWindowComesAndWaitsWinDelay) {
     EXPECT_EQ(311u + 520u, runs.back().time);
 }
 
+TEST_F(StepEngineTest, AWaitThatEndsStopsItsTimer) {
+    // The first wait ends at once; its one-second time-out must not end the
+    // second wait, which has none.
+    sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::At(2500, [] { sim::AddWindow("Later", "Later window"); });
+    Run("WinWait, Untitled, , 1\nWinWait, Later window\nSetEnv, after, %ERRORLEVEL%\n");
+    EXPECT_EQ("0", Var("after"));
+    std::vector<LineRun> runs = LinesShown();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(3, runs.back().line);
+    EXPECT_GT(runs.back().time, 2500u);
+}
+
 TEST_F(StepEngineTest, AnErrorStopsTheBatchAndTheScript) {
     uint64_t end = Run("SetEnv, a, 1\nBogus, line\nSetEnv, c, 3\n");
     ASSERT_EQ(1u, sim::Boxes().size());
     EXPECT_EQ("Line 2:\nBogus, line\n\nError: Unknown command.", sim::Boxes()[0].text);
     EXPECT_EQ("", Var("c"));
     EXPECT_EQ(30u, end);
-    EXPECT_EQ(0, ExitCode);
+    EXPECT_EQ(0, programRecord.ExitCode);
 }
 
 TEST_F(StepEngineTest, ExitEndsWithItsCode) {
     Run("Exit, 3\nSetEnv, never, 1\n");
-    EXPECT_EQ(3, ExitCode);
+    EXPECT_EQ(3, programRecord.ExitCode);
     EXPECT_EQ("", Var("never"));
 }
 
@@ -194,10 +207,12 @@ TEST_F(StepEngineTest, AdlibLineWithoutItsTextFieldIsAnError) {
 
 TEST_F(StepEngineTest, PauseStandsStillWhileTheWaitTimerStillTimesOut) {
     sim::At(100, [] {
-        platform::SendWindowMessage(hostWindow.mainWindow, platform::kMsgSysCommand, kSysPause, 0);
+        platform::SendWindowMessage(programRecord.MainWindow, platform::kMsgSysCommand, kSysPause,
+                                    0);
     });
     sim::At(3000, [] {
-        platform::SendWindowMessage(hostWindow.mainWindow, platform::kMsgSysCommand, kSysResume, 0);
+        platform::SendWindowMessage(programRecord.MainWindow, platform::kMsgSysCommand, kSysResume,
+                                    0);
     });
     Run("WinWait, Never there, , 1\nSetEnv, after, %ERRORLEVEL%\n");
     EXPECT_EQ("1", Var("after"));
@@ -229,7 +244,7 @@ TEST_P(LongPauseTest, NeverBecomesShorter) {
     Run(GetParam().script);
     EXPECT_EQ("", Var("after")) << "the line after the pause ran";
     EXPECT_EQ(int64_t(GetParam().armedAt) + INT32_MAX,
-              sim::TimerDueAt(hostWindow.mainWindow, GetParam().timer));
+              sim::TimerDueAt(programRecord.MainWindow, GetParam().timer));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,7 @@
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variable_table.h"
 #include "platform/environment.h"
 #include "platform/sim/sim.h"
@@ -29,7 +30,7 @@ inline void ResetProgramState() {
     interpreter.SetInitialValues();
     hostWindow.SetInitialValues();
     keySender.Reset();
-    ExitCode = 0;
+    programRecord.SetInitialValues();
     sim::Reset();
 }
 

@@ -169,13 +169,13 @@ TEST_F(VariablesTest, NumBatchLinesFollowsTheSetting) {
 }
 
 TEST_F(VariablesTest, ClipboardRoundTripLeavesTheEnvironmentAlone) {
-    hostWindow.mainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
+    programRecord.MainWindow = sim::AddWindow("Parvel", "main", false, sim::kOwnThread);
     RunLine("SetEnv, Clipboard, hello");
     EXPECT_EQ("", LastError());
     std::string text;
     ASSERT_TRUE(sim::ClipboardText(&text));
     EXPECT_EQ("hello", text);
-    EXPECT_EQ(hostWindow.mainWindow, sim::ClipboardOwner());
+    EXPECT_EQ(programRecord.MainWindow, sim::ClipboardOwner());
     EXPECT_EQ("", Env("Clipboard"));
     std::string line;
     ASSERT_TRUE(Expand("[%clipboard%]", &line));

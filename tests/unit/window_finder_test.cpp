@@ -108,7 +108,7 @@ TEST_F(WindowFinderTest, OnlyTheFirst16383CharactersTakePart) {
 
 TEST_F(WindowFinderTest, TheProgramsOwnMainWindowIsPassedOver) {
     Window other = AddWindow("Other", "Compiled script viewer");
-    hostWindow.mainWindow =
+    programRecord.MainWindow =
         AddWindow("Parvel", "Compiled Parvel v2.64 Script.", true, sim::kOwnThread);
     EXPECT_EQ(other, Find("Compiled"));
     EXPECT_EQ(nullptr, Find("Compiled Parvel"));

@@ -9,8 +9,8 @@
 #include <string.h>
 #include <windows.h>
 
-#include "host/startup.h"
 #include "interp/interpreter.h"
+#include "interp/program_record.h"
 #include "interp/variables.h"
 #include "resources/resource_ids.h"
 
@@ -55,5 +55,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
         interpreter.ReportError(IDS_BAD_VARIABLES);
     }
     DumpVariable();
-    return interpreter.StoppedByError ? kExitFailure : ExitCode;
+    return interpreter.StoppedByError ? kExitFailure : programRecord.ExitCode;
 }

@@ -1,0 +1,59 @@
+// The ProgramRecord: what the interpreter and the commands know of the
+// program around them, and what they ask of it. The host fills in the
+// program's own windows and the system's family when it makes or learns
+// them, and carries out the requests after every line it runs and after
+// every tick; it reads the exit code when the program ends. One static
+// instance, defined beside the Interpreter.
+#pragma once
+
+#include <stdint.h>
+
+#include "platform/types.h"
+
+// The exit code of a program whose script stopped after an error box, could
+// not be loaded, or whose main window could not be made (docs/exit-codes.md).
+constexpr int32_t kExitFailure = 2;
+
+// The system's family, known once start-up has asked for its version.
+enum class OsFamily : uint8_t { Unknown, NT, Windows95 };
+
+// What a line asks of the tray icon.
+enum class TrayRequest : uint8_t {
+    None,
+    Hide,  // take the icon down and hide the main window
+    Show,  // put the icon up (unless it is shown already)
+};
+
+struct ProgramRecord {
+    ProgramRecord() { SetInitialValues(); }
+    // Puts every field back to its start value.
+    void SetInitialValues() {
+        MainWindow = nullptr;
+        SplashWindow = nullptr;
+        ExitCode = 0;
+        Os = OsFamily::Unknown;
+        WaitTimeout = 0;
+        WaitOver = false;
+        Tray = TrayRequest::None;
+    }
+
+    // The program's own windows: the main window, which owns the program's
+    // boxes and dialogs, and the splash window. Null until made.
+    platform::Window MainWindow;
+    platform::Window SplashWindow;
+    // The process exit code: the code given to Exit; 0 when the script runs
+    // off its end or the user ends it; kExitFailure as said above.
+    int32_t ExitCode;
+    OsFamily Os;
+
+    // The requests, each cleared when carried out.
+    // A window wait's time-out in milliseconds: the wait timer is to be armed
+    // with it (0: nothing to arm).
+    int32_t WaitTimeout;
+    // A window wait has ended: its timer is to be stopped.
+    bool WaitOver;
+    TrayRequest Tray;
+    bool HasRequests() const { return WaitTimeout != 0 || WaitOver || Tray != TrayRequest::None; }
+};
+
+extern ProgramRecord programRecord;
