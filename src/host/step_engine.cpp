@@ -6,12 +6,10 @@
 
 #include "host/host_window.h"
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
 #include "package/script_store.h"
-#include "platform/desktop.h"
 #include "platform/own_windows.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
@@ -162,13 +160,11 @@ bool CheckAdlib() {
             return false;
         }
         int32_t pos = 0;
-        bool noTitleComma = ArgSplitter(',', in.LineText, in.TitlePattern, pos);
-        bool noTextComma = ArgSplitter(',', in.LineText, in.TextPattern, pos);
-        if (noTitleComma || noTextComma) {
+        if (!in.TakeAdlibWindowArgs(in.LineText, pos)) {
             in.ReportError(IDS_WRONG_PARAM_COUNT);
             return false;
         }
-        if (in.FindTargetWindow() == 0 && in.FoundWindow == platform::GetForegroundWin()) {
+        if (in.TargetWindowActive()) {
             if (!keySender.PauseUnlessEnded(in.WinDelay)) return true;
             in.ExecState = Exec::Running;
             in.InAdlib = true;

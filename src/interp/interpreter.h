@@ -109,6 +109,11 @@ class Interpreter {
     void TakeWindowArgs(char* line, char* scratch, int32_t& pos);
     int32_t FindTargetWindow();
     int32_t WindowHasText();
+    // The adlib step's part: takes an adlib line's title and text, each
+    // ended by a comma, into TitlePattern and TextPattern (false when a
+    // comma is missing); tells whether the target window is the active one.
+    bool TakeAdlibWindowArgs(char* line, int32_t& pos);
+    bool TargetWindowActive();
 
     // Window commands and waits (window/window_commands.cpp).
     void StartWindowWait(char* line, char* rest, int32_t& pos);

@@ -41,6 +41,17 @@ void Interpreter::TakeWindowArgs(char* line, char* scratch, int32_t& pos) {
     CopyText(TextPattern, scratch);
 }
 
+bool Interpreter::TakeAdlibWindowArgs(char* line, int32_t& pos) {
+    // Both parts are always taken: a missing comma leaves the text empty.
+    bool noTitleComma = ArgSplitter(',', line, TitlePattern, pos);
+    bool noTextComma = ArgSplitter(',', line, TextPattern, pos);
+    return !noTitleComma && !noTextComma;
+}
+
+bool Interpreter::TargetWindowActive() {
+    return FindTargetWindow() == 0 && FoundWindow == platform::GetForegroundWin();
+}
+
 int32_t Interpreter::WindowHasText() {
     // An empty text pattern asks nothing of the window's controls, so a
     // window without any visible child window can be found by its title.
