@@ -114,12 +114,14 @@ void HostWindow::CarryOutRequests() {
         AddTrayIcon();
     }
     record.Tray = TrayRequest::None;
-    if (record.WaitTimeout > 0 && main != nullptr) {
-        platform::ArmTimer(main, kWaitTimer, record.WaitTimeout);
+    if (record.WaitTimer != 0 && main != nullptr) {
+        if (record.WaitTimer == kStopWaitTimer) {
+            platform::StopTimer(main, kWaitTimer);
+        } else {
+            platform::ArmTimer(main, kWaitTimer, record.WaitTimer);
+        }
     }
-    record.WaitTimeout = 0;
-    if (record.WaitOver && main != nullptr) platform::StopTimer(main, kWaitTimer);
-    record.WaitOver = false;
+    record.WaitTimer = 0;
 }
 
 int32_t SplashTextTop(int32_t clientHeight, int32_t textHeight) {

@@ -67,7 +67,7 @@ void OnTimer(platform::Window mainWindow, platform::Window editWindow, uint32_t 
     // program as it would have between ticks.
     bool running = Tick();
     // What a wait's tick or a fired adlib line asked, before anything else.
-    if (programRecord.HasRequests()) hostWindow.CarryOutRequests();
+    hostWindow.CarryOutRequests();
     if (running && !keySender.EndRequested) {
         CopyText(hostWindow.ShownText, interpreter.DebugText);
         if (editWindow != nullptr) platform::SetWindowTitle(editWindow, hostWindow.ShownText);

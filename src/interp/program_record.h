@@ -24,16 +24,24 @@ enum class TrayRequest : uint8_t {
     Show,  // put the icon up (unless it is shown already)
 };
 
+// The wait timer's request to stop it.
+constexpr int32_t kStopWaitTimer = -1;
+
 struct ProgramRecord {
-    ProgramRecord() { SetInitialValues(); }
+    constexpr ProgramRecord()
+        : MainWindow(nullptr),
+          SplashWindow(nullptr),
+          ExitCode(0),
+          Os(OsFamily::Unknown),
+          WaitTimer(0),
+          Tray(TrayRequest::None) {}
     // Puts every field back to its start value.
     void SetInitialValues() {
         MainWindow = nullptr;
         SplashWindow = nullptr;
         ExitCode = 0;
         Os = OsFamily::Unknown;
-        WaitTimeout = 0;
-        WaitOver = false;
+        WaitTimer = 0;
         Tray = TrayRequest::None;
     }
 
@@ -47,13 +55,11 @@ struct ProgramRecord {
     OsFamily Os;
 
     // The requests, each cleared when carried out.
-    // A window wait's time-out in milliseconds: the wait timer is to be armed
-    // with it (0: nothing to arm).
-    int32_t WaitTimeout;
-    // A window wait has ended: its timer is to be stopped.
-    bool WaitOver;
+    // The wait timer's: a window wait's time-out in milliseconds to arm it
+    // with, kStopWaitTimer when the wait has ended, or 0.
+    int32_t WaitTimer;
     TrayRequest Tray;
-    bool HasRequests() const { return WaitTimeout != 0 || WaitOver || Tray != TrayRequest::None; }
+    bool HasRequests() const { return WaitTimer != 0 || Tray != TrayRequest::None; }
 };
 
 extern ProgramRecord programRecord;

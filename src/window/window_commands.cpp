@@ -22,7 +22,7 @@ void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     // The host arms its wait timer with the time-out once the line has run.
     int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
-    if (timeout > 0) programRecord.WaitTimeout = timeout;
+    if (timeout > 0) programRecord.WaitTimer = timeout;
 }
 
 void Interpreter::WaitTick(int32_t kind) {
@@ -45,7 +45,7 @@ void Interpreter::WaitTick(int32_t kind) {
     if (!over) return;
     ExecState = Exec::Running;
     AddToInterval(WinDelay);
-    programRecord.WaitOver = true;  // the host stops the wait timer
+    programRecord.WaitTimer = kStopWaitTimer;  // the host stops it
 }
 namespace {
 
@@ -174,8 +174,7 @@ void Interpreter::CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id
 
 void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(line, rest, pos);
-    bool active = FindTargetWindow() == 0 && FoundWindow == platform::GetForegroundWin();
-    if (active == (id == Cmd::IFWINACTIVE)) Dispatch(line, pos);
+    if (TargetWindowActive() == (id == Cmd::IFWINACTIVE)) Dispatch(line, pos);
 }
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,
