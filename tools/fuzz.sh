@@ -76,7 +76,7 @@ link fuzz_parvelc_input $(objects tests/fuzz/fuzz_parvelc_input.cpp "${core_sour
     "${compiler_sources[@]}") || built=1
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds" ||
     built=1
-"$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/interp/command_table.cpp \
+"$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/lang/command_table.cpp \
     src/interp/text.cpp -o "$out/make_dictionary" || built=1
 [ "$built" -eq 0 ] || { echo "building the fuzz targets FAILED"; exit 1; }
 

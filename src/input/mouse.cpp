@@ -4,9 +4,9 @@
 #include "platform/mouse.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/timing.h"
 

@@ -9,11 +9,11 @@
 #include "host/startup.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/dispatch.h"
 #include "interp/interpreter.h"
 #include "interp/text.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "resources/resource_ids.h"
 

@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "package/script_store.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"

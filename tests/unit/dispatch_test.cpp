@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/dispatch.h"
+#include "lang/command_table.h"
 #include "platform/environment.h"
 #include "platform/ui.h"
 #include "test_support.h"
