@@ -62,7 +62,7 @@ void Interpreter::RunWaitTick() {
     ErrorLevel(exitCode);
 }
 
-void Interpreter::CmdShutdown(char* rest) {
+void Interpreter::CmdShutdown(char*, char* rest, int32_t&, int32_t) {
     uint32_t code = uint32_t(DecimalValue(rest));
     if (osVersionInfo.isNT && !platform::EnableShutdownPrivilege()) {
         ReportError(IDS_SHUTDOWN_DENIED);

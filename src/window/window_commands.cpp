@@ -27,6 +27,13 @@ void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     }
 }
 
+// The four waits; each leaves its own id pending as the Exec state.
+void Interpreter::CmdWinWait(char* line, char* rest, int32_t& pos, int32_t id) {
+    StartWindowWait(line, rest, pos);
+    ExecState = id;
+    AddToInterval(1);
+}
+
 void Interpreter::WaitTick(int32_t kind) {
     if (WaitTimedOut) {
         ErrorLevel(1);
@@ -95,7 +102,7 @@ void ForceCloseWindow(platform::Window window) {
     platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
-void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     platform::ShowWindowAs(FoundWindow, platform::kShowShow);
@@ -130,21 +137,21 @@ void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id)
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     platform::PostWindowMessage(FoundWindow, platform::kMsgClose, 0, 0);
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     ForceCloseWindow(FoundWindow);
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos, int32_t) {
     static char x[kScratchSize], y[kScratchSize], width[kScratchSize];
     TakeWindowArgs(line, rest, pos);
     ArgSplitter(',', line, x, pos);
@@ -160,7 +167,7 @@ void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     if (FindTargetWindow() != 0) return;
@@ -182,7 +189,7 @@ void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t i
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,
 // size and position in the five variables.
-void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos, int32_t) {
     static char names[4][kScratchSize];
     static char title[kTextSize];
     for (char* name : names)
