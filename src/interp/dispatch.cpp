@@ -101,14 +101,14 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     }
     ++dispatchDepth_;
     if (top) innerMemo = memo + 1;
-    RunCommand(id, line, rest, pos);
+    RunCommand(line, rest, pos, id);
     innerMemo = nullptr;
     --dispatchDepth_;
 }
 
 // The handler table: one case per row of the command list, each calling
 // the row's handler.
-void Interpreter::RunCommand(int32_t id, char* line, char* rest, int32_t& pos) {
+void Interpreter::RunCommand(char* line, char* rest, int32_t& pos, int32_t id) {
     switch (id) {
 #define PARVEL_COMMAND_CASE(command, name, minParams, handler) \
     case Cmd::command: handler(line, rest, pos, id); break;

@@ -117,7 +117,8 @@ class Interpreter {
 #undef PARVEL_INTERPRETER_MEMBERS
 
   private:
-    void RunCommand(int32_t id, char* line, char* rest, int32_t& pos);
+    // The handler table: calls the handler of command `id` with the same arguments.
+    void RunCommand(char* line, char* rest, int32_t& pos, int32_t id);
     int dispatchDepth_;
 };
 
