@@ -45,8 +45,8 @@ reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)
 # The script targets run the whole core on the sim, with parvelc's own
 # sources (the checker, whose promise the interpreter target holds).
-core_sources=($(ls src/host/*.cpp src/package/*.cpp src/interp/*.cpp src/window/*.cpp \
-                   src/input/*.cpp src/commands/*.cpp src/platform/sim/*.cpp))
+core_sources=($(ls src/host/*.cpp src/package/*.cpp src/interp/*.cpp src/lang/*.cpp \
+                   src/window/*.cpp src/input/*.cpp src/commands/*.cpp src/platform/sim/*.cpp))
 compiler_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
 
 echo "== building the fuzz targets"
@@ -76,7 +76,7 @@ link fuzz_parvelc_input $(objects tests/fuzz/fuzz_parvelc_input.cpp "${core_sour
     "${compiler_sources[@]}") || built=1
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds" ||
     built=1
-"$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/interp/command_table.cpp \
+"$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/lang/command_table.cpp \
     src/interp/text.cpp -o "$out/make_dictionary" || built=1
 [ "$built" -eq 0 ] || { echo "building the fuzz targets FAILED"; exit 1; }
 

@@ -66,7 +66,7 @@ const char* MsgBoxReplyWord(int reply) {
     return reply >= 1 && reply < kMsgBoxReplyCount ? kReplyWords[reply] : "";
 }
 
-void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos, int32_t) {
     static char title[kScratchSize];
     ArgSplitter(',', line, rest, kScratchSize, pos);
     uint32_t style = uint32_t(DecimalValue(rest)) | platform::kBoxSetForeground;
@@ -76,7 +76,7 @@ void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos) {
     CopyText(MsgBoxResult, MsgBoxReplyWord(reply));
 }
 
-void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos, int32_t) {
     static char name[kScratchSize];
     ArgSplitter(',', line, name, pos);
     ArgSplitter(',', line, InputTitle, pos);
@@ -95,7 +95,7 @@ void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos) {
 
 // SplashTextOn, width, height, title, text: the splash window, of that
 // outer size, centred on the screen, with that title, shows the text.
-void Interpreter::CmdSplashTextOn(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdSplashTextOn(char* line, char* rest, int32_t& pos, int32_t) {
     static char width[kScratchSize], height[kScratchSize], title[kScratchSize];
     ArgSplitter(',', line, width, pos);
     ArgSplitter(',', line, height, pos);

@@ -336,7 +336,7 @@ bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
     return true;
 }
 
-void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos, int32_t) {
     static char name[kScratchSize];
     static char path[kScratchSize];
     static char text[kScratchSize];
@@ -364,7 +364,7 @@ void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos) {
     ErrorLevel(0);
 }
 
-void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos, int32_t) {
     static char text[kScratchSize];
     text[0] = rest[0] = '\0';
     if (!ArgSplitter(',', line, text, pos)) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
@@ -379,7 +379,7 @@ void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos) {
     ErrorLevel(written ? 0 : 1);
 }
 
-void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos, int32_t) {
     static const char kFilter[] = "All files (*.*)\0*.*\0";  // a further NUL ends it
     static char name[kScratchSize];
     static char flag[kScratchSize];
@@ -399,7 +399,7 @@ void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos) {
     ErrorLevel(0);
 }
 
-void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos, int32_t) {
     static char entry[kScratchSize];
     static char destination[kScratchSize];
     char programPath[platform::kMaxPathSize];
@@ -423,15 +423,19 @@ void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos) {
     archive.Close();
 }
 
-void Interpreter::CmdFileDelete(char* rest) { ErrorLevel(DeleteMatchingFiles(rest) ? 0 : 1); }
+void Interpreter::CmdFileDelete(char*, char* rest, int32_t&, int32_t) {
+    ErrorLevel(DeleteMatchingFiles(rest) ? 0 : 1);
+}
 
-void Interpreter::CmdFileCreateDir(char* rest) { ErrorLevel(CreateDirectoryPath(rest) ? 0 : 1); }
+void Interpreter::CmdFileCreateDir(char*, char* rest, int32_t&, int32_t) {
+    ErrorLevel(CreateDirectoryPath(rest) ? 0 : 1);
+}
 
-void Interpreter::CmdFileRemoveDir(char* rest) {
+void Interpreter::CmdFileRemoveDir(char*, char* rest, int32_t&, int32_t) {
     ErrorLevel(platform::RemoveEmptyDirectory(rest) ? 0 : 1);
 }
 
-void Interpreter::CmdFileCopy(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdFileCopy(char* line, char* rest, int32_t& pos, int32_t) {
     static char source[kScratchSize];
     static char destination[kScratchSize];
     TakeTwoAndRest(line, pos, source, destination, rest);

@@ -1,10 +1,10 @@
 // Processes and system commands: Run, RunWait and Shutdown.
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "resources/resource_ids.h"
@@ -61,7 +61,7 @@ void Interpreter::RunWaitTick() {
     ErrorLevel(exitCode);
 }
 
-void Interpreter::CmdShutdown(char* rest) {
+void Interpreter::CmdShutdown(char*, char* rest, int32_t&, int32_t) {
     uint32_t code = uint32_t(DecimalValue(rest));
     if (programRecord.Os == OsFamily::NT && !platform::EnableShutdownPrivilege()) {
         ReportError(IDS_SHUTDOWN_DENIED);

@@ -77,7 +77,7 @@ uint32_t RootKeyFromName(const char* name) {
     return platform::kRootLocalMachine;
 }
 
-void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     const char* output = Param1;
@@ -98,7 +98,7 @@ void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos) {
     ErrorLevel(0);
 }
 
-void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     platform::RegistryKey key = nullptr;
@@ -123,7 +123,7 @@ void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos) {
     ErrorLevel(stored ? 0 : 1);
 }
 
-void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
     platform::RegistryKey key = nullptr;
@@ -139,7 +139,7 @@ void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos) {
 // The INI commands hand the file, section and key names to the platform as
 // they are, empty ones included; what the platform makes of an empty name
 // is its own rule (docs/registry-ini.md).
-void Interpreter::CmdIniRead(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdIniRead(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
     static char value[kIniCapacity];
@@ -147,13 +147,13 @@ void Interpreter::CmdIniRead(char* line, char* rest, int32_t& pos) {
     SetVariable(Param1, value);
 }
 
-void Interpreter::CmdIniWrite(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdIniWrite(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
     platform::WriteIniValue(Param2, Param3, rest, Param1);
 }
 
-void Interpreter::CmdIniDelete(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdIniDelete(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
     platform::DeleteIniKey(Param1, Param2, rest);

@@ -5,9 +5,9 @@
 #include <string.h>
 
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "package/script_archive.h"
 
 namespace {
@@ -106,14 +106,14 @@ void Interpreter::CmdStringLeftRight(char* line, char*, int32_t& pos, int32_t id
     }
 }
 
-void Interpreter::CmdStringLen(char* line, char*, int32_t& pos) {
+void Interpreter::CmdStringLen(char* line, char*, int32_t& pos, int32_t) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(kRestOfLine, line, inputName, pos);
     GetVariable(inputName, value, kMaxText);
     SetDecimal(outputName, int32_t(strlen(value)));
 }
 
-void Interpreter::CmdStringMid(char* line, char*, int32_t& pos) {
+void Interpreter::CmdStringMid(char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(',', line, argument, pos);
     int32_t length = int32_t(strlen(value));
@@ -137,7 +137,7 @@ void Interpreter::CmdStringTrim(char* line, char*, int32_t& pos, int32_t id) {
     }
 }
 
-void Interpreter::CmdRandom(char* line, char*, int32_t& pos) {
+void Interpreter::CmdRandom(char* line, char*, int32_t& pos, int32_t) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(',', line, argument, pos);
     int32_t low = DecimalValue(argument);
@@ -170,7 +170,7 @@ void Interpreter::CmdIfInString(char* line, char*, int32_t& pos, int32_t id) {
     Dispatch(line, pos);
 }
 
-void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos) {
+void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(',', line, searchText, pos);
     ArgSplitter(kRestOfLine, line, argument, pos);
@@ -191,7 +191,7 @@ void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos) {
     SetVariable(outputName, result);
 }
 
-void Interpreter::CmdStringGetPos(char* line, char*, int32_t& pos) {
+void Interpreter::CmdStringGetPos(char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(kRestOfLine, line, searchText, pos);
     int32_t at = FindInValue(searchText);

@@ -168,3 +168,6 @@ void KeySender::ReleaseUserInput() {
     ModifierFlags = 0;
     if (InputBlocked) BlockUserInput(false);
 }
+
+// Send: the keys of the rest of the line go out through the key sender.
+void Interpreter::CmdSend(char*, char* rest, int32_t&, int32_t) { keySender.SendKeys(rest); }

@@ -4,9 +4,9 @@
 #include "platform/mouse.h"
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/timing.h"
 
@@ -64,7 +64,7 @@ void TakePoint(const char* line, char* scratch, int32_t& pos, bool last, int32_t
 
 }  // namespace
 
-void Interpreter::CmdMouseMove(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdMouseMove(char* line, char* rest, int32_t& pos, int32_t) {
     int32_t x, y;
     TakePoint(line, rest, pos, true, x, y);
     WindowToAbsolute(x, y);
@@ -94,7 +94,7 @@ void Interpreter::CmdClickDrag(char* line, char* rest, int32_t& pos, int32_t id)
     MouseEvent(left ? platform::kMouseLeftUp : platform::kMouseRightUp, x2, y2);
 }
 
-void Interpreter::CmdMouseGetPos(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdMouseGetPos(char* line, char* rest, int32_t& pos, int32_t) {
     static char yName[kScratchSize];
     ArgSplitter(',', line, rest, kScratchSize, pos);
     ArgSplitter(kRestOfLine, line, yName, pos);
@@ -108,4 +108,6 @@ void Interpreter::CmdMouseGetPos(char* line, char* rest, int32_t& pos) {
     SetVariable(yName, digits);
 }
 
-void Interpreter::CmdBlockInput(char* rest) { keySender.BlockUserInput(IsOn(rest)); }
+void Interpreter::CmdBlockInput(char*, char* rest, int32_t&, int32_t) {
+    keySender.BlockUserInput(IsOn(rest));
+}

@@ -1,18 +1,18 @@
 // Dispatch: one script line to the execution of one command. The command
 // word is looked up in the table, the parameter count checked, and the
-// command either carried out here (the settings commands) or handed to its
-// handler.
+// command handed to its handler through the handler table made from the
+// command list. The settings commands' handlers are here too.
 #include <stdlib.h>
 #include <string.h>
 
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/dispatch.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/text.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "resources/resource_ids.h"
 
@@ -100,166 +100,106 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     }
     ++dispatchDepth_;
     if (top) innerMemo = memo + 1;
-    RunCommand(id, line, rest, pos);
+    RunCommand(line, rest, pos, id);
     innerMemo = nullptr;
     --dispatchDepth_;
 }
 
-void Interpreter::RunCommand(int32_t id, char* line, char* rest, int32_t& pos) {
-    using namespace Cmd;
+// The handler table: one case per row of the command list, each calling
+// the row's handler.
+void Interpreter::RunCommand(char* line, char* rest, int32_t& pos, int32_t id) {
     switch (id) {
-        case EXESCRIPT:
-        case QUIT: break;
-
-        case WinWait:
-        case WinWaitActive:
-        case WinWaitClose:
-        case WINWAITNOTACTIVE:
-            StartWindowWait(line, rest, pos);
-            ExecState = id;
-            AddToInterval(1);
-            break;
-        case WinActivate: CmdWinActivate(line, rest, pos); break;
-        case WinMinimize:
-        case WinRestore:
-        case WinHide:
-        case WinMaximize:
-        case WINSHOW: CmdShowState(line, rest, pos, id); break;
-        case WINCLOSE: CmdWinClose(line, rest, pos); break;
-        case WINKILL: CmdWinKill(line, rest, pos); break;
-        case WINMOVE: CmdWinMove(line, rest, pos); break;
-        case WINSETTITLE: CmdWinSetTitle(line, rest, pos); break;
-        case IFWINEXIST:
-        case IFWINNOTEXIST: CmdIfWinExist(line, rest, pos, id); break;
-        case IFWINACTIVE:
-        case IFWINNOTACTIVE: CmdIfWinActive(line, rest, pos, id); break;
-        case WinGetActiveStats: CmdWinGetActiveStats(line, rest, pos); break;
-
-        case RUN:
-        case RUNWAIT: CmdRun(line, rest, pos, id); break;
-        case SHUTDOWN: CmdShutdown(rest); break;
-
-        case LEFTCLICK:
-        case RIGHTCLICK: CmdClick(line, rest, pos, id); break;
-        case LEFTCLICKDRAG:
-        case RIGHTCLICKDRAG: CmdClickDrag(line, rest, pos, id); break;
-        case MOUSEMOVE: CmdMouseMove(line, rest, pos); break;
-        case MOUSEGETPOS: CmdMouseGetPos(line, rest, pos); break;
-        case BLOCKINPUT: CmdBlockInput(rest); break;
-        case SEND: keySender.SendKeys(rest); break;
-
-        case GOTO: CmdGoto(rest); break;
-        case GOSUB: CmdGosub(rest); break;
-        case RETURN: CmdReturn(); break;
-        case REPEAT: CmdRepeat(rest); break;
-        case ENDREPEAT: CmdEndRepeat(); break;
-        case IFEXIST:
-        case IFNOTEXIST: CmdIfExist(line, rest, pos, id); break;
-        case IFMSGBOX: CmdIfMsgBox(line, rest, pos); break;
-        case IFEQUAL:
-        case IFNOTEQUAL: CmdIfEqual(line, rest, pos, id); break;
-        case IFGREATER:
-        case IFLESS:
-        case IFGREATEROREQUAL:
-        case IFLESSOREQUAL: CmdIfCompare(line, rest, pos, id); break;
-
-        case SETENV: CmdSetEnv(line, rest, pos); break;
-
-        case ENVADD:
-        case ENVSUB:
-        case EnvMult:
-        case EnvDiv: CmdEnvArithmetic(line, rest, pos, id); break;
-        case STRINGLEFT:
-        case STRINGRIGHT: CmdStringLeftRight(line, rest, pos, id); break;
-        case STRINGLEN: CmdStringLen(line, rest, pos); break;
-        case STRINGMID: CmdStringMid(line, rest, pos); break;
-        case STRINGTRIMLEFT:
-        case STRINGTRIMRIGHT: CmdStringTrim(line, rest, pos, id); break;
-        case RANDOM: CmdRandom(line, rest, pos); break;
-        case IFINSTRING:
-        case IFNOTINSTRING: CmdIfInString(line, rest, pos, id); break;
-        case STRINGREPLACE: CmdStringReplace(line, rest, pos); break;
-        case StringGetPos: CmdStringGetPos(line, rest, pos); break;
-
-        case FILEREADLINE: CmdFileReadLine(line, rest, pos); break;
-        case FILEAPPEND: CmdFileAppend(line, rest, pos); break;
-        case FileSelectFile: CmdFileSelectFile(line, rest, pos); break;
-        case FileInstall: CmdFileInstall(line, rest, pos); break;
-        case FileDelete: CmdFileDelete(rest); break;
-        case FileCreateDir: CmdFileCreateDir(rest); break;
-        case FileRemoveDir: CmdFileRemoveDir(rest); break;
-        case FileCopy: CmdFileCopy(line, rest, pos); break;
-
-        case REGREAD: CmdRegRead(line, rest, pos); break;
-        case REGWRITE: CmdRegWrite(line, rest, pos); break;
-        case REGDELETE: CmdRegDelete(line, rest, pos); break;
-        case INIREAD: CmdIniRead(line, rest, pos); break;
-        case INIWRITE: CmdIniWrite(line, rest, pos); break;
-        case INIDELETE: CmdIniDelete(line, rest, pos); break;
-
-        case MSGBOX: CmdMsgBox(line, rest, pos); break;
-        case INPUTBOX: CmdInputBox(line, rest, pos); break;
-        case SPLASHTEXTON: CmdSplashTextOn(line, rest, pos); break;
-
-        default: RunInline(id, line, rest, pos); break;
+#define PARVEL_COMMAND_CASE(command, name, minParams, handler) \
+    case Cmd::command: handler(line, rest, pos, id); break;
+        PARVEL_COMMANDS(PARVEL_COMMAND_CASE)
+#undef PARVEL_COMMAND_CASE
+        default: break;
     }
 }
 
 // The commands that only change a setting or make one platform call.
-void Interpreter::RunInline(int32_t id, char* line, char* rest, int32_t& pos) {
-    using namespace Cmd;
-    switch (id) {
-        case SETKEYDELAY: keySender.KeyDelay = DecimalValue(rest); break;
-        case SLEEP: AddToInterval(DecimalValue(rest)); break;
-        case SETTITLEMATCHMODE: TitleMatchMode = DecimalValue(rest); break;
-        case HIDEPARVELWIN:
-            // The host takes the icon down (and hides the main window) or
-            // puts it up once the line has run.
-            TrayHidden = IsOn(rest);
-            programRecord.Tray = TrayHidden ? TrayRequest::Hide : TrayRequest::Show;
-            break;
-        case DETECTHIDDENTEXT: DetectHiddenText = IsOn(rest); break;
-        case WINGETACTIVETITLE: {
-            ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-            static char title[kTextSize];
-            title[0] = '\0';
-            platform::Window foreground = platform::GetForegroundWin();
-            if (foreground != nullptr) platform::GetWindowTitle(foreground, title, kMaxText);
-            SetVariable(rest, title);
-            break;
-        }
-        case EXIT:
-            ExecState = Exec::Stopped;
-            if (rest[0] != '\0') programRecord.ExitCode = DecimalValue(rest);
-            break;
-        case WINMINIMIZEALL:
-        case WinMinimizeAllUndo: {
-            platform::Window taskbar = platform::FindTopWindow("Shell_TrayWnd", nullptr);
-            uintptr_t code = id == WINMINIMIZEALL ? 419 : 416;
-            if (taskbar != nullptr)
-                platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
-            AddToInterval(WinDelay);
-            break;
-        }
-        case BREAK: BreakEnabled = IsOn(rest); break;
-        case SETWINDELAY: WinDelay = DecimalValue(rest); break;
-        case SPLASHTEXTOFF:
-            if (programRecord.SplashWindow != nullptr) {
-                platform::ShowWindowAs(programRecord.SplashWindow, platform::kShowHide);
-            }
-            break;
-        case ADLIBON: AdlibEnabled = true; break;
-        case ADLIBOFF: AdlibEnabled = false; break;
-        case STRINGCASESENSE: StringCaseSense = IsOn(rest); break;
-        case SetBatchLines: {
-            int32_t lines = DecimalValue(rest);
-            BatchLines = lines < 1 ? 1 : (lines > 32767 ? 32767 : lines);
-            AddToInterval(1);
-            break;
-        }
-        case SetStoreCapslockMode: keySender.StoreCapslockMode = IsOn(rest); break;
-        case SetCapslockState: keySender.SetCapsLockToggle(IsOn(rest)); break;
-        case HideParvelDebug: DebugHidden = IsOn(rest); break;
-        default: break;
+
+void Interpreter::CmdDoNothing(char*, char*, int32_t&, int32_t) {}
+
+void Interpreter::CmdSetKeyDelay(char*, char* rest, int32_t&, int32_t) {
+    keySender.KeyDelay = DecimalValue(rest);
+}
+
+void Interpreter::CmdSleep(char*, char* rest, int32_t&, int32_t) {
+    AddToInterval(DecimalValue(rest));
+}
+
+void Interpreter::CmdSetTitleMatchMode(char*, char* rest, int32_t&, int32_t) {
+    TitleMatchMode = DecimalValue(rest);
+}
+
+void Interpreter::CmdHideParvelWin(char*, char* rest, int32_t&, int32_t) {
+    // The host takes the icon down (and hides the main window) or puts it
+    // up once the line has run.
+    TrayHidden = IsOn(rest);
+    programRecord.Tray = TrayHidden ? TrayRequest::Hide : TrayRequest::Show;
+}
+
+void Interpreter::CmdDetectHiddenText(char*, char* rest, int32_t&, int32_t) {
+    DetectHiddenText = IsOn(rest);
+}
+
+void Interpreter::CmdWinGetActiveTitle(char* line, char* rest, int32_t& pos, int32_t) {
+    ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    static char title[kTextSize];
+    title[0] = '\0';
+    platform::Window foreground = platform::GetForegroundWin();
+    if (foreground != nullptr) platform::GetWindowTitle(foreground, title, kMaxText);
+    SetVariable(rest, title);
+}
+
+void Interpreter::CmdExit(char*, char* rest, int32_t&, int32_t) {
+    ExecState = Exec::Stopped;
+    if (rest[0] != '\0') programRecord.ExitCode = DecimalValue(rest);
+}
+
+// WinMinimizeAll and WinMinimizeAllUndo.
+void Interpreter::CmdWinMinimizeAll(char*, char*, int32_t&, int32_t id) {
+    platform::Window taskbar = platform::FindTopWindow("Shell_TrayWnd", nullptr);
+    uintptr_t code = id == Cmd::WINMINIMIZEALL ? 419 : 416;
+    if (taskbar != nullptr) platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
+    AddToInterval(WinDelay);
+}
+
+void Interpreter::CmdBreak(char*, char* rest, int32_t&, int32_t) { BreakEnabled = IsOn(rest); }
+
+void Interpreter::CmdSetWinDelay(char*, char* rest, int32_t&, int32_t) {
+    WinDelay = DecimalValue(rest);
+}
+
+void Interpreter::CmdSplashTextOff(char*, char*, int32_t&, int32_t) {
+    if (programRecord.SplashWindow != nullptr) {
+        platform::ShowWindowAs(programRecord.SplashWindow, platform::kShowHide);
     }
+}
+
+void Interpreter::CmdAdlibOn(char*, char*, int32_t&, int32_t) { AdlibEnabled = true; }
+
+void Interpreter::CmdAdlibOff(char*, char*, int32_t&, int32_t) { AdlibEnabled = false; }
+
+void Interpreter::CmdStringCaseSense(char*, char* rest, int32_t&, int32_t) {
+    StringCaseSense = IsOn(rest);
+}
+
+void Interpreter::CmdSetBatchLines(char*, char* rest, int32_t&, int32_t) {
+    int32_t lines = DecimalValue(rest);
+    BatchLines = lines < 1 ? 1 : (lines > 32767 ? 32767 : lines);
+    AddToInterval(1);
+}
+
+void Interpreter::CmdSetStoreCapslockMode(char*, char* rest, int32_t&, int32_t) {
+    keySender.StoreCapslockMode = IsOn(rest);
+}
+
+void Interpreter::CmdSetCapslockState(char*, char* rest, int32_t&, int32_t) {
+    keySender.SetCapsLockToggle(IsOn(rest));
+}
+
+void Interpreter::CmdHideParvelDebug(char*, char* rest, int32_t&, int32_t) {
+    DebugHidden = IsOn(rest);
 }

@@ -6,9 +6,9 @@
 #include <string.h>
 
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "package/script_store.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
@@ -62,7 +62,7 @@ bool VariableCondition(const char* line, int32_t& pos, int32_t id) {
 
 }  // namespace
 
-void Interpreter::CmdGoto(char* rest) {
+void Interpreter::CmdGoto(char*, char* rest, int32_t&, int32_t) {
     int32_t index = scriptStore.FindLabel(rest);
     if (index == 0) {
         ReportError(IDS_LABEL_NOT_FOUND);
@@ -72,7 +72,7 @@ void Interpreter::CmdGoto(char* rest) {
     CurrentLine = index;
 }
 
-void Interpreter::CmdGosub(char* rest) {
+void Interpreter::CmdGosub(char*, char* rest, int32_t&, int32_t) {
     int32_t index = scriptStore.FindLabel(rest);
     if (index == 0) {
         ReportError(IDS_LABEL_NOT_FOUND);
@@ -85,7 +85,7 @@ void Interpreter::CmdGosub(char* rest) {
     CurrentLine = index;
 }
 
-void Interpreter::CmdReturn() {
+void Interpreter::CmdReturn(char*, char*, int32_t&, int32_t) {
     StackNode* top = ReturnStack;
     if (top == nullptr) {
         ReportError(IDS_STACK_UNDERFLOW);
@@ -96,11 +96,11 @@ void Interpreter::CmdReturn() {
     free(top);
 }
 
-void Interpreter::CmdRepeat(char* rest) {
+void Interpreter::CmdRepeat(char*, char* rest, int32_t&, int32_t) {
     if (!Push(RepeatStack, CurrentLine, DecimalValue(rest))) ReportError(IDS_OUT_OF_MEMORY);
 }
 
-void Interpreter::CmdEndRepeat() {
+void Interpreter::CmdEndRepeat(char*, char*, int32_t&, int32_t) {
     StackNode* top = RepeatStack;
     if (top == nullptr) {
         ReportError(IDS_STACK_UNDERFLOW);
@@ -121,7 +121,7 @@ void Interpreter::CmdIfExist(char* line, char* rest, int32_t& pos, int32_t id) {
     if (PathExists(rest) == (id == Cmd::IFEXIST)) Dispatch(line, pos);
 }
 
-void Interpreter::CmdIfMsgBox(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdIfMsgBox(char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, rest, kScratchSize, pos);
     if (EqualsNoCase(rest, MsgBoxResult)) Dispatch(line, pos);
 }

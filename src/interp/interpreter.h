@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "interp/text.h"
+#include "lang/command_table.h"
 #include "platform/types.h"
 
 // One entry of the Gosub or Repeat stack.
@@ -14,17 +15,17 @@ struct StackNode {
     int32_t count;
 };
 
-// The script's state as a whole. The pending values equal the CommandId of
-// the command that sets them.
+// The script's state as a whole. A pending value is the id of the command
+// that leaves it pending, so a wait's handler sets its own id.
 namespace Exec {
 enum : int32_t {
     Running = 0,
-    WinWait = 1,
-    WinWaitActive = 2,
-    WinWaitClose = 3,
+    WinWait = Cmd::WinWait,
+    WinWaitActive = Cmd::WinWaitActive,
+    WinWaitClose = Cmd::WinWaitClose,
     Stopped = 4,
-    RunWait = 6,
-    WinWaitNotActive = 43,
+    RunWait = Cmd::RUNWAIT,
+    WinWaitNotActive = Cmd::WINWAITNOTACTIVE,
 };
 }
 
@@ -89,20 +90,6 @@ class Interpreter {
     // notes, for the line's command and for the one an If-command runs.
     void Dispatch(char* line, int32_t& pos, int32_t* memo = nullptr);
 
-    // Variables (variables.cpp).
-    void CmdSetEnv(char* line, char* rest, int32_t& pos);
-
-    // Flow control (flow_control.cpp).
-    void CmdGoto(char* rest);
-    void CmdGosub(char* rest);
-    void CmdReturn();
-    void CmdRepeat(char* rest);
-    void CmdEndRepeat();
-    void CmdIfExist(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdIfMsgBox(char* line, char* rest, int32_t& pos);
-    void CmdIfEqual(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdIfCompare(char* line, char* rest, int32_t& pos, int32_t id);
-
     // The window finder (window/window_finder.cpp): takes the title and the
     // optional text into TitlePattern and TextPattern; finds the first
     // matching window (0, in FoundWindow) or none (1).
@@ -115,68 +102,28 @@ class Interpreter {
     bool TakeAdlibWindowArgs(char* line, int32_t& pos);
     bool TargetWindowActive();
 
-    // Window commands and waits (window/window_commands.cpp).
-    void StartWindowWait(char* line, char* rest, int32_t& pos);
-    void WaitTick(int32_t kind);
-    void CmdWinActivate(char* line, char* rest, int32_t& pos);
-    void CmdShowState(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdWinClose(char* line, char* rest, int32_t& pos);
-    void CmdWinKill(char* line, char* rest, int32_t& pos);
-    void CmdWinMove(char* line, char* rest, int32_t& pos);
-    void CmdWinSetTitle(char* line, char* rest, int32_t& pos);
-    void CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdWinGetActiveStats(char* line, char* rest, int32_t& pos);
-
-    // Mouse and input blocking (input/mouse.cpp).
-    void CmdClick(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdClickDrag(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdMouseMove(char* line, char* rest, int32_t& pos);
-    void CmdMouseGetPos(char* line, char* rest, int32_t& pos);
-    void CmdBlockInput(char* rest);
-
-    // String and arithmetic commands (commands/string_commands.cpp).
-    void CmdEnvArithmetic(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdStringLeftRight(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdStringLen(char* line, char* rest, int32_t& pos);
-    void CmdStringMid(char* line, char* rest, int32_t& pos);
-    void CmdStringTrim(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdRandom(char* line, char* rest, int32_t& pos);
-    void CmdIfInString(char* line, char* rest, int32_t& pos, int32_t id);
-    void CmdStringReplace(char* line, char* rest, int32_t& pos);
-    void CmdStringGetPos(char* line, char* rest, int32_t& pos);
-
-    // File commands (commands/file_commands.cpp).
-    void CmdFileReadLine(char* line, char* rest, int32_t& pos);
-    void CmdFileAppend(char* line, char* rest, int32_t& pos);
-    void CmdFileSelectFile(char* line, char* rest, int32_t& pos);
-    void CmdFileInstall(char* line, char* rest, int32_t& pos);
-    void CmdFileDelete(char* rest);
-    void CmdFileCreateDir(char* rest);
-    void CmdFileRemoveDir(char* rest);
-    void CmdFileCopy(char* line, char* rest, int32_t& pos);
-
-    // Registry and INI commands (commands/registry_commands.cpp).
-    void CmdRegRead(char* line, char* rest, int32_t& pos);
-    void CmdRegWrite(char* line, char* rest, int32_t& pos);
-    void CmdRegDelete(char* line, char* rest, int32_t& pos);
-    void CmdIniRead(char* line, char* rest, int32_t& pos);
-    void CmdIniWrite(char* line, char* rest, int32_t& pos);
-    void CmdIniDelete(char* line, char* rest, int32_t& pos);
-
-    // Dialogs (commands/dialog_commands.cpp).
-    void CmdMsgBox(char* line, char* rest, int32_t& pos);
-    void CmdInputBox(char* line, char* rest, int32_t& pos);
-    void CmdSplashTextOn(char* line, char* rest, int32_t& pos);
-
-    // Processes and system commands (commands/process_commands.cpp).
-    void CmdRun(char* line, char* rest, int32_t& pos, int32_t id);
-    void RunWaitTick();
-    void CmdShutdown(char* rest);
+    // The command handlers, declared by family. Each has the one signature
+    // dispatch calls them with, (line, rest, pos, id): `pos` is the position
+    // after the command word in `line`, `rest` the remainder of the line for
+    // a command of at most one parameter (otherwise scratch space), `id` the
+    // command's id, which tells apart the commands that share a handler.
+    // Dispatch's handler table is made from lang/command_list.h.
+#define PARVEL_INTERPRETER_MEMBERS
+#include "commands/dialog_handlers.h"
+#include "commands/file_handlers.h"
+#include "commands/process_commands.h"
+#include "commands/registry_handlers.h"
+#include "commands/string_commands.h"
+#include "input/input_commands.h"
+#include "interp/flow_commands.h"
+#include "interp/settings_commands.h"
+#include "interp/variable_commands.h"
+#include "window/window_commands.h"
+#undef PARVEL_INTERPRETER_MEMBERS
 
   private:
-    void RunCommand(int32_t id, char* line, char* rest, int32_t& pos);
-    void RunInline(int32_t id, char* line, char* rest, int32_t& pos);
+    // The handler table: calls the handler of command `id` with the same arguments.
+    void RunCommand(char* line, char* rest, int32_t& pos, int32_t id);
     int dispatchDepth_;
 };
 

@@ -3,10 +3,10 @@
 // when no window matches, and pauses WinDelay after acting on one.
 #include "input/key_sender.h"
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/keyboard.h"
 #include "platform/own_windows.h"
@@ -23,6 +23,13 @@ void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
     // The host arms its wait timer with the time-out once the line has run.
     int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
     if (timeout > 0) programRecord.WaitTimer = timeout;
+}
+
+// The four waits; each leaves its own id pending as the Exec state.
+void Interpreter::CmdWinWait(char* line, char* rest, int32_t& pos, int32_t id) {
+    StartWindowWait(line, rest, pos);
+    ExecState = id;
+    AddToInterval(1);
 }
 
 void Interpreter::WaitTick(int32_t kind) {
@@ -93,7 +100,7 @@ void ForceCloseWindow(platform::Window window) {
     platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
-void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     platform::ShowWindowAs(FoundWindow, platform::kShowShow);
@@ -128,21 +135,21 @@ void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id)
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     platform::PostWindowMessage(FoundWindow, platform::kMsgClose, 0, 0);
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     if (FindTargetWindow() != 0) return;
     ForceCloseWindow(FoundWindow);
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos, int32_t) {
     static char x[kScratchSize], y[kScratchSize], width[kScratchSize];
     TakeWindowArgs(line, rest, pos);
     ArgSplitter(',', line, x, pos);
@@ -158,7 +165,7 @@ void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos) {
     AddToInterval(WinDelay);
 }
 
-void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(line, rest, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     if (FindTargetWindow() != 0) return;
@@ -179,7 +186,7 @@ void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t i
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,
 // size and position in the five variables.
-void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos) {
+void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos, int32_t) {
     static char names[4][kScratchSize];
     static char title[kTextSize];
     for (char* name : names)

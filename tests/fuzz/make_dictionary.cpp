@@ -5,7 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "interp/command_table.h"
+#include "lang/command_table.h"
 
 static void Entry(const char* text) {
     putchar('"');

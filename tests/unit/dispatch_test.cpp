@@ -1,10 +1,16 @@
 // Dispatch: command lookup, label lines, the parameter check and the
-// inline settings commands.
+// settings commands; the README's command table against the command list.
 #include <string.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "interp/arg_splitter.h"
-#include "interp/command_table.h"
 #include "interp/dispatch.h"
+#include "lang/command_table.h"
 #include "platform/environment.h"
 #include "platform/ui.h"
 #include "test_support.h"
@@ -31,6 +37,108 @@ TEST(CommandTable, HoldsTheNinetyEightNamesAsStored) {
     EXPECT_EQ(Cmd::SLEEP, FindCommand("sleep"));
     EXPECT_EQ(Cmd::SetBatchLines, FindCommand("SETBATCHLINES"));
     EXPECT_EQ(-1, FindCommand("Sleepy"));
+}
+
+std::string ReadmeText() {
+    std::ifstream in(std::string(PARVEL_SOURCE_DIR) + "/README.md", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names in the first column of the README's command table, as written:
+// a cell lists names separated by commas, a name perhaps followed by a note
+// in parentheses; an entry of several words (the [ADLIB] section) names no
+// command.
+std::vector<std::string> ReadmeCommandNames(const std::string& readme) {
+    std::vector<std::string> names;
+    size_t at = readme.find("\n## Commands\n");
+    if (at == std::string::npos) return names;
+    size_t end = readme.find("\n## ", at + 1);
+    std::istringstream section(readme.substr(at, end == std::string::npos ? end : end - at));
+    std::string row;
+    bool inTable = false;
+    while (std::getline(section, row)) {
+        if (row.rfind("| command |", 0) == 0) {
+            inTable = true;
+            continue;
+        }
+        if (!inTable || row.rfind("|---", 0) == 0) continue;
+        if (row.empty() || row[0] != '|') break;
+        std::string plain;
+        int depth = 0;
+        for (char c : row.substr(1, row.find('|', 1) - 1)) {
+            if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            } else if (depth == 0) {
+                plain += c;
+            }
+        }
+        std::istringstream entries(plain);
+        std::string entry;
+        while (std::getline(entries, entry, ',')) {
+            size_t first = entry.find_first_not_of(' ');
+            if (first == std::string::npos) continue;
+            entry = entry.substr(first, entry.find_last_not_of(' ') + 1 - first);
+            if (entry.find(' ') == std::string::npos) names.push_back(entry);
+        }
+    }
+    return names;
+}
+
+// What the README's command section gets wrong against the command list,
+// one line per fault: every command once, by its name as the table stores
+// it, and the count the text gives. The README shows no parameter counts.
+std::string ReadmeCommandFaults(const std::string& readme) {
+    std::string faults;
+    std::map<std::string, int> times;
+    for (const std::string& name : ReadmeCommandNames(readme)) {
+        int32_t id = FindCommand(name.c_str());
+        if (id < 0 || name != kCommandTable[id].name) {
+            faults += "not a command name as stored: " + name + "\n";
+        } else {
+            ++times[name];
+        }
+    }
+    for (const CommandInfo& command : kCommandTable) {
+        int n = times[command.name];
+        if (n != 1)
+            faults += std::string(command.name) + " listed " + std::to_string(n) + " times\n";
+    }
+    if (readme.find("All " + std::to_string(kCommandCount) + " commands") == std::string::npos)
+        faults += "no \"All " + std::to_string(kCommandCount) + " commands\"\n";
+    return faults;
+}
+
+TEST(ReadmeCommandTable, ListsEveryCommandOnceAsStored) {
+    const std::string readme = ReadmeText();
+    ASSERT_FALSE(readme.empty());
+    EXPECT_EQ("", ReadmeCommandFaults(readme));
+}
+
+TEST(ReadmeCommandTable, CatchesAMissingOrWrongRow) {
+    const std::string readme = ReadmeText();
+    struct {
+        const char* from;
+        const char* to;
+        const char* fault;
+    } cases[] = {
+        {"| RUN, RUNWAIT, SHUTDOWN | built |\n", "", "RUNWAIT listed 0 times"},
+        {"WINMOVE, ", "WINMOV, ", "not a command name as stored: WINMOV"},
+        {"WINMOVE, ", "", "WINMOVE listed 0 times"},
+        {"FileCopy |", "FILECOPY |", "not a command name as stored: FILECOPY"},
+        {"| EXIT | built |", "| EXIT, SLEEP | built |", "SLEEP listed 2 times"},
+        {"All 98 commands", "All 97 commands", "no \"All 98 commands\""},
+    };
+    for (const auto& c : cases) {
+        std::string changed = readme;
+        size_t at = changed.find(c.from);
+        ASSERT_NE(std::string::npos, at) << c.from;
+        changed.replace(at, strlen(c.from), c.to);
+        EXPECT_NE(std::string::npos, ReadmeCommandFaults(changed).find(c.fault)) << c.from;
+    }
 }
 
 TEST(CheckParamCount, CountsCommasAfterTheCommandWord) {

@@ -20,7 +20,7 @@
 
 #include "host/startup.h"
 #include "input/key_sender.h"
-#include "interp/command_table.h"
+#include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "script_runner.h"

@@ -1,7 +1,7 @@
 // The parameter table of the commands, by CommandId.
 #include "tools/parvelc/command_syntax.h"
 
-#include "interp/command_table.h"
+#include "lang/command_table.h"
 
 namespace parvelc {
 namespace {
