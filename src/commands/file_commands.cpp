@@ -9,10 +9,10 @@
 #include <string.h>
 
 #include "host/host_window.h"
-#include "interp/arg_splitter.h"
 #include "interp/flow_control.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "package/script_archive.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"

@@ -4,10 +4,10 @@
 // results written with SetVariable; no command reports an error.
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "package/script_archive.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include "host/host_window.h"
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "package/script_store.h"
 #include "platform/desktop.h"
 #include "platform/own_windows.h"

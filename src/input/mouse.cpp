@@ -3,10 +3,10 @@
 // events go out in absolute units, each followed by a fixed pause.
 #include "platform/mouse.h"
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "platform/desktop.h"
 #include "platform/timing.h"
 

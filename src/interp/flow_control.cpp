@@ -5,10 +5,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "package/script_store.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"

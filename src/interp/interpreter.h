@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "interp/text.h"
+#include "lang/text.h"
 #include "platform/types.h"
 
 // One entry of the Gosub or Repeat stack.

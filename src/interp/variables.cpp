@@ -9,9 +9,9 @@
 #include <string.h>
 
 #include "host/host_window.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/variable_table.h"
+#include "lang/arg_splitter.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
 #include "platform/memory.h"

@@ -1,5 +1,4 @@
-// ScriptArchive: the reader of the archive behind the program's image, and
-// the process-wide random generator whose sequence scrambles its fields.
+// ScriptArchive: the reader of the archive behind the program's image.
 //
 // The reader trusts nothing it reads. Every length is checked against the
 // reader's fixed buffers or against the bytes left in the file before
@@ -11,15 +10,14 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "package/archive_format.h"
-#include "package/signed_program.h"
-#include "package/stream_decoder.h"
+#include "format/archive_format.h"
+#include "format/byte_scrambler.h"
+#include "format/signed_program.h"
+#include "format/stream_decoder.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
 
 namespace {
-
-uint32_t generatorState = 1;
 
 inline uint32_t LoadLittleEndian32(const uint8_t* p) {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
@@ -60,24 +58,6 @@ bool ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size) {
 }
 
 }  // namespace
-
-void SeedGenerator(uint32_t seed) { generatorState = seed; }
-
-int32_t NextRandom() {
-    generatorState = generatorState * 214013u + 2531011u;
-    return int32_t((generatorState >> 16) & 0x7FFF);
-}
-
-void ByteScrambler(uint8_t* data, uint32_t size, uint32_t seed) {
-    // The same steps as SeedGenerator and NextRandom, on a local copy of the
-    // state; the process-wide state ends where the field's sequence ends.
-    uint32_t state = seed;
-    for (uint32_t i = 0; i < size; ++i) {
-        state = state * 214013u + 2531011u;
-        data[i] ^= uint8_t(state >> 16);
-    }
-    generatorState = state;
-}
 
 ScriptArchive::ScriptArchive()
     : file_(nullptr),

@@ -1,11 +1,13 @@
 // ScriptArchive: reads the archive appended to a program file: finds its
 // entries by name, unscrambles them, expands compressed ones, and extracts
-// them into memory or into a file. Also the process-wide random generator
-// that the scrambler, start-up seeding and the Random command share.
+// them into memory or into a file. (The generator whose sequence scrambles
+// the fields, and which the Random command shares, is the format's:
+// format/byte_scrambler.h.)
 #pragma once
 
 #include <stdint.h>
 
+#include "format/byte_scrambler.h"
 #include "platform/files.h"
 
 // Result codes of the reader.
@@ -21,13 +23,6 @@ constexpr int kArchiveCannotCreate = 7;
 constexpr int kArchiveNoMemory = 8;
 // The destination file was created but could not be written completely.
 constexpr int kArchiveWriteFailed = 9;
-
-// The process-wide generator: a 32-bit linear congruential generator.
-void SeedGenerator(uint32_t seed);
-// The next value, 0 to 0x7FFF.
-int32_t NextRandom();
-// Scrambles (and, being its own inverse, unscrambles) `size` bytes with `seed`.
-void ByteScrambler(uint8_t* data, uint32_t size, uint32_t seed);
 
 class ScriptArchive {
   public:

@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "host/host_window.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
+#include "lang/arg_splitter.h"
 #include "platform/desktop.h"
 #include "window/window_match.h"
 

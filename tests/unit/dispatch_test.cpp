@@ -2,9 +2,9 @@
 // inline settings commands.
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/command_table.h"
 #include "interp/dispatch.h"
+#include "lang/arg_splitter.h"
 #include "platform/environment.h"
 #include "platform/ui.h"
 #include "test_support.h"

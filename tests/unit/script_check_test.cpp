@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/command_table.h"
-#include "interp/text.h"
+#include "lang/text.h"
 #include "platform/sim/sim.h"
 #include "script_runner.h"
 #include "tests/fuzz/sandboxed_run.h"

@@ -5,9 +5,9 @@
 
 #include <string.h>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
+#include "format/signed_program.h"
 #include "package/script_archive.h"
-#include "package/signed_program.h"
 
 namespace parvelc {
 namespace {

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <set>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 #include "package/script_archive.h"
 #include "parvel_version.h"
 #include "tools/parvelc/archive_listing.h"

@@ -17,12 +17,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "commands/dialog_commands.h"
-#include "commands/registry_commands.h"
-#include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/command_table.h"
-#include "interp/text.h"
+#include "lang/arg_splitter.h"
+#include "lang/key_names.h"
+#include "lang/registry_roots.h"
+#include "lang/reply_words.h"
+#include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/script_scan.h"

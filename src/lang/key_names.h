@@ -1,0 +1,34 @@
+// The key names of the Send language's brace groups ({ENTER}, {CTRLDOWN}):
+// for each, the virtual key it sends or the action it stands for.
+#pragma once
+
+#include <stdint.h>
+
+// What a name that sends no single key does.
+enum class KeyAction : uint8_t {
+    CtrlDown,
+    CtrlUp,
+    AltDown,
+    AltUp,
+    ShiftDown,
+    ShiftUp,
+    LeftWinDown,
+    LeftWinUp,
+    RightWinDown,
+    RightWinUp,
+    Asc,
+};
+
+struct KeyName {
+    const char* name;
+    bool isAction;  // `code` is a KeyAction, else a virtual key
+    uint8_t code;
+};
+
+// The names in lookup order; the first equal name counts.
+constexpr int32_t kKeyNameCount = 67;
+extern const KeyName kKeyNameTable[kKeyNameCount];
+
+const char* KeyNameAt(int32_t index);  // null outside 0..kKeyNameCount - 1
+// The index of the name equal to `name` without regard to case, or -1.
+int32_t FindKeyName(const char* name);
