@@ -38,8 +38,9 @@ cxx=${CXX_FUZZ:-clang++}
 cmake -DPARVEL_GENERATED_DIR="$out/generated" -P cmake/version.cmake
 common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I . -I "$out/generated")
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-reader_sources=(src/package/script_archive.cpp src/format/byte_scrambler.cpp
-                src/format/signed_program.cpp src/format/stream_decoder.cpp
+reader_sources=(src/package/script_archive.cpp src/format/archive_reader.cpp
+                src/format/byte_scrambler.cpp src/format/signed_program.cpp
+                src/format/stream_decoder.cpp
                 src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/system.cpp
                 src/platform/sim/state.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)

@@ -1,4 +1,4 @@
-// Text helpers of the interpreter.
+// Text helpers of the language.
 #include "lang/text.h"
 
 #include <string.h>

@@ -1,28 +1,17 @@
-// ScriptArchive: reads the archive appended to a program file: finds its
-// entries by name, unscrambles them, expands compressed ones, and extracts
-// them into memory or into a file. (The generator whose sequence scrambles
+// ScriptArchive: reads the archive appended to the program's own file
+// through the platform: finds its entries by name, unscrambles them, expands
+// compressed ones, and extracts them into memory or into a file. The
+// parsing is the format's archive reader (format/archive_reader.h), which
+// also holds the result codes. (The generator whose sequence scrambles
 // the fields, and which the Random command shares, is the format's:
 // format/byte_scrambler.h.)
 #pragma once
 
 #include <stdint.h>
 
+#include "format/archive_reader.h"
 #include "format/byte_scrambler.h"
 #include "platform/files.h"
-
-// Result codes of the reader.
-constexpr int kArchiveOk = 0;
-constexpr int kArchiveCannotOpen = 1;
-constexpr int kArchiveBadSignature = 3;
-constexpr int kArchiveBadVersion = 4;
-// The archive or the entry is malformed (docs/archive.md lists the cases).
-constexpr int kArchiveDamaged = 5;
-constexpr int kArchiveNoEntry = 6;
-constexpr int kArchiveCannotCreate = 7;
-// The blocks of an extraction could not be allocated.
-constexpr int kArchiveNoMemory = 8;
-// The destination file was created but could not be written completely.
-constexpr int kArchiveWriteFailed = 9;
 
 class ScriptArchive {
   public:
@@ -48,22 +37,21 @@ class ScriptArchive {
     int ExtractToFile(const char* name, const char* destination);
     void Close();
 
-    const char* HeaderString() const { return header_; }
-    int32_t HeaderSum() const { return headerSum_; }
+    const char* HeaderString() const { return reader_.header; }
+    int32_t HeaderSum() const { return reader_.headerSum; }
 
   private:
-    bool ReadBytes(void* buffer, uint32_t size);
-    bool ReadMasked(uint32_t mask, uint32_t* value);
-    bool SeekTo(int64_t position);
     int ExtractEntry(const char* name, uint8_t** block, uint32_t* size);
 
-    platform::File file_;
-    uint32_t archiveStart_;
-    int64_t firstEntry_;
-    int64_t fileLength_;
-    int64_t archiveEnd_;  // where the trailer starts: no field reaches beyond it
-    int64_t position_;    // where the next read starts
-    char header_[260];
-    int32_t headerSum_;
+    // What the reader reads through: the open file and where its position
+    // stands (-1: unknown), so that reads in a row need no seek.
+    struct OpenFile {
+        platform::File file;
+        int64_t position;
+    };
+    static bool ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size);
+
+    OpenFile file_;
+    ArchiveReader reader_;
     bool ready_;  // Open succeeded
 };

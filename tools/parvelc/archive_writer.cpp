@@ -16,7 +16,7 @@
 #endif
 
 #include "format/archive_format.h"
-#include "package/script_archive.h"
+#include "format/byte_scrambler.h"
 #include "tools/parvelc/compressor.h"
 #include "tools/parvelc/output_guard.h"
 

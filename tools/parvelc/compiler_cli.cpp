@@ -14,7 +14,7 @@
 #include <set>
 
 #include "format/archive_format.h"
-#include "package/script_archive.h"
+#include "format/archive_reader.h"
 #include "parvel_version.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"
