@@ -59,17 +59,15 @@ bool ReadValueText(platform::RegistryKey key, const char* type, const char* name
     return true;
 }
 
-// The platform's root key for a root key name.
-uint32_t SystemRootKey(const char* name) {
-    switch (RootKeyFromName(name)) {
-        case RegistryRoot::ClassesRoot: return platform::kRootClassesRoot;
-        case RegistryRoot::CurrentConfig: return platform::kRootCurrentConfig;
-        case RegistryRoot::CurrentUser: return platform::kRootCurrentUser;
-        case RegistryRoot::Users: return platform::kRootUsers;
-        case RegistryRoot::LocalMachine: break;
-    }
-    return platform::kRootLocalMachine;
-}
+// The platform's root key for a root key name: the language names the
+// registry's own numbers.
+uint32_t SystemRootKey(const char* name) { return uint32_t(RootKeyFromName(name)); }
+static_assert(uint32_t(RegistryRoot::ClassesRoot) == platform::kRootClassesRoot, "same numbers");
+static_assert(uint32_t(RegistryRoot::CurrentUser) == platform::kRootCurrentUser, "same numbers");
+static_assert(uint32_t(RegistryRoot::LocalMachine) == platform::kRootLocalMachine, "same numbers");
+static_assert(uint32_t(RegistryRoot::Users) == platform::kRootUsers, "same numbers");
+static_assert(uint32_t(RegistryRoot::CurrentConfig) == platform::kRootCurrentConfig,
+              "same numbers");
 
 }  // namespace
 

@@ -14,10 +14,6 @@
 
 namespace {
 
-inline uint32_t LoadLittleEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 // A block of `size` bytes plus a terminating zero byte; null when it cannot be had.
 uint8_t* AllocateBlock(const ArchiveReader* reader, uint64_t size) {
     if (size >= uint64_t(SIZE_MAX)) return nullptr;
@@ -41,34 +37,12 @@ ArchiveReader MakeArchiveReader(const ProgramFileView& source, AllocateFunction 
     return reader;
 }
 
-int64_t ArchiveBytesLeft(const ArchiveReader* reader) { return reader->end - reader->position; }
-
-bool SeekArchive(ArchiveReader* reader, int64_t position) {
-    if (position < 0 || position > reader->end) return false;
-    reader->position = position;
-    return true;
-}
-
 bool ReadArchiveBytes(ArchiveReader* reader, void* buffer, uint32_t size) {
     if (size > ArchiveBytesLeft(reader)) return false;
-    if (size == 0) return true;
     if (!reader->source.readAt(reader->source.context, reader->position, buffer, size)) {
         return false;
     }
     reader->position += size;
-    return true;
-}
-
-bool ReadMaskedWord(ArchiveReader* reader, uint32_t mask, uint32_t* value) {
-    uint8_t bytes[4];
-    if (!ReadArchiveBytes(reader, bytes, 4)) return false;
-    *value = LoadLittleEndian32(bytes) ^ mask;
-    return true;
-}
-
-bool ReadScrambled(ArchiveReader* reader, void* buffer, uint32_t size, uint32_t seed) {
-    if (!ReadArchiveBytes(reader, buffer, size)) return false;
-    ByteScrambler(static_cast<uint8_t*>(buffer), size, seed);
     return true;
 }
 
@@ -84,43 +58,30 @@ bool ReadArchiveString(ArchiveReader* reader, uint32_t mask, uint32_t constant, 
     return true;
 }
 
-bool ReadEntryTag(ArchiveReader* reader) {
-    // Bytes beyond the archive's end are not read: no tag reaches into them.
-    uint8_t tag[4] = {0, 0, 0, 0};
-    bool inside = ReadArchiveBytes(reader, tag, 4);
-    ByteScrambler(tag, 4, archive::kTagSeed);
-    return inside && memcmp(tag, archive::kEntryTag, 4) == 0;
-}
-
 bool ReadEntryFields(ArchiveReader* reader, EntryFields* fields) {
     uint8_t bytes[9];
     if (!ReadArchiveBytes(reader, bytes, 9)) return false;
     fields->compressed = bytes[0] == archive::kFlagCompressed;
-    fields->storedSize = LoadLittleEndian32(bytes + 1) ^ archive::kSizeMask;
-    fields->fullSize = LoadLittleEndian32(bytes + 5) ^ archive::kSizeMask;
+    fields->storedSize = ArchiveWord(bytes + 1) ^ archive::kSizeMask;
+    fields->fullSize = ArchiveWord(bytes + 5) ^ archive::kSizeMask;
     return true;
 }
 
 ArchiveStart BeginArchive(ArchiveReader* reader, uint8_t* version) {
     *version = 0;
-    const int64_t length = reader->source.length;
-    reader->position = 0;
-    reader->end = length;
-
     // The trailer ends the file, or in a signed file stands in front of the
     // certificate table; then the signature at the archive start it names.
-    // The archive lies in front of the trailer.
+    // The archive lies in front of the trailer. (A length the source could
+    // not tell, -1, leaves no room for a trailer.)
     int64_t trailerEnd = 0;
-    if (length < 0 || !FindTrailerEnd(reader->source, &trailerEnd)) {
-        return ArchiveStart::kForgedDirectory;
-    }
+    if (!FindTrailerEnd(reader->source, &trailerEnd)) return ArchiveStart::kForgedDirectory;
     reader->end = trailerEnd;
     uint8_t trailer[4];
     if (trailerEnd < 4 || !SeekArchive(reader, trailerEnd - 4) ||
         !ReadArchiveBytes(reader, trailer, 4)) {
         return ArchiveStart::kTooShort;
     }
-    reader->start = LoadLittleEndian32(trailer);
+    reader->start = ArchiveWord(trailer);
     reader->end = trailerEnd - 4;
     uint8_t signature[16];
     if (!SeekArchive(reader, reader->start) || !ReadArchiveBytes(reader, signature, 16) ||

@@ -9,8 +9,10 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "format/archive_format.h"
+#include "format/byte_scrambler.h"
 #include "format/signed_program.h"
 
 // Result codes of the archive readers.
@@ -50,7 +52,7 @@ ArchiveReader MakeArchiveReader(const ProgramFileView& source, AllocateFunction 
 enum class ArchiveStart {
     kFound,
     kForgedDirectory,  // the security directory names a table beyond the file's end
-    kTooShort,         // no room for a trailer
+    kTooShort,         // no room for a trailer (or a length below 0: none known)
     kNoSignature,      // no archive signature where the trailer points
     kBadVersion,       // a version other than archive::kVersion, or none
 };
@@ -67,11 +69,12 @@ ArchiveStart BeginArchive(ArchiveReader* reader, uint8_t* version);
 // and its sum are left as they were unless the header is reached.
 int OpenArchive(ArchiveReader* reader);
 
-// Finds entry `name` from the current position; `aux` (room for
-// archive::kMaxAuxLength + 1 bytes, or null) receives the entry's auxiliary
-// string. kArchiveOk with the position on the entry's compression flag,
-// kArchiveNoEntry, or kArchiveDamaged. A lookup that finds nothing leaves
-// the generator where the format's reader always leaves it.
+// Finds entry `name` from the current position of a reader that
+// OpenArchive has opened; `aux` (room for archive::kMaxAuxLength + 1 bytes,
+// or null) receives the entry's auxiliary string. kArchiveOk with the
+// position on the entry's compression flag, kArchiveNoEntry, or
+// kArchiveDamaged. A lookup that finds nothing leaves the generator where
+// the format's reader always leaves it.
 int FindArchiveEntry(ArchiveReader* reader, const char* name, char* aux);
 
 // Finds entry `name` from the first entry and extracts it: a block of
@@ -83,16 +86,35 @@ int ExtractArchiveEntry(ArchiveReader* reader, const char* name, uint8_t** block
 // ---- The steps of a walk over the archive ----
 
 // The bytes between the position and the archive's end.
-int64_t ArchiveBytesLeft(const ArchiveReader* reader);
+inline int64_t ArchiveBytesLeft(const ArchiveReader* reader) {
+    return reader->end - reader->position;
+}
 // Moves the position; false, moving nothing, outside 0 to the archive's end.
-bool SeekArchive(ArchiveReader* reader, int64_t position);
+inline bool SeekArchive(ArchiveReader* reader, int64_t position) {
+    if (position < 0 || position > reader->end) return false;
+    reader->position = position;
+    return true;
+}
 // Reads `size` bytes at the position and moves past them; false, reading
 // nothing, when they would pass the archive's end or cannot be read.
 bool ReadArchiveBytes(ArchiveReader* reader, void* buffer, uint32_t size);
+// The 32-bit little-endian value of four bytes.
+inline uint32_t ArchiveWord(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 // A 32-bit little-endian field, unmasked with `mask`.
-bool ReadMaskedWord(ArchiveReader* reader, uint32_t mask, uint32_t* value);
+inline bool ReadMaskedWord(ArchiveReader* reader, uint32_t mask, uint32_t* value) {
+    uint8_t bytes[4];
+    if (!ReadArchiveBytes(reader, bytes, 4)) return false;
+    *value = ArchiveWord(bytes) ^ mask;
+    return true;
+}
 // `size` bytes, unscrambled with `seed` once they have been read.
-bool ReadScrambled(ArchiveReader* reader, void* buffer, uint32_t size, uint32_t seed);
+inline bool ReadScrambled(ArchiveReader* reader, void* buffer, uint32_t size, uint32_t seed) {
+    if (!ReadArchiveBytes(reader, buffer, size)) return false;
+    ByteScrambler(static_cast<uint8_t*>(buffer), size, seed);
+    return true;
+}
 // A masked length and the scrambled string behind it, into `buffer` (room
 // for `maxLength` + 1 bytes), terminated. False for a longer string or one
 // cut off.
@@ -100,8 +122,14 @@ bool ReadArchiveString(ArchiveReader* reader, uint32_t mask, uint32_t constant, 
                        uint32_t maxLength, uint32_t* length);
 // Whether the next four bytes are an entry's tag; the position moves past
 // them when they lie inside the archive. Whatever follows the last entry is
-// unscrambled like a tag (as zeros when it lies beyond the archive's end).
-bool ReadEntryTag(ArchiveReader* reader);
+// unscrambled like a tag (as zeros when it lies beyond the archive's end:
+// no tag reaches into bytes that are not read).
+inline bool ReadEntryTag(ArchiveReader* reader) {
+    uint8_t tag[4] = {0, 0, 0, 0};
+    bool inside = ReadArchiveBytes(reader, tag, 4);
+    ByteScrambler(tag, 4, archive::kTagSeed);
+    return inside && memcmp(tag, archive::kEntryTag, 4) == 0;
+}
 
 // The fields between an entry's strings and its data.
 struct EntryFields {

@@ -94,8 +94,7 @@ void KeySender::SendBraced(const char* group) {
     }
     // A name left empty ({} or a group that begins with a space) sends nothing.
     if (name[0] == '\0') return;
-    int32_t index = FindKeyName(name);
-    const KeyName* row = index < 0 ? nullptr : &kKeyNameTable[index];
+    const KeyName* row = FindKeyName(name);
     // A negative count taps nothing, like a loop that never starts.
     if (row == nullptr) {
         SendCharacter(name[0], count);

@@ -3,6 +3,8 @@
 
 #include "lang/text.h"
 
+namespace {
+
 // Looked up in this order; the first equal name counts.
 const KeyName kKeyNameTable[] = {
     {"ALT", false, 0x12},
@@ -75,13 +77,15 @@ const KeyName kKeyNameTable[] = {
 };
 static_assert(sizeof kKeyNameTable / sizeof kKeyNameTable[0] == kKeyNameCount, "67 key names");
 
+}  // namespace
+
 const char* KeyNameAt(int32_t index) {
     return index >= 0 && index < kKeyNameCount ? kKeyNameTable[index].name : nullptr;
 }
 
-int32_t FindKeyName(const char* name) {
-    for (int32_t i = 0; i < kKeyNameCount; ++i) {
-        if (EqualsNoCase(name, kKeyNameTable[i].name)) return i;
+const KeyName* FindKeyName(const char* name) {
+    for (const KeyName& row : kKeyNameTable) {
+        if (EqualsNoCase(name, row.name)) return &row;
     }
-    return -1;
+    return nullptr;
 }

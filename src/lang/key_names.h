@@ -27,8 +27,7 @@ struct KeyName {
 
 // The names in lookup order; the first equal name counts.
 constexpr int32_t kKeyNameCount = 67;
-extern const KeyName kKeyNameTable[kKeyNameCount];
 
 const char* KeyNameAt(int32_t index);  // null outside 0..kKeyNameCount - 1
-// The index of the name equal to `name` without regard to case, or -1.
-int32_t FindKeyName(const char* name);
+// The row of the name equal to `name` without regard to case, or null.
+const KeyName* FindKeyName(const char* name);

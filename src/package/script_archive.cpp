@@ -24,49 +24,41 @@ bool WriteAll(platform::File file, const uint8_t* data, uint32_t size) {
     return true;
 }
 
-void* AllocateEntryBlock(size_t size) { return platform::AllocateBlock(size); }
-
-}  // namespace
-
-// The reader's view of the open file: a seek unless the file stands at
-// `position` already, then reads until all is there.
-bool ScriptArchive::ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size) {
-    OpenFile* open = static_cast<OpenFile*>(context);
-    if (open->position != position) {
-        open->position = -1;
-        if (!platform::FileSeek(open->file, position)) return false;
-        open->position = position;
-    }
+// The reader's view of the open file: a seek and reads until all is there.
+bool ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size) {
+    platform::File file = static_cast<platform::File>(context);
+    if (!platform::FileSeek(file, position)) return false;
     uint8_t* to = static_cast<uint8_t*>(buffer);
     const uint32_t kChunk = 1u << 20;
     while (size > 0) {
         uint32_t part = size < kChunk ? size : kChunk;
-        int32_t got = platform::FileRead(open->file, to, int32_t(part));
-        if (got <= 0) {
-            open->position = -1;
-            return false;
-        }
-        open->position += got;
+        int32_t got = platform::FileRead(file, to, int32_t(part));
+        if (got <= 0) return false;
         to += got;
         size -= uint32_t(got);
     }
     return true;
 }
 
-ScriptArchive::ScriptArchive()
-    : file_{nullptr, -1},
-      reader_(MakeArchiveReader({ReadFileAt, &file_, 0}, AllocateEntryBlock)),
-      ready_(false) {}
+}  // namespace
+
+// The reader's places in the file are set when a file is opened.
+ScriptArchive::ScriptArchive() : file_(nullptr), ready_(false) {
+    reader_.source = {ReadFileAt, nullptr, 0};
+    reader_.allocate = platform::AllocateBlock;
+    reader_.header[0] = '\0';
+    reader_.headerSum = 0;
+}
 
 ScriptArchive::~ScriptArchive() { Close(); }
 
 int ScriptArchive::Open(const char* path) {
     Close();
     if (path == nullptr) return kArchiveCannotOpen;
-    file_.file = platform::OpenFileForRead(path);
-    if (file_.file == nullptr) return kArchiveCannotOpen;
-    file_.position = 0;
-    reader_.source.length = platform::FileLength(file_.file);
+    file_ = platform::OpenFileForRead(path);
+    if (file_ == nullptr) return kArchiveCannotOpen;
+    reader_.source.context = file_;
+    reader_.source.length = platform::FileLength(file_);
     int opened = OpenArchive(&reader_);
     ready_ = opened == kArchiveOk;
     return opened;
@@ -77,21 +69,17 @@ int ScriptArchive::FindEntry(const char* name, char* aux) {
     return FindArchiveEntry(&reader_, name, aux);
 }
 
-int ScriptArchive::ExtractEntry(const char* name, uint8_t** block, uint32_t* size) {
+int ScriptArchive::ExtractToMemory(const char* name, uint8_t** block, uint32_t* size) {
+    if (ready_) return ExtractArchiveEntry(&reader_, name, block, size);
     *block = nullptr;
     *size = 0;
-    if (!ready_) return kArchiveCannotOpen;
-    return ExtractArchiveEntry(&reader_, name, block, size);
-}
-
-int ScriptArchive::ExtractToMemory(const char* name, uint8_t** block, uint32_t* size) {
-    return ExtractEntry(name, block, size);
+    return kArchiveCannotOpen;
 }
 
 int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
     uint8_t* block = nullptr;
     uint32_t size = 0;
-    int result = ExtractEntry(name, &block, &size);
+    int result = ExtractToMemory(name, &block, &size);
     if (result != kArchiveOk) return result;
     // The destination is created only once the entry has been extracted, so
     // a damaged entry leaves an existing file as it was.
@@ -119,8 +107,7 @@ int ScriptArchive::ExtractToFile(const char* name, const char* destination) {
 }
 
 void ScriptArchive::Close() {
-    if (file_.file != nullptr) platform::FileClose(file_.file);
-    file_.file = nullptr;
-    file_.position = -1;
+    if (file_ != nullptr) platform::FileClose(file_);
+    file_ = nullptr;
     ready_ = false;
 }

@@ -24,7 +24,7 @@ class ScriptArchive {
     // kArchiveDamaged (header string too long or cut off).
     int Open(const char* path);
     // Finds entry `name` from the current position; `aux` (264 bytes, or
-    // null) receives the entry's auxiliary string. 0 with the file on the
+    // null) receives the entry's auxiliary string. 0 with the reader on the
     // entry's compression flag, kArchiveNoEntry, or kArchiveDamaged.
     int FindEntry(const char* name, char* aux);
     // On success hands over a block of `*size` bytes allocated with malloc
@@ -41,17 +41,7 @@ class ScriptArchive {
     int32_t HeaderSum() const { return reader_.headerSum; }
 
   private:
-    int ExtractEntry(const char* name, uint8_t** block, uint32_t* size);
-
-    // What the reader reads through: the open file and where its position
-    // stands (-1: unknown), so that reads in a row need no seek.
-    struct OpenFile {
-        platform::File file;
-        int64_t position;
-    };
-    static bool ReadFileAt(void* context, int64_t position, void* buffer, uint32_t size);
-
-    OpenFile file_;
+    platform::File file_;
     ArchiveReader reader_;
     bool ready_;  // Open succeeded
 };

@@ -33,7 +33,7 @@ ProgramFileView ViewOf(const std::vector<uint8_t>& file) {
     auto readAt = [](void* context, int64_t position, void* buffer, uint32_t size) {
         const auto* bytes = static_cast<const std::vector<uint8_t>*>(context);
         if (position < 0 || uint64_t(position) + size > bytes->size()) return false;
-        memcpy(buffer, bytes->data() + position, size);
+        if (size > 0) memcpy(buffer, bytes->data() + position, size);
         return true;
     };
     return {readAt, const_cast<std::vector<uint8_t>*>(&file), int64_t(file.size())};

@@ -351,7 +351,7 @@ void Checker::CheckKeys(const std::string& value, int32_t start) {
         if (name.empty()) {
             Report(where(shown), Severity::Warning,
                    Quoted(shown) + " names no key: Send sends nothing for it");
-        } else if (name.size() > 1 && FindKeyName(name.c_str()) < 0) {
+        } else if (name.size() > 1 && FindKeyName(name.c_str()) == nullptr) {
             std::string near = Nearest(name, names);
             Report(where(shown), Severity::Warning,
                    Quoted(shown) + " is not a key name: Send types only its first character " +
