@@ -38,15 +38,17 @@ cxx=${CXX_FUZZ:-clang++}
 cmake -DPARVEL_GENERATED_DIR="$out/generated" -P cmake/version.cmake
 common=(-std=c++17 -g -O1 -Wall -Wextra -I src -I . -I "$out/generated")
 sanitize=(-fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-reader_sources=(src/package/script_archive.cpp src/package/signed_program.cpp
-                src/package/stream_decoder.cpp
+reader_sources=(src/package/script_archive.cpp src/format/archive_reader.cpp
+                src/format/byte_scrambler.cpp src/format/signed_program.cpp
+                src/format/stream_decoder.cpp
                 src/platform/sim/files.cpp src/platform/sim/file_ops.cpp src/platform/sim/system.cpp
                 src/platform/sim/state.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)
 # The script targets run the whole core on the sim, with parvelc's own
 # sources (the checker, whose promise the interpreter target holds).
-core_sources=($(ls src/host/*.cpp src/package/*.cpp src/interp/*.cpp src/lang/*.cpp \
-                   src/window/*.cpp src/input/*.cpp src/commands/*.cpp src/platform/sim/*.cpp))
+core_sources=($(ls src/host/*.cpp src/package/*.cpp src/format/*.cpp src/lang/*.cpp \
+                   src/interp/*.cpp src/window/*.cpp src/input/*.cpp src/commands/*.cpp \
+                   src/platform/sim/*.cpp))
 compiler_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
 
 echo "== building the fuzz targets"
@@ -77,12 +79,12 @@ link fuzz_parvelc_input $(objects tests/fuzz/fuzz_parvelc_input.cpp "${core_sour
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds" ||
     built=1
 "$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/lang/command_table.cpp \
-    src/interp/text.cpp -o "$out/make_dictionary" || built=1
+    src/lang/text.cpp -o "$out/make_dictionary" || built=1
 [ "$built" -eq 0 ] || { echo "building the fuzz targets FAILED"; exit 1; }
 
 rm -rf "$out/seeds-stream" "$out/seeds-archive"
 "$out/make_seeds" "$out/seeds-stream" "$out/seeds-archive"
-grep -oE '^    \{"[A-Z0-9]+",' src/input/send_language.cpp | sed -E 's/.*"(.*)".*/\1/' |
+grep -oE '^    \{"[A-Z0-9]+",' src/lang/key_names.cpp | sed -E 's/.*"(.*)".*/\1/' |
     "$out/make_dictionary" >"$out/script.dict"
 # parvelc's input adds the lines that place files and give options.
 {

@@ -3,10 +3,10 @@
 
 #include "commands/dialog_commands.h"
 
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "platform/desktop.h"
 #include "platform/shell.h"
 #include "platform/ui.h"
@@ -59,12 +59,6 @@ bool InputDialogMessage(platform::Window dialog, uint32_t message, uintptr_t wpa
 }
 
 }  // namespace
-
-const char* MsgBoxReplyWord(int reply) {
-    static const char* const kReplyWords[] = {"",      "OK",     "CANCEL", "ABORT",
-                                              "RETRY", "IGNORE", "YES",    "NO"};
-    return reply >= 1 && reply < kMsgBoxReplyCount ? kReplyWords[reply] : "";
-}
 
 void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos, int32_t) {
     static char title[kScratchSize];

@@ -8,11 +8,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/flow_control.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "package/script_archive.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"

@@ -1,9 +1,9 @@
 // Processes and system commands: Run, RunWait and Shutdown.
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/process.h"

@@ -3,10 +3,10 @@
 // ERRORLEVEL to 0 or 1; the INI commands report nothing.
 #include "commands/registry_commands.h"
 
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
-#include "interp/text.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
+#include "lang/text.h"
 #include "platform/ini.h"
 #include "platform/registry.h"
 
@@ -59,30 +59,24 @@ bool ReadValueText(platform::RegistryKey key, const char* type, const char* name
     return true;
 }
 
+// The platform's root key for a root key name: the language names the
+// registry's own numbers.
+uint32_t SystemRootKey(const char* name) { return uint32_t(RootKeyFromName(name)); }
+static_assert(uint32_t(RegistryRoot::ClassesRoot) == platform::kRootClassesRoot, "same numbers");
+static_assert(uint32_t(RegistryRoot::CurrentUser) == platform::kRootCurrentUser, "same numbers");
+static_assert(uint32_t(RegistryRoot::LocalMachine) == platform::kRootLocalMachine, "same numbers");
+static_assert(uint32_t(RegistryRoot::Users) == platform::kRootUsers, "same numbers");
+static_assert(uint32_t(RegistryRoot::CurrentConfig) == platform::kRootCurrentConfig,
+              "same numbers");
+
 }  // namespace
-
-bool IsRootKeyName(const char* name) {
-    return EqualsNoCase(name, "HKEY_LOCAL_MACHINE") || EqualsNoCase(name, "HKEY_CLASSES_ROOT") ||
-           EqualsNoCase(name, "HKEY_CURRENT_CONFIG") || EqualsNoCase(name, "HKEY_CURRENT_USER") ||
-           EqualsNoCase(name, "HKEY_USERS");
-}
-
-// Any other name, the empty one and short forms such as HKCU included,
-// stands for HKEY_LOCAL_MACHINE: scripts rely on it.
-uint32_t RootKeyFromName(const char* name) {
-    if (EqualsNoCase(name, "HKEY_CLASSES_ROOT")) return platform::kRootClassesRoot;
-    if (EqualsNoCase(name, "HKEY_CURRENT_CONFIG")) return platform::kRootCurrentConfig;
-    if (EqualsNoCase(name, "HKEY_CURRENT_USER")) return platform::kRootCurrentUser;
-    if (EqualsNoCase(name, "HKEY_USERS")) return platform::kRootUsers;
-    return platform::kRootLocalMachine;
-}
 
 void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     const char* output = Param1;
     platform::RegistryKey key = nullptr;
-    if (!platform::OpenRegistryKey(RootKeyFromName(Param3), Param4, platform::kKeyRead, &key)) {
+    if (!platform::OpenRegistryKey(SystemRootKey(Param3), Param4, platform::kKeyRead, &key)) {
         ErrorLevel(1);
         return;
     }
@@ -102,7 +96,7 @@ void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     platform::RegistryKey key = nullptr;
-    if (!platform::CreateRegistryKey(RootKeyFromName(Param2), Param3, &key)) {
+    if (!platform::CreateRegistryKey(SystemRootKey(Param2), Param3, &key)) {
         ErrorLevel(1);
         return;
     }
@@ -127,7 +121,7 @@ void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
     platform::RegistryKey key = nullptr;
-    if (!platform::OpenRegistryKey(RootKeyFromName(Param1), Param2, platform::kKeyWrite, &key)) {
+    if (!platform::OpenRegistryKey(SystemRootKey(Param1), Param2, platform::kKeyWrite, &key)) {
         ErrorLevel(1);
         return;
     }

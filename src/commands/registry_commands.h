@@ -1,13 +1,4 @@
-// The registry commands' root key names.
+// The registry commands' root key names are the language's own.
 #pragma once
 
-#include <stdint.h>
-
-// Whether a name is one of the predefined root keys, without regard to case:
-// HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG,
-// HKEY_CURRENT_USER, HKEY_USERS.
-bool IsRootKeyName(const char* name);
-
-// The predefined root key a name stands for; any other name stands for
-// HKEY_LOCAL_MACHINE.
-uint32_t RootKeyFromName(const char* name);
+#include "lang/registry_roots.h"

@@ -4,9 +4,9 @@
 // results written with SetVariable; no command reports an error.
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "package/script_archive.h"
 

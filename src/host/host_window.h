@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "interp/text.h"
+#include "lang/text.h"
 #include "platform/types.h"
 #include "resources/resource_ids.h"
 

@@ -9,6 +9,7 @@
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "package/script_store.h"
 #include "platform/own_windows.h"
 #include "platform/timing.h"

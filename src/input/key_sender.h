@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "lang/key_names.h"
 #include "platform/types.h"
 
 // ModifierFlags bits: one-shot modifiers for the next key, and held keys.
@@ -24,12 +25,6 @@ constexpr uint8_t kVkMenu = 0x12;
 constexpr uint8_t kVkCapital = 0x14;
 constexpr uint8_t kVkLeftWin = 0x5B;
 constexpr uint8_t kVkRightWin = 0x5C;
-
-// The key names of Send's brace groups ({ENTER}, {CTRLDOWN}), in lookup order.
-constexpr int32_t kKeyNameCount = 67;
-const char* KeyNameAt(int32_t index);  // null outside 0..kKeyNameCount - 1
-// The index of the name equal to `name` without regard to case, or -1.
-int32_t FindKeyName(const char* name);
 
 class KeySender {
   public:

@@ -3,9 +3,9 @@
 // events go out in absolute units, each followed by a fixed pause.
 #include "platform/mouse.h"
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/timing.h"

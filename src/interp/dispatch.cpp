@@ -6,13 +6,13 @@
 #include <string.h>
 
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/dispatch.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
-#include "interp/text.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
+#include "lang/text.h"
 #include "platform/desktop.h"
 #include "resources/resource_ids.h"
 

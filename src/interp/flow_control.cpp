@@ -5,9 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "package/script_store.h"
 #include "platform/file_ops.h"

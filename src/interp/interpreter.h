@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "interp/text.h"
 #include "lang/command_table.h"
+#include "lang/text.h"
 #include "platform/types.h"
 
 // One entry of the Gosub or Repeat stack.

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/text.h"
+#include "lang/text.h"
 #include "platform/environment.h"
 #include "platform/memory.h"
 

@@ -8,10 +8,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variable_table.h"
+#include "lang/arg_splitter.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
 #include "platform/memory.h"

@@ -1,7 +1,7 @@
 // The command table: names exactly as stored, with minimum parameter counts.
 #include "lang/command_table.h"
 
-#include "interp/text.h"
+#include "lang/text.h"
 
 const CommandInfo kCommandTable[kCommandCount] = {
 #define PARVEL_COMMAND_INFO(id, name, minParams, handler) {name, minParams},

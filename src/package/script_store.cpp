@@ -10,11 +10,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/arg_splitter.h"
+#include "format/archive_format.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
-#include "interp/text.h"
-#include "package/archive_format.h"
+#include "lang/arg_splitter.h"
+#include "lang/text.h"
 #include "package/script_archive.h"
 #include "platform/memory.h"
 #include "resources/resource_ids.h"

@@ -2,10 +2,10 @@
 // command but the waits names its window by title and text, does nothing
 // when no window matches, and pauses WinDelay after acting on one.
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/keyboard.h"

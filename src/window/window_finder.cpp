@@ -6,9 +6,9 @@
 // (window/window_match.h).
 #include <string.h>
 
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
+#include "lang/arg_splitter.h"
 #include "platform/desktop.h"
 #include "window/window_match.h"
 

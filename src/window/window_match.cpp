@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "interp/text.h"
+#include "lang/text.h"
 #include "platform/desktop.h"
 
 namespace {

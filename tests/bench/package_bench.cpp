@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "corpus.h"
-#include "interp/text.h"
+#include "format/stream_decoder.h"
+#include "lang/text.h"
 #include "package/script_store.h"
-#include "package/stream_decoder.h"
 #include "tools/parvelc/compressor.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
+#include "format/stream_decoder.h"
 #include "package/script_archive.h"
-#include "package/stream_decoder.h"
 
 namespace fixtures {
 

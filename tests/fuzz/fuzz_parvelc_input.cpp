@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 #include "package/script_archive.h"
 #include "platform/sim/sim.h"
 #include "tests/unit/pe_fixtures.h"

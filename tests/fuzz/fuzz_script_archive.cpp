@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 #include "package/script_archive.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "package/stream_decoder.h"
+#include "format/stream_decoder.h"
 #include "tests/fuzz/archive_fixtures.h"
 
 namespace {

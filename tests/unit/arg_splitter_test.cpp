@@ -2,8 +2,8 @@
 // consequences that callers rely on.
 #include <gtest/gtest.h>
 
-#include "interp/arg_splitter.h"
-#include "interp/text.h"
+#include "lang/arg_splitter.h"
+#include "lang/text.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "package/archive_format.h"
-#include "package/stream_decoder.h"
+#include "format/archive_format.h"
+#include "format/stream_decoder.h"
 
 namespace {
 

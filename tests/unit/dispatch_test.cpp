@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "interp/arg_splitter.h"
 #include "interp/dispatch.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "platform/environment.h"
 #include "platform/ui.h"

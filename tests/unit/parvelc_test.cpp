@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 #include "package/script_archive.h"
 #include "parvel_version.h"
 #include "platform/sim/sim.h"

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "interp/text.h"
 #include "lang/command_table.h"
+#include "lang/text.h"
 #include "platform/sim/sim.h"
 #include "script_runner.h"
 #include "tests/fuzz/sandboxed_run.h"

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "interp/text.h"
-#include "package/archive_format.h"
+#include "format/archive_format.h"
+#include "lang/text.h"
 #include "package/script_archive.h"
 #include "package/script_store.h"
 #include "test_support.h"

@@ -1,7 +1,7 @@
 // StreamDecoder: the format's worked example and edge cases, refusal of
 // broken streams without reading or writing outside the blocks, and
 // agreement with the step-by-step reference decoder on random streams.
-#include "package/stream_decoder.h"
+#include "format/stream_decoder.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

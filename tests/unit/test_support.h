@@ -8,10 +8,10 @@
 #include "host/host_window.h"
 #include "host/startup.h"
 #include "input/key_sender.h"
-#include "interp/arg_splitter.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variable_table.h"
+#include "lang/arg_splitter.h"
 #include "platform/environment.h"
 #include "platform/sim/sim.h"
 

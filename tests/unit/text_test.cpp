@@ -1,7 +1,7 @@
 // Numbers and On/Off words as every command reads them.
 #include <gtest/gtest.h>
 
-#include "interp/text.h"
+#include "lang/text.h"
 
 TEST(DecimalValue, ReadsSignAndDigitsUpToTheFirstOtherCharacter) {
     struct {

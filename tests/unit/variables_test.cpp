@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "interp/arg_splitter.h"
 #include "interp/variables.h"
+#include "lang/arg_splitter.h"
 #include "platform/environment.h"
 #include "test_support.h"
 

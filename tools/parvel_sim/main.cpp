@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "format/archive_format.h"
 #include "host/startup.h"
-#include "package/archive_format.h"
 #include "package/script_archive.h"
 #include "package/script_store.h"
 #include "parvel_version.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "interp/text.h"
+#include "lang/text.h"
 #include "platform/desktop.h"
 #include "window/window_match.h"
 

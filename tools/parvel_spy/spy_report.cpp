@@ -3,7 +3,7 @@
 
 #include <stdio.h>
 
-#include "interp/text.h"
+#include "lang/text.h"
 
 namespace spy {
 

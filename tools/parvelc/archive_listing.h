@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "package/signed_program.h"
+#include "format/signed_program.h"
 #include "tools/parvelc/archive_writer.h"
 
 namespace parvelc {

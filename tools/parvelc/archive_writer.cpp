@@ -1,6 +1,6 @@
 // The archive writer. Every field is laid out as the runtime's reader
 // expects it; the values that both sides must agree on come from
-// package/archive_format.h, the scrambling from the runtime's ByteScrambler.
+// format/archive_format.h, the scrambling from the format's ByteScrambler.
 #include "tools/parvelc/archive_writer.h"
 
 #include <errno.h>
@@ -15,8 +15,8 @@
 #include <unistd.h>
 #endif
 
-#include "package/archive_format.h"
-#include "package/script_archive.h"
+#include "format/archive_format.h"
+#include "format/byte_scrambler.h"
 #include "tools/parvelc/compressor.h"
 #include "tools/parvelc/output_guard.h"
 

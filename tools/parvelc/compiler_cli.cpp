@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <set>
 
-#include "package/archive_format.h"
-#include "package/script_archive.h"
+#include "format/archive_format.h"
+#include "format/archive_reader.h"
 #include "parvel_version.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/archive_writer.h"

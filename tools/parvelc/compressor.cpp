@@ -25,7 +25,7 @@
 #include <thread>
 #endif
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 
 namespace parvelc {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "package/signed_program.h"
+#include "format/signed_program.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/byte_fields.h"
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "package/signed_program.h"
+#include "format/signed_program.h"
 #include "tools/parvelc/archive_listing.h"
 #include "tools/parvelc/byte_fields.h"
 #include "tools/parvelc/pe_image.h"

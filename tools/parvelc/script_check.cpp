@@ -17,12 +17,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "commands/dialog_commands.h"
-#include "commands/registry_commands.h"
-#include "input/key_sender.h"
-#include "interp/arg_splitter.h"
-#include "interp/text.h"
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
+#include "lang/key_names.h"
+#include "lang/registry_roots.h"
+#include "lang/reply_words.h"
+#include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/script_scan.h"
@@ -351,7 +351,7 @@ void Checker::CheckKeys(const std::string& value, int32_t start) {
         if (name.empty()) {
             Report(where(shown), Severity::Warning,
                    Quoted(shown) + " names no key: Send sends nothing for it");
-        } else if (name.size() > 1 && FindKeyName(name.c_str()) < 0) {
+        } else if (name.size() > 1 && FindKeyName(name.c_str()) == nullptr) {
             std::string near = Nearest(name, names);
             Report(where(shown), Severity::Warning,
                    Quoted(shown) + " is not a key name: Send types only its first character " +

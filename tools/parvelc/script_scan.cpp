@@ -5,24 +5,15 @@
 
 #include <algorithm>
 
-#include "interp/arg_splitter.h"
-#include "interp/text.h"
-#include "package/archive_format.h"
+#include "format/archive_format.h"
+#include "lang/arg_splitter.h"
+#include "lang/text.h"
 
 namespace parvelc {
 namespace {
 
 // The runtime's script store cuts lines at its longest text.
 constexpr size_t kMaxLineLength = size_t(kMaxText);
-
-bool EqualsIgnoringCase(const char* text, const char* word) {
-    for (; *text && *word; ++text, ++word) {
-        char a = *text >= 'A' && *text <= 'Z' ? char(*text + 32) : *text;
-        char b = *word >= 'A' && *word <= 'Z' ? char(*word + 32) : *word;
-        if (a != b) return false;
-    }
-    return *text == *word;
-}
 
 std::string Trimmed(const std::string& text) {
     size_t start = text.find_first_not_of(" \t");
@@ -44,7 +35,7 @@ bool IsFileInstall(const std::string& line, int32_t* afterWord) {
     int32_t pos = 0;
     TakeArgument(',', line, word, pos);
     *afterWord = pos;
-    return EqualsIgnoringCase(word.c_str(), "FileInstall");
+    return EqualsNoCase(word.c_str(), "FileInstall");
 }
 
 void ScanLine(const std::string& rawLine, int number, ScanResult& result) {

@@ -1,4 +1,4 @@
-// Text helpers of the interpreter: the fixed buffer sizes, bounded copies,
+// Text helpers of the language: the fixed buffer sizes, bounded copies,
 // case-insensitive comparison (letters A to Z only) and reading numbers.
 #pragma once
 

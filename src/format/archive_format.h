@@ -7,10 +7,10 @@
 namespace archive {
 
 // The 16 bytes at the archive's start.
-constexpr uint8_t kSignature[16] = {0xF2, 0x55, 0x1A, 0xCD, 0x13, 0x1E, 0x8C, 0xB1,
-                                    0x61, 0x8D, 0x26, 0x4E, 0x37, 0xE3, 0x52, 0x9C};
+inline constexpr uint8_t kSignature[16] = {0xF2, 0x55, 0x1A, 0xCD, 0x13, 0x1E, 0x8C, 0xB1,
+                                           0x61, 0x8D, 0x26, 0x4E, 0x37, 0xE3, 0x52, 0x9C};
 constexpr uint8_t kVersion = 1;
-constexpr char kEntryTag[4] = {'F', 'I', 'L', 'E'};
+inline constexpr char kEntryTag[4] = {'F', 'I', 'L', 'E'};
 constexpr uint8_t kFlagCompressed = 1;
 constexpr uint8_t kFlagStored = 0;
 
@@ -33,10 +33,10 @@ constexpr uint32_t kMaxNameLength = 263;
 constexpr uint32_t kMaxAuxLength = 263;
 
 // The entry that holds the script.
-constexpr char kScriptEntryName[] = ">PARVEL SCRIPT<";
+inline constexpr char kScriptEntryName[] = ">PARVEL SCRIPT<";
 
 // The compressed stream: magic "KZ01", then the expanded length.
-constexpr uint8_t kStreamMagic[4] = {'K', 'Z', '0', '1'};
+inline constexpr uint8_t kStreamMagic[4] = {'K', 'Z', '0', '1'};
 constexpr uint32_t kStreamHeaderSize = 8;
 constexpr uint32_t kMinMatchDistance = 3;
 constexpr uint32_t kMaxMatchDistance = 8194;

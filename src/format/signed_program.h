@@ -7,7 +7,8 @@
 
 #include <stdint.h>
 
-// Reads `size` bytes at `position` of the file; false unless all were read.
+// Reads `size` bytes (0 included) at `position` of the file; false unless
+// all were read.
 using ReadAtFunction = bool (*)(void* context, int64_t position, void* buffer, uint32_t size);
 
 struct ProgramFileView {

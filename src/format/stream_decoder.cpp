@@ -18,11 +18,11 @@
 // byte, a match running past the end of the output, and a stream whose
 // input ends before the output is complete. It never reads outside the input
 // block or writes outside the output block.
-#include "package/stream_decoder.h"
+#include "format/stream_decoder.h"
 
 #include <string.h>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 
 namespace {
 

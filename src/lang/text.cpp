@@ -1,5 +1,5 @@
-// Text helpers of the interpreter.
-#include "interp/text.h"
+// Text helpers of the language.
+#include "lang/text.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // ArgSplitter: one pass over the characters it consumes, escapes resolved
 // on the way, blanks trimmed at the end.
-#include "interp/arg_splitter.h"
+#include "lang/arg_splitter.h"
 
-#include "interp/text.h"
+#include "lang/text.h"
 
 #include <string.h>
 

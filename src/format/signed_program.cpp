@@ -1,11 +1,11 @@
 // The security directory of a program file and the trailer's place in front
 // of its certificate table. Every offset read from the file is checked
 // against the file's length before it is used.
-#include "package/signed_program.h"
+#include "format/signed_program.h"
 
 #include <string.h>
 
-#include "package/archive_format.h"
+#include "format/archive_format.h"
 
 namespace {
 
