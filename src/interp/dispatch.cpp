@@ -105,16 +105,19 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     --dispatchDepth_;
 }
 
-// The handler table: one case per row of the command list, each calling
-// the row's handler.
+// The handler table: the handler of every row of the command list, in
+// table order.
+namespace {
+using Handler = void (Interpreter::*)(char* line, char* rest, int32_t& pos, int32_t id);
+const Handler kHandlers[kCommandCount] = {
+#define PARVEL_COMMAND_HANDLER(command, name, minParams, handler) &Interpreter::handler,
+    PARVEL_COMMANDS(PARVEL_COMMAND_HANDLER)
+#undef PARVEL_COMMAND_HANDLER
+};
+}  // namespace
+
 void Interpreter::RunCommand(char* line, char* rest, int32_t& pos, int32_t id) {
-    switch (id) {
-#define PARVEL_COMMAND_CASE(command, name, minParams, handler) \
-    case Cmd::command: handler(line, rest, pos, id); break;
-        PARVEL_COMMANDS(PARVEL_COMMAND_CASE)
-#undef PARVEL_COMMAND_CASE
-        default: break;
-    }
+    (this->*kHandlers[id])(line, rest, pos, id);
 }
 
 // The commands that only change a setting or make one platform call.

@@ -3,12 +3,6 @@
 
 #include "lang/text.h"
 
-const CommandInfo kCommandTable[kCommandCount] = {
-#define PARVEL_COMMAND_INFO(id, name, minParams, handler) {name, minParams},
-    PARVEL_COMMANDS(PARVEL_COMMAND_INFO)
-#undef PARVEL_COMMAND_INFO
-};
-
 namespace {
 
 // Every line looks its command word up, so the names are indexed by a hash
@@ -31,7 +25,7 @@ struct CommandIndex {
         for (int8_t& f : first)
             f = -1;
         for (int32_t id = kCommandCount - 1; id >= 0; --id) {
-            uint32_t bucket = FoldedHash(kCommandTable[id].name);
+            uint32_t bucket = FoldedHash(kCommandTable[id].name());
             next[id] = first[bucket];
             first[bucket] = int8_t(id);
         }
@@ -43,7 +37,7 @@ struct CommandIndex {
 int32_t FindCommand(const char* word) {
     static const CommandIndex index;
     for (int32_t id = index.first[FoldedHash(word)]; id >= 0; id = index.next[id]) {
-        if (EqualsNoCase(word, kCommandTable[id].name)) return id;
+        if (EqualsNoCase(word, kCommandTable[id].name())) return id;
     }
     return -1;
 }

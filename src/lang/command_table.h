@@ -21,12 +21,37 @@ constexpr int kCommandCount = 0 PARVEL_COMMANDS(PARVEL_COMMAND_ONE);
 #undef PARVEL_COMMAND_ONE
 static_assert(kCommandCount == 98, "the language has 98 commands");
 
+// The names, one after another, each ended by a zero byte. A table row
+// holds its name's offset here, not a pointer: the table then needs no
+// relocations and takes 3 bytes a row.
+inline constexpr char kCommandNameText[] =
+#define PARVEL_COMMAND_NAME(id, name, minParams, handler) name "\0"
+    PARVEL_COMMANDS(PARVEL_COMMAND_NAME);
+#undef PARVEL_COMMAND_NAME
+
+// Where the name of command `id` starts in kCommandNameText.
+constexpr uint16_t CommandNameOffset(int32_t id) {
+    uint16_t offset = 0;
+    for (; id > 0; --id) {
+        while (kCommandNameText[offset] != '\0')
+            ++offset;
+        ++offset;
+    }
+    return offset;
+}
+
 struct CommandInfo {
-    const char* name;
-    int32_t minParams;
+    uint16_t nameOffset;
+    uint8_t minParams;
+    const char* name() const { return kCommandNameText + nameOffset; }
 };
 
-extern const CommandInfo kCommandTable[kCommandCount];
+inline constexpr CommandInfo kCommandTable[kCommandCount] = {
+#define PARVEL_COMMAND_INFO(id, name, minParams, handler) {CommandNameOffset(Cmd::id), minParams},
+    PARVEL_COMMANDS(PARVEL_COMMAND_INFO)
+#undef PARVEL_COMMAND_INFO
+};
+static_assert(sizeof kCommandNameText < 65536, "the offsets fit 16 bits");
 
 // The CommandId whose name equals `word` without regard to case, or -1.
 int32_t FindCommand(const char* word);

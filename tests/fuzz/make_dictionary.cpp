@@ -20,7 +20,7 @@ int main() {
     char line[256];
     for (const CommandInfo& command : kCommandTable) {
         char withComma[64];
-        snprintf(withComma, sizeof withComma, "%s, ", command.name);
+        snprintf(withComma, sizeof withComma, "%s, ", command.name());
         Entry(withComma);
     }
     int keys = 0;

@@ -24,15 +24,15 @@ const char* kUnderflow =
     "Repeat).";
 
 TEST(CommandTable, HoldsTheNinetyEightNamesAsStored) {
-    EXPECT_STREQ("EXESCRIPT", kCommandTable[0].name);
-    EXPECT_STREQ("WinWait", kCommandTable[Cmd::WinWait].name);
-    EXPECT_STREQ("WINWAITNOTACTIVE", kCommandTable[43].name);
-    EXPECT_STREQ("SetBatchLines", kCommandTable[83].name);
-    EXPECT_STREQ("FileCopy", kCommandTable[97].name);
+    EXPECT_STREQ("EXESCRIPT", kCommandTable[0].name());
+    EXPECT_STREQ("WinWait", kCommandTable[Cmd::WinWait].name());
+    EXPECT_STREQ("WINWAITNOTACTIVE", kCommandTable[43].name());
+    EXPECT_STREQ("SetBatchLines", kCommandTable[83].name());
+    EXPECT_STREQ("FileCopy", kCommandTable[97].name());
     EXPECT_EQ(6, kCommandTable[Cmd::WINMOVE].minParams);
     EXPECT_EQ(5, kCommandTable[Cmd::REGREAD].minParams);
     for (int id = 0; id < kCommandCount; ++id) {
-        EXPECT_EQ(id, FindCommand(kCommandTable[id].name)) << kCommandTable[id].name;
+        EXPECT_EQ(id, FindCommand(kCommandTable[id].name())) << kCommandTable[id].name();
     }
     EXPECT_EQ(Cmd::SLEEP, FindCommand("sleep"));
     EXPECT_EQ(Cmd::SetBatchLines, FindCommand("SETBATCHLINES"));
@@ -96,16 +96,16 @@ std::string ReadmeCommandFaults(const std::string& readme) {
     std::map<std::string, int> times;
     for (const std::string& name : ReadmeCommandNames(readme)) {
         int32_t id = FindCommand(name.c_str());
-        if (id < 0 || name != kCommandTable[id].name) {
+        if (id < 0 || name != kCommandTable[id].name()) {
             faults += "not a command name as stored: " + name + "\n";
         } else {
             ++times[name];
         }
     }
     for (const CommandInfo& command : kCommandTable) {
-        int n = times[command.name];
+        int n = times[command.name()];
         if (n != 1)
-            faults += std::string(command.name) + " listed " + std::to_string(n) + " times\n";
+            faults += std::string(command.name()) + " listed " + std::to_string(n) + " times\n";
     }
     if (readme.find("All " + std::to_string(kCommandCount) + " commands") == std::string::npos)
         faults += "no \"All " + std::to_string(kCommandCount) + " commands\"\n";
