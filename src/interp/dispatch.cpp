@@ -117,7 +117,8 @@ const Handler kHandlers[kCommandCount] = {
 }  // namespace
 
 void Interpreter::RunCommand(char* line, char* rest, int32_t& pos, int32_t id) {
-    (this->*kHandlers[id])(line, rest, pos, id);
+    const Handler handler = kHandlers[id];
+    (this->*handler)(line, rest, pos, id);
 }
 
 // The commands that only change a setting or make one platform call.
