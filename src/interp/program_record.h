@@ -28,37 +28,23 @@ enum class TrayRequest : uint8_t {
 constexpr int32_t kStopWaitTimer = -1;
 
 struct ProgramRecord {
-    constexpr ProgramRecord()
-        : MainWindow(nullptr),
-          SplashWindow(nullptr),
-          ExitCode(0),
-          Os(OsFamily::Unknown),
-          WaitTimer(0),
-          Tray(TrayRequest::None) {}
     // Puts every field back to its start value.
-    void SetInitialValues() {
-        MainWindow = nullptr;
-        SplashWindow = nullptr;
-        ExitCode = 0;
-        Os = OsFamily::Unknown;
-        WaitTimer = 0;
-        Tray = TrayRequest::None;
-    }
+    void SetInitialValues() { *this = ProgramRecord(); }
 
     // The program's own windows: the main window, which owns the program's
     // boxes and dialogs, and the splash window. Null until made.
-    platform::Window MainWindow;
-    platform::Window SplashWindow;
+    platform::Window MainWindow = nullptr;
+    platform::Window SplashWindow = nullptr;
     // The process exit code: the code given to Exit; 0 when the script runs
     // off its end or the user ends it; kExitFailure as said above.
-    int32_t ExitCode;
-    OsFamily Os;
+    int32_t ExitCode = 0;
+    OsFamily Os = OsFamily::Unknown;
 
     // The requests, each cleared when carried out.
     // The wait timer's: a window wait's time-out in milliseconds to arm it
     // with, kStopWaitTimer when the wait has ended, or 0.
-    int32_t WaitTimer;
-    TrayRequest Tray;
+    int32_t WaitTimer = 0;
+    TrayRequest Tray = TrayRequest::None;
     bool HasRequests() const { return WaitTimer != 0 || Tray != TrayRequest::None; }
 };
 

@@ -301,24 +301,27 @@ class Desktop:
     def wait_children(self, window, class_name, timeout=10):
         """The window's children of that class, waited for: a window is
         listed from the moment it exists, before its controls are made."""
-        deadline = time.time() + timeout
-        while True:
-            found = [c for c in self.children(window) if c.class_name.lower() == class_name]
-            if found:
-                return found
-            check(time.time() < deadline, f"no {class_name} control in {window} after {timeout} s")
-            time.sleep(0.05)
+        found = poll(lambda: [c for c in self.children(window)
+                              if c.class_name.lower() == class_name], timeout)
+        check(found, f"no {class_name} control in {window} after {timeout} s")
+        return found
 
     def press(self, window, button, timeout=5):
         """Clicks the button; waited for, as a dialog is listed before its
         controls are made."""
-        deadline = time.time() + timeout
-        while True:
-            rc, _ = self.wintool("press", window.handle, button)
-            if rc == 0:
-                return
-            check(time.time() < deadline, f"no button {button!r} in {window}")
-            time.sleep(0.1)
+        pressed = poll(lambda: self.wintool("press", window.handle, button)[0] == 0, timeout)
+        check(pressed, f"no button {button!r} in {window}")
+
+
+def poll(get, timeout, interval=0.05):
+    """What get() returns once it is true, or its last value when `timeout`
+    seconds pass first."""
+    deadline = time.time() + timeout
+    while True:
+        value = get()
+        if value or time.time() >= deadline:
+            return value
+        time.sleep(interval)
 
 
 def wait_exit(process, timeout=20):
@@ -333,12 +336,9 @@ def wait_exit(process, timeout=20):
 def box_text(desktop, box, timeout=5):
     """The box's message; waited for, as the box is listed before its
     controls are made and filled. Empty when none appears in time."""
-    deadline = time.time() + timeout
-    while True:
-        statics = [c for c in desktop.children(box) if c.class_name.lower() == "static" and c.text]
-        if statics or time.time() >= deadline:
-            return statics[-1].text if statics else ""
-        time.sleep(0.05)
+    statics = poll(lambda: [c for c in desktop.children(box)
+                            if c.class_name.lower() == "static" and c.text], timeout)
+    return statics[-1].text if statics else ""
 
 
 # The cases. Each takes the desktop and raises CaseFailed on a fault.
