@@ -17,6 +17,9 @@ struct Diagnostic {
     int column = 0;  // from 1, in characters of the stored text
     Severity severity = Severity::Error;
     std::string message;
+    // One past the last character pointed at (the faulty argument or word),
+    // on the same line; 0 where the diagnostic names only a point.
+    int endColumn = 0;
 };
 
 // One line as the runtime stores it.
