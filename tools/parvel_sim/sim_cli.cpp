@@ -1,0 +1,436 @@
+// parvel-sim's command, in steps: the command line, the script, the sandbox
+// and the scenario's desktop, the run, and the verdict.
+#include <ctype.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "format/archive_format.h"
+#include "host/startup.h"
+#include "package/script_archive.h"
+#include "package/script_store.h"
+#include "parvel_version.h"
+#include "platform/sim/sim.h"
+#include "platform/ui.h"
+#include "tools/parvel_sim/scenario.h"
+#include "tools/parvel_sim/sim_cli.h"
+#include "tools/parvel_sim/trace.h"
+
+namespace {
+
+// The exit codes of a run that does not end with the script's own code.
+constexpr int kExitScriptError = 2;
+constexpr int kExitFailedExpectation = 1;
+constexpr int kExitUsage = 64;
+constexpr int kExitTimeLimit = 124;
+
+// Where the script lives in the sandbox: its directory is also the
+// working directory, whatever path it was given by.
+const char kScriptDir[] = "C:\\script";
+
+int UsageError(const std::string& message) {
+    fprintf(stderr, "parvel-sim: %s\nRun 'parvel-sim --help' for the usage.\n", message.c_str());
+    return kExitUsage;
+}
+
+int ScriptUnreadable(const std::string& message) {
+    fprintf(stderr, "parvel-sim: %s\n", message.c_str());
+    return kExitScriptError;
+}
+
+// The script's command line as the program would get it: words with
+// spaces quoted.
+std::string CommandLineOf(const std::vector<std::string>& words) {
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty()) line += ' ';
+        line += word.find(' ') != std::string::npos ? "\"" + word + "\"" : word;
+    }
+    return line;
+}
+
+std::string FileNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& name) {
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+struct Shorthands {
+    std::vector<std::string> replies, windows, windowsAt, actives, programs;
+};
+
+// The options of the first parvel-sim stay as shorthands of a scenario's entries.
+bool ApplyShorthands(const Shorthands& s, scenario::Scenario* plan, std::string* error) {
+    for (const std::string& word : s.replies) {
+        scenario::BoxAnswer answer;
+        answer.word = word;
+        answer.reply = scenario::ReplyOfWord(word);
+        if (answer.reply == 0) {
+            *error = "--reply: unknown answer '" + word +
+                     "'; use ok, cancel, abort, retry, ignore, yes or no";
+            return false;
+        }
+        plan->boxes.push_back(answer);
+    }
+    for (const std::string& title : s.windows) {
+        plan->windows.emplace_back();
+        plan->windows.back().title = title;
+    }
+    for (const std::string& title : s.actives) {
+        plan->windows.emplace_back();
+        plan->windows.back().title = title;
+        plan->windows.back().active = true;
+    }
+    for (const std::string& spec : s.windowsAt) {
+        size_t colon = spec.find(':');
+        char* end = nullptr;
+        unsigned long long at = strtoull(spec.c_str(), &end, 10);
+        if (colon == std::string::npos || colon == 0 || end != spec.c_str() + colon ||
+            !isdigit(static_cast<unsigned char>(spec[0]))) {
+            *error = "--window-at takes MS:TITLE, not '" + spec + "'";
+            return false;
+        }
+        plan->windows.emplace_back();
+        plan->windows.back().title = spec.substr(colon + 1);
+        plan->windows.back().appear = at;
+    }
+    for (const std::string& spec : s.programs) {
+        size_t equals = spec.find('=');
+        scenario::Program program;
+        program.name = scenario::ProgramKey(spec.substr(0, equals));
+        if (program.name.empty()) {
+            *error = "--program takes NAME or NAME=TITLE, not '" + spec + "'";
+            return false;
+        }
+        if (equals != std::string::npos) program.window = spec.substr(equals + 1);
+        plan->programs.push_back(program);
+    }
+    return true;
+}
+
+// The longest virtual time a run may take: 49 days.
+constexpr uint64_t kMaxTimeLimit = 0xFFFFFFFFu;
+
+bool ParseTimeLimit(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text) {
+        if (!isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    uint64_t value = strtoull(text.c_str(), nullptr, 10);
+    if (value > kMaxTimeLimit) return false;
+    *out = value;
+    return true;
+}
+
+bool ReadFile(const std::string& path, std::string* out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream text;
+    text << in.rdbuf();
+    *out = text.str();
+    return true;
+}
+
+// Files the script: from the archive of a program made by parvelc, or the
+// file's text. False with `error` for anything that is neither.
+bool FileScript(const std::string& path, const std::string& bytes, const std::string& programPath,
+                std::string* error) {
+    if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
+        // The program is in the sandbox already: its FileInstall files come from there.
+        ScriptArchive archive;
+        uint8_t* block = nullptr;
+        uint32_t size = 0;
+        bool carried =
+            archive.Open(programPath.c_str()) == kArchiveOk &&
+            archive.ExtractToMemory(archive::kScriptEntryName, &block, &size) == kArchiveOk;
+        archive.Close();
+        if (!carried) {
+            *error = path + " is a Windows program that carries no script (not made by parvelc)";
+            return false;
+        }
+        bool filed = scriptStore.FileLines(reinterpret_cast<const char*>(block), size);
+        free(block);
+        if (!filed) *error = "cannot hold the script of " + path;
+        return filed;
+    }
+    if (bytes.find('\0') != std::string::npos) {
+        *error =
+            path + " is not a text file; a script is plain text (or a program made by parvelc)";
+        return false;
+    }
+    if (!scriptStore.FileLines(bytes.data(), uint32_t(bytes.size()))) {
+        *error = "cannot hold the script " + path;
+        return false;
+    }
+    return true;
+}
+
+std::map<int32_t, std::string> LinesAsWritten() {
+    std::map<int32_t, std::string> lines;
+    static char text[16385];
+    int32_t number = 0;
+    for (int32_t i = 1; scriptStore.GetLine(i, text, &number); ++i)
+        lines[number] = text;
+    for (int32_t i = 1; scriptStore.GetAdlibLine(i, text, &number); ++i)
+        lines[number] = text;
+    return lines;
+}
+
+const char kFooter[] =
+    "\nWords after -- are the script's command-line words (%1%, %2%, ...).\n"
+    "\nThe script runs in a fresh sandbox directory: its drives (C:, D:, ... and Z:)\n"
+    "lie inside it and nothing else is reachable unless mapped with --map. The\n"
+    "script itself is C:\\script\\NAME (also the working directory). The run ends\n"
+    "with the files the script created, changed or deleted.\n"
+    "\n"
+    "Exit codes: the script's own (its Exit code); 2 after an error box; with a\n"
+    "scenario's expectations 0 when all hold and 1 when one fails; 64 for a usage\n"
+    "error; 124 when the virtual time limit stops the script.\n"
+    "\n"
+    "Scenarios, the trace and the sandbox: docs/parvel-sim.md. Every command of\n"
+    "the script language: docs/reference.md (installed in share/doc/parvel/).\n";
+
+// What the command line asks for.
+struct Request {
+    std::string scriptPath, scenarioPath, filesDir;
+    std::vector<std::string> maps, words;
+    bool keep = false;
+    trace::Options traceOptions;
+    uint64_t timeLimit = 3600 * 1000;
+    bool timeLimitGiven = false;
+    Shorthands shorthands;
+};
+
+// Reads the command line into `request`; false with the exit code in `code`
+// when the run ends here (help, version, a usage error).
+bool ParseCommandLine(const std::vector<std::string>& args, Request* request, int* code) {
+    // The script's own words follow "--"; everything before it is ours.
+    std::vector<std::string> ours;
+    bool scriptWords = false;
+    for (const std::string& arg : args) {
+        if (!scriptWords && arg == "--") {
+            scriptWords = true;
+        } else {
+            (scriptWords ? request->words : ours).push_back(arg);
+        }
+    }
+
+    CLI::App app{
+        "Runs SCRIPT on a simulated desktop with a virtual clock, inside a sandbox,\n"
+        "and prints what it did.",
+        "parvel-sim"};
+    app.footer(kFooter);
+    app.set_version_flag("--version", std::string("parvel-sim ") + PARVEL_VERSION);
+    Shorthands& shorthands = request->shorthands;
+    app.add_option("SCRIPT", request->scriptPath, "the script, or a program made by parvelc")
+        ->required();
+    app.add_option("--scenario", request->scenarioPath,
+                   "the desktop the script meets and what must hold at the end (TOML)")
+        ->type_name("FILE");
+    app.add_option("--map", request->maps, "map a drive to a directory of its own (repeatable)")
+        ->type_name("D:=DIR")
+        ->allow_extra_args(false);
+    app.add_option("--files", request->filesDir, "copy the directory DIR into C:\\script first")
+        ->type_name("DIR");
+    app.add_flag("--keep", request->keep,
+                 "keep the sandbox directory after the run (its path is shown)");
+    app.add_flag("--quiet", request->traceOptions.quiet, "show only the boxes and the end");
+    app.add_flag("--keys", request->traceOptions.keys, "show the raw key events too");
+    app.add_flag("--json", request->traceOptions.json, "one JSON object per event");
+    std::string limitText;
+    auto* limitOption =
+        app.add_option("--time-limit", limitText, "stop after MS of virtual time (default 3600000)")
+            ->type_name("MS");
+    app.add_option("--reply", shorthands.replies,
+                   "answer the next box: ok, cancel, abort, retry, ignore, yes or no (repeatable)")
+        ->type_name("WORD")
+        ->allow_extra_args(false);
+    app.add_option("--window", shorthands.windows,
+                   "a window of another program exists from the start")
+        ->type_name("TITLE")
+        ->allow_extra_args(false);
+    app.add_option("--window-at", shorthands.windowsAt, "such a window appears at MS milliseconds")
+        ->type_name("MS:TITLE")
+        ->allow_extra_args(false);
+    app.add_option("--active", shorthands.actives, "like --window, and it is the active window")
+        ->type_name("TITLE")
+        ->allow_extra_args(false);
+    app.add_option("--program", shorthands.programs,
+                   "a program the script may Run (with the title of the window it opens)")
+        ->type_name("NAME[=TITLE]")
+        ->allow_extra_args(false);
+    std::vector<std::string> reversed(ours.rbegin(), ours.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        printf("%s", app.help().c_str());
+        *code = 0;
+        return false;
+    } catch (const CLI::CallForVersion&) {
+        printf("parvel-sim %s\n", PARVEL_VERSION);
+        *code = 0;
+        return false;
+    } catch (const CLI::ParseError& e) {
+        *code = UsageError(e.what());
+        return false;
+    }
+
+    request->timeLimitGiven = !limitOption->empty();
+    if (request->timeLimitGiven && !ParseTimeLimit(limitText, &request->timeLimit)) {
+        *code = UsageError("--time-limit takes a whole number of milliseconds from 0 to " +
+                           std::to_string(kMaxTimeLimit) + ", not '" + limitText + "'");
+        return false;
+    }
+    return true;
+}
+
+// Reads the script's bytes; false with the exit code in `code`. A script
+// that cannot be read ends the run as the program ends when it cannot load
+// its script.
+bool ReadScript(const std::string& path, std::string* bytes, int* code) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        *code = ScriptUnreadable("cannot find the script " + path);
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        *code = ScriptUnreadable(path + " is a directory, not a script");
+        return false;
+    }
+    if (!ReadFile(path, bytes)) {
+        *code = ScriptUnreadable("cannot read the script " + path);
+        return false;
+    }
+    return true;
+}
+
+// Maps the drives and seeds C:\script; false with `error` for a usage error.
+bool PrepareDrives(const Request& request, std::string* error) {
+    for (const std::string& map : request.maps) {
+        bool shaped = map.size() > 3 && isalpha(static_cast<unsigned char>(map[0])) &&
+                      map[1] == ':' && map[2] == '=';
+        if (!shaped) {
+            *error = "--map takes D:=DIR, not '" + map + "'";
+            return false;
+        }
+        if (tolower(static_cast<unsigned char>(map[0])) == 'c') {
+            *error = "--map: C: is the sandbox's own drive; map another letter";
+            return false;
+        }
+        if (!sim::MapDrive(map[0], map.c_str() + 3, error)) {
+            *error = "--map: " + *error;
+            return false;
+        }
+    }
+    if (!request.filesDir.empty() &&
+        !sim::SeedSandbox(request.filesDir.c_str(), kScriptDir, error)) {
+        *error = "--files: " + *error;
+        return false;
+    }
+    return true;
+}
+
+// Runs the loaded script and reports it; returns parvel-sim's exit code.
+int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_t timeLimit,
+                 scenario::RunFacts& facts) {
+    std::map<int32_t, std::string> lines = LinesAsWritten();
+    trace::Start(request.traceOptions, lines, &facts);
+    auto started = std::chrono::steady_clock::now();
+    int code = ProgramMainWithLoadedScript(CommandLineOf(request.words).c_str());
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    sim::SetTraceSink(nullptr);
+
+    facts.exitCode = code;
+    for (const sim::BoxRecord& box : sim::Boxes())
+        facts.errorBox = facts.errorBox || scenario::IsErrorBox(box.caption.c_str(), box.flags);
+    bool timeLimitReached = sim::TimeLimitReached();
+    trace::End(code, timeLimitReached, timeLimit, facts.errorBox, seconds);
+    trace::Files(sim::SandboxChanges());
+    if (request.keep) trace::Note("sandbox kept: " + sim::SandboxDir());
+
+    bool judged = plan.expectsAnything || !facts.answerErrors.empty();
+    bool failed = false;
+    if (judged) {
+        std::vector<scenario::Verdict> verdicts = scenario::Check(plan, facts);
+        trace::Verdicts(verdicts);
+        for (const scenario::Verdict& v : verdicts)
+            failed = failed || !v.pass;
+    }
+    fflush(stdout);
+    if (timeLimitReached) return kExitTimeLimit;
+    if (judged) return failed ? kExitFailedExpectation : 0;
+    if (facts.errorBox) return kExitScriptError;
+    return code;
+}
+
+}  // namespace
+
+namespace parvelsim {
+
+int RunParvelSim(const std::vector<std::string>& args) {
+    Request request;
+    int code = 0;
+    if (!ParseCommandLine(args, &request, &code)) return code;
+    std::string bytes;
+    if (!ReadScript(request.scriptPath, &bytes, &code)) return code;
+
+    scenario::Scenario plan;
+    std::string error;
+    if (!request.scenarioPath.empty()) {
+        struct stat info;
+        if (stat(request.scenarioPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+            return UsageError("cannot read the scenario " + request.scenarioPath);
+        }
+        if (!scenario::Load(request.scenarioPath, &plan, &error)) return UsageError(error);
+    }
+    if (!ApplyShorthands(request.shorthands, &plan, &error)) return UsageError(error);
+
+    sim::Reset();
+    if (!sim::OpenSandbox(&error)) return UsageError(error);
+    struct Cleanup {
+        bool keep;
+        ~Cleanup() { sim::CloseSandbox(keep); }
+    } cleanup{request.keep};
+    if (!PrepareDrives(request, &error)) return UsageError(error);
+
+    // The script's place in the sandbox; a program made by parvelc keeps its
+    // file there, so that its FileInstall files come out of it.
+    std::string fileName = FileNameOf(request.scriptPath);
+    bool isProgram = bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+    std::string copyPath = std::string(kScriptDir) + "\\" + fileName;
+    std::string programPath = std::string(kScriptDir) + "\\" + WithoutExtension(fileName) + ".exe";
+    if (isProgram) copyPath = programPath;
+    if (!sim::PutSandboxFile(copyPath.c_str(), bytes)) {
+        return UsageError("cannot place the script in the sandbox " + sim::SandboxDir());
+    }
+    sim::SetCurrentDir(kScriptDir);
+    sim::SetProgramPath(programPath.c_str());
+    if (!FileScript(request.scriptPath, bytes, programPath, &error)) {
+        return ScriptUnreadable(error);
+    }
+
+    scenario::RunFacts facts;
+    if (!scenario::Arrange(plan, &facts, &error)) return UsageError(error);
+    // The option wins over the scenario, which wins over the default.
+    uint64_t timeLimit = request.timeLimit;
+    if (!request.timeLimitGiven && plan.hasTimeLimit) timeLimit = plan.timeLimit;
+    sim::SetTimeLimit(timeLimit);
+    sim::MarkSandboxStart();
+    return RunAndReport(request, plan, timeLimit, facts);
+}
+
+}  // namespace parvelsim
