@@ -341,6 +341,83 @@ class TraceTest(SimTest):
                           "error_box": False}, end)
 
 
+class EncodingTest(SimTest):
+    """The script goes through the compiler's encoding step; the trace
+    shows its text as UTF-8."""
+
+    def raw_script(self, data, name="enc.aut"):
+        path = os.path.join(self.dir, name)
+        write(path, data, "wb")
+        return path
+
+    def test_the_program_bytes_and_their_text_in_the_trace(self):
+        script = self.raw_script(
+            ("\ufeff; comment \u4e2d\n\n\n"
+             "Send, Zo\u00eb M\u00fcller 5 \u20ac{ASC 065}{ASC 0233}{ASC 130}\n"
+             "FileAppend, M\u00fcller, C:\\\\script\\\\out.txt\n"
+             "InputBox, name, Ask, Name?\n"
+             "FileSelectFile, file, 0\n"
+             "MsgBox, 0, Caf\u00e9, %name% C:\\\\x\n").encode("utf-8"))
+        scenario = os.path.join(self.dir, "enc.toml")
+        write(scenario, textwrap.dedent("""
+            [[input]]
+            text = "Zo\u00eb"
+            [[file_dialog]]
+            path = 'C:\\data\\x.txt'
+            [[expect.typed]]
+            window = ""
+            text = "Zo\u00eb M\u00fcller 5 \u20acA\u00e9\u00e9"
+            [[expect.file]]
+            path = 'C:\\script\\out.txt'
+            contents = "M\u00fcller"
+            [[expect.box]]
+            title = "Caf\u00e9"
+            text = 'Zo\u00eb C:\\x'
+        """), "w")
+        result = self.run_sim(script, "--scenario", scenario, "--keep")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertIn("line   2 (editor line 4): Send, Zo\u00eb", result.stdout)
+        self.assertIn('typed  "Zo\u00eb M\u00fcller 5 \u20acA\u00e9\u00e9"', result.stdout)
+        self.assertIn('box    "Caf\u00e9" [OK] -> OK: "Zo\u00eb C:\\x"', result.stdout)
+        self.assertIn('dialog input "Ask" ("Name?") -> "Zo\u00eb"', result.stdout)
+        self.assertIn('dialog file dialog "Select File" -> "C:\\data\\x.txt"', result.stdout)
+        kept = result.stdout.split("sandbox kept: ")[1].split()[0]
+        with open(os.path.join(kept, "c", "script", "out.txt"), "rb") as f:
+            self.assertEqual(b"M\xfcller", f.read())  # Windows-1252, as the program writes
+        subprocess.run(["rm", "-rf", kept])
+        events = [json.loads(l) for l in self.run_sim(script, "--json", "--scenario",
+                                                      scenario).stdout.splitlines()]
+        line = next(e for e in events if e["event"] == "line")
+        self.assertEqual((2, 4), (line["line"], line["editor_line"]))
+        self.assertEqual([], [e for e in events if "time" not in e])
+        typed = next(e for e in events if e["event"] == "typed")
+        self.assertEqual("Zo\u00eb M\u00fcller 5 \u20acA\u00e9\u00e9", typed["text"])
+
+    def test_encoding_option_and_refusals(self):
+        cyrillic = self.raw_script("MsgBox, 0, T, \u0434\n".encode("utf-8"), "cyr.aut")
+        result = self.run_sim(cyrillic, "--encoding", "1251", "--json")
+        box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("\u0434", box["text"])
+        cases = [
+            ("MsgBox, 0, T, \u4e2d\n".encode("utf-8"), [], 2,
+             ":1:15: the character U+4E2D has no place in code page 1252"),
+            ("\ufeffSleep, 1\r\n".encode("utf-16-le"), [], 2,
+             "UTF-16 (little-endian) text with a byte-order mark"),
+            ("Sleep, 1\r\n".encode("utf-16-le"), [], 2,
+             "UTF-16 (little-endian) text without a byte-order mark"),
+            ("Sleep, 1\r\n".encode("utf-32-be"), [], 2,
+             "UTF-32 (big-endian) text without a byte-order mark"),
+            (b"Sleep, 1\n", ["--encoding", "klingon"], 64, "--encoding takes a code page"),
+            ("Sleep, 1\nSend, \u8868n\n".encode("utf-8"), ["--encoding", "932"], 0,
+             ":2:7: warning: a double-byte character's second byte reads as '\\'"),
+        ]
+        for data, options, code, message in cases:
+            with self.subTest(message=message):
+                result = self.run_sim(self.raw_script(data), *options)
+                self.assertEqual(code, result.returncode, result.stdout + result.stderr)
+                self.assertIn(message, result.stderr)
+
+
 class CommandLineTest(SimTest):
     def test_refusals_and_exit_codes(self):
         good = self.script("Exit, 5\n")

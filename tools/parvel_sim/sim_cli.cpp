@@ -24,6 +24,7 @@
 #include "tools/parvel_sim/scenario.h"
 #include "tools/parvel_sim/sim_cli.h"
 #include "tools/parvel_sim/trace.h"
+#include "tools/parvelc/text_encoding.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ bool ReadFile(const std::string& path, std::string* out) {
 // Files the script: from the archive of a program made by parvelc, or the
 // file's text. False with `error` for anything that is neither.
 bool FileScript(const std::string& path, const std::string& bytes, const std::string& programPath,
-                std::string* error) {
+                const std::string& encoding, std::string* stored, std::string* error) {
     if (bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') {
         // The program is in the sandbox already: its FileInstall files come from there.
         ScriptArchive archive;
@@ -161,17 +162,41 @@ bool FileScript(const std::string& path, const std::string& bytes, const std::st
             *error = path + " is a Windows program that carries no script (not made by parvelc)";
             return false;
         }
-        bool filed = scriptStore.FileLines(reinterpret_cast<const char*>(block), size);
+        stored->assign(reinterpret_cast<const char*>(block), size);
+        bool filed = scriptStore.FileLines(stored->data(), size);
         free(block);
         if (!filed) *error = "cannot hold the script of " + path;
         return filed;
+    }
+    if (!parvelc::WideTextName(bytes).empty()) {
+        *error = path + " is " + parvelc::WideTextName(bytes) +
+                 ", which the program cannot read; save it as UTF-8 or ANSI";
+        return false;
     }
     if (bytes.find('\0') != std::string::npos) {
         *error =
             path + " is not a text file; a script is plain text (or a program made by parvelc)";
         return false;
     }
-    if (!scriptStore.FileLines(bytes.data(), uint32_t(bytes.size()))) {
+    // The compiler's own step: the bytes the compiled program would carry.
+    parvelc::EncodedScript encoded = parvelc::EncodeScript(bytes, encoding);
+    for (const parvelc::UnfitCharacter& unfit : encoded.unfit) {
+        if (unfit.inComment) continue;
+        char place[64];
+        snprintf(place, sizeof place, ":%d:%d: the character U+%04X", unfit.line, unfit.column,
+                 unsigned(unfit.codePoint));
+        *error = path + place + " has no place in code page " + encoding +
+                 " (parvelc would not compile it): choose another with --encoding";
+        return false;
+    }
+    for (const parvelc::ShiftedCharacter& shifted : encoded.shifted) {
+        fprintf(stderr,
+                "parvel-sim: %s:%d:%d: warning: a double-byte character's second byte reads as "
+                "'%c' (run parvelc --check for more)\n",
+                path.c_str(), shifted.line, shifted.column, shifted.secondByte);
+    }
+    *stored = encoded.text;
+    if (!scriptStore.FileLines(stored->data(), uint32_t(stored->size()))) {
         *error = "cannot hold the script " + path;
         return false;
     }
@@ -187,6 +212,82 @@ std::map<int32_t, std::string> LinesAsWritten() {
     for (int32_t i = 1; scriptStore.GetAdlibLine(i, text, &number); ++i)
         lines[number] = text;
     return lines;
+}
+
+// The editor's line of each stored line, by the number the error box
+// shows: that number counts a run of line breaks as one, the editor each.
+std::map<int32_t, int32_t> EditorLines(const std::string& text) {
+    std::map<int32_t, int32_t> lines;
+    int32_t number = 1;
+    int32_t editorLine = 1;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        lines[number] = editorLine;
+        size_t length = 0;
+        while (pos < text.size() && length < 16384 && text[pos] != '\r' && text[pos] != '\n') {
+            ++pos;
+            ++length;
+        }
+        while (pos < text.size() && (text[pos] == '\r' || text[pos] == '\n')) {
+            bool crLf = text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n';
+            pos += crLf ? 2 : 1;
+            ++editorLine;
+        }
+        ++number;
+    }
+    return lines;
+}
+
+// The scenario's texts (UTF-8, as TOML holds them) in the script's code
+// page, as the program's own texts are: titles, answers, files and values.
+void ScenarioInCodePage(scenario::Scenario* plan, const std::string& codePage) {
+    if (codePage == parvelc::kRawEncoding) return;
+    auto in = [&](std::string& text) { text = parvelc::EncodeScript(text, codePage).text; };
+    for (scenario::Window& w : plan->windows) {
+        in(w.title);
+        in(w.edit);
+        for (std::string& text : w.texts)
+            in(text);
+    }
+    for (scenario::BoxAnswer& b : plan->boxes)
+        in(b.title);
+    for (scenario::DialogAnswer& d : plan->inputs)
+        in(d.text);
+    for (scenario::DialogAnswer& d : plan->fileDialogs)
+        in(d.text);
+    for (scenario::Program& p : plan->programs)
+        in(p.window);
+    for (scenario::FileSetting& f : plan->files) {
+        in(f.path);
+        in(f.contents);
+    }
+    for (auto* inis : {&plan->inis, &plan->expectedInis}) {
+        for (scenario::IniSetting& i : *inis) {
+            in(i.file);
+            in(i.section);
+            in(i.key);
+            in(i.value);
+        }
+    }
+    for (auto* registry : {&plan->registry, &plan->expectedRegistry}) {
+        for (scenario::RegistrySetting& r : *registry) {
+            in(r.key);
+            in(r.name);
+            in(r.text);
+        }
+    }
+    for (scenario::TypedExpectation& t : plan->typed) {
+        in(t.window);
+        in(t.text);
+    }
+    for (scenario::FileExpectation& f : plan->expectedFiles) {
+        in(f.path);
+        in(f.contents);
+    }
+    for (scenario::BoxExpectation& b : plan->expectedBoxes) {
+        in(b.title);
+        in(b.text);
+    }
 }
 
 const char kFooter[] =
@@ -250,6 +351,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
     app.add_flag("--quiet", request->traceOptions.quiet, "show only the boxes and the end");
     app.add_flag("--keys", request->traceOptions.keys, "show the raw key events too");
     app.add_flag("--json", request->traceOptions.json, "one JSON object per event");
+    app.add_option("--encoding", request->traceOptions.codePage,
+                   "the code page a UTF-8 script is stored in, as parvelc's option (default 1252)")
+        ->type_name("CP|raw");
     std::string limitText;
     auto* limitOption =
         app.add_option("--time-limit", limitText, "stop after MS of virtual time (default 3600000)")
@@ -288,6 +392,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
         return false;
     }
 
+    std::string& encoding = request->traceOptions.codePage;
+    if (encoding == "RAW" || encoding == "Raw") encoding = parvelc::kRawEncoding;
+    if (!parvelc::IsKnownEncoding(encoding)) {
+        *code = UsageError("--encoding takes a code page number this system knows, or raw; not '" +
+                           encoding + "'");
+        return false;
+    }
     request->timeLimitGiven = !limitOption->empty();
     if (request->timeLimitGiven && !ParseTimeLimit(limitText, &request->timeLimit)) {
         *code = UsageError("--time-limit takes a whole number of milliseconds from 0 to " +
@@ -345,9 +456,10 @@ bool PrepareDrives(const Request& request, std::string* error) {
 
 // Runs the loaded script and reports it; returns parvel-sim's exit code.
 int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_t timeLimit,
-                 scenario::RunFacts& facts) {
+                 const std::string& stored, scenario::RunFacts& facts) {
     std::map<int32_t, std::string> lines = LinesAsWritten();
-    trace::Start(request.traceOptions, lines, &facts);
+    std::map<int32_t, int32_t> editorLines = EditorLines(stored);
+    trace::Start(request.traceOptions, lines, editorLines, &facts);
     auto started = std::chrono::steady_clock::now();
     int code = ProgramMainWithLoadedScript(CommandLineOf(request.words).c_str());
     double seconds =
@@ -419,9 +531,12 @@ int RunParvelSim(const std::vector<std::string>& args) {
     }
     sim::SetCurrentDir(kScriptDir);
     sim::SetProgramPath(programPath.c_str());
-    if (!FileScript(request.scriptPath, bytes, programPath, &error)) {
+    std::string stored;
+    if (!FileScript(request.scriptPath, bytes, programPath, request.traceOptions.codePage, &stored,
+                    &error)) {
         return ScriptUnreadable(error);
     }
+    ScenarioInCodePage(&plan, request.traceOptions.codePage);
 
     scenario::RunFacts facts;
     if (!scenario::Arrange(plan, &facts, &error)) return UsageError(error);
@@ -430,7 +545,7 @@ int RunParvelSim(const std::vector<std::string>& args) {
     if (!request.timeLimitGiven && plan.hasTimeLimit) timeLimit = plan.timeLimit;
     sim::SetTimeLimit(timeLimit);
     sim::MarkSandboxStart();
-    return RunAndReport(request, plan, timeLimit, facts);
+    return RunAndReport(request, plan, timeLimit, stored, facts);
 }
 
 }  // namespace parvelsim

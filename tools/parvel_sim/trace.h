@@ -17,12 +17,18 @@ struct Options {
     bool quiet = false;  // boxes and the end only
     bool keys = false;   // the raw key events too
     bool json = false;
+    // The code page the script's text is in ("raw": 1252): the trace
+    // shows its text as UTF-8.
+    std::string codePage = "1252";
 };
 
 // Starts watching the sim. `lines` are the script's lines as written, by
-// their line number; `facts` collects what the expectations need.
+// their line number (the error box's), `editorLines` the editor's line of
+// each; `facts` collects what the expectations need (texts in UTF-8).
 void Start(const Options& options, const std::map<int32_t, std::string>& lines,
-           scenario::RunFacts* facts);
+           const std::map<int32_t, int32_t>& editorLines, scenario::RunFacts* facts);
+// The script's text (in the code page) as UTF-8.
+std::string Shown(const std::string& text);
 // Prints what is still gathered (typed keys).
 void Flush();
 

@@ -292,12 +292,17 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
     // directory when it opens, the chosen file's on OK.
     MoveCurrentDir(record.initialDir, false);
     std::deque<std::string>& choices = sim::S().fileChoices;
-    if (choices.empty()) return false;
-    std::string choice = choices.front();
-    choices.pop_front();
+    std::string choice;
+    if (!choices.empty()) {
+        choice = choices.front();
+        choices.pop_front();
+    }
     // An empty reply is a cancel; a path too long for the buffer fails, as
     // the real dialog does.
-    if (choice.empty() || choice.size() >= size_t(outSize)) return false;
+    bool chosen = !choice.empty() && choice.size() < size_t(outSize);
+    sim::Trace("dialog", "file dialog \"" + record.title + "\" -> " +
+                             (chosen ? "\"" + choice + "\"" : std::string("cancelled")));
+    if (!chosen) return false;
     memcpy(out, choice.c_str(), choice.size() + 1);
     MoveCurrentDir(choice, true);
     return true;

@@ -328,7 +328,9 @@ void QueueTrayMenuChoice(uint32_t command);
 // A watcher of what the program does, for the sim runner's trace. The
 // kinds the sim reports: "line" (a script line about to run), "keys" (each
 // key event), "typed" (what a key press types, in the Send language),
-// "box" (a message box and its reply), "window" (another program's window
+// "box" (a message box and its reply), "asc" (the digits typed on the
+// numpad with Alt held, at Alt's release), "dialog" (an InputBox or file
+// dialog and its answer), "window" (another program's window
 // shown, hidden, moved, activated, closed or sent a message), "run" (a
 // program started) and "shutdown" (a shutdown request). The sim runner's
 // other events (the sandbox's files, notes, a scenario's expectations, the

@@ -75,6 +75,7 @@ struct State {
     // The keyboard (src/platform/sim/keyboard.cpp).
     std::vector<KeyEvent> keyEvents;
     bool keyDown[256] = {};
+    std::string altNumpadDigits;  // numpad digits typed while Alt is held, for the trace
     bool capsLock = false;
     Window focus = nullptr;
     Layout layout = Layout::US;

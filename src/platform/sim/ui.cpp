@@ -114,6 +114,14 @@ intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
     }
     record.ended = s.dialogEnded;
     record.time = s.now;
+    char answer[16385];
+    GetDialogItemText(dialog, 1000, answer, sizeof answer);
+    sim::Trace("dialog",
+               "input \"" + record.title + "\" (\"" + record.prompt + "\")" +
+                   (reply.escapeFirst
+                        ? (record.stayedOpenOnEscape ? " Escape: stays open;" : " Escape: closes;")
+                        : "") +
+                   " -> \"" + answer + "\"");
     sim::AppendToLog(s.dialogs, record);
     intptr_t code = s.dialogEnded ? s.dialogCode : -1;
     sim::RemoveWindow(dialog);
