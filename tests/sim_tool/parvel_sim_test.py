@@ -450,6 +450,31 @@ class CommandLineTest(SimTest):
                 self.assertEqual(code, result.returncode, result.stdout + result.stderr)
                 self.assertIn(message, result.stderr)
 
+    def test_a_signal_ends_the_run_and_removes_its_sandbox(self):
+        import signal
+        import time
+        path = self.script("""
+            SetBatchLines, 32767
+            FileAppend, x, made.txt
+            Start:
+            Goto, Start
+        """)
+        for number, code in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(signal=number):
+                env = dict(os.environ, TMPDIR=self.sandboxes)
+                run = subprocess.Popen([SIM, path, "--quiet"], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True, env=env)
+                deadline = time.monotonic() + 10
+                while not os.listdir(self.sandboxes) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                time.sleep(0.2)
+                run.send_signal(number)
+                out, err = run.communicate(timeout=30)
+                self.assertEqual(code, run.returncode, out + err)
+                self.assertIn("stopped by " + number.name, out)
+                self.assertIn("created  C:\\script\\made.txt", out)
+                self.assertEqual([], os.listdir(self.sandboxes))
+
     def test_version_help_and_script_words(self):
         self.assertRegex(self.run_sim("--version").stdout, r"^parvel-sim \d+\.\d+\n$")
         self.assertIn("docs/reference.md", self.run_sim("--help").stdout)

@@ -1,17 +1,24 @@
 // parvel-sim's command, in steps: the command line, the script, the sandbox
 // and the scenario's desktop, the run, and the verdict.
 #include <ctype.h>
+#include <errno.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "format/archive_format.h"
@@ -32,7 +39,107 @@ namespace {
 constexpr int kExitScriptError = 2;
 constexpr int kExitFailedExpectation = 1;
 constexpr int kExitUsage = 64;
-constexpr int kExitTimeLimit = 124;
+constexpr int kExitTimeLimit = 124;   // also every other bound of parvel-sim's own
+constexpr int kExitNotCarried = 125;  // a script's code that would read as another outcome
+
+// The script's exit code as parvel-sim passes it on: 0 to 123 as they are,
+// but 64, and any other code (negative, above 123), which would read as one
+// of parvel-sim's own outcomes or be cut to 8 bits, gives 125. The full code
+// is in the trace.
+int CarriedExitCode(int code) {
+    return code >= 0 && code <= 123 && code != kExitUsage ? code : kExitNotCarried;
+}
+
+// parvel-sim's own bounds: defaults that a real script never meets.
+struct Bounds {
+    uint64_t realSeconds = 600;
+    uint64_t events = 20000000;
+    uint64_t writeBytes = uint64_t(1) << 30;
+    uint64_t traceBytes = uint64_t(256) << 20;
+    uint64_t memoryBytes = uint64_t(1) << 30;
+};
+
+// A size in bytes, with an optional K, M or G (binary units).
+bool ParseSize(const std::string& text, uint64_t* out) {
+    if (text.empty() || !isdigit(static_cast<unsigned char>(text[0]))) return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long value = strtoull(text.c_str(), &end, 10);
+    if (errno != 0) return false;
+    int shift = 0;
+    if (*end == 'K' || *end == 'k') shift = 10;
+    if (*end == 'M' || *end == 'm') shift = 20;
+    if (*end == 'G' || *end == 'g') shift = 30;
+    if (shift != 0) ++end;
+    if (*end != '\0' || value > (UINT64_MAX >> shift)) return false;
+    *out = uint64_t(value) << shift;
+    return true;
+}
+
+// Watches the run from a thread of its own: the real-time bound, and
+// SIGINT and SIGTERM (blocked in every other thread). Either asks the run
+// to stop; a run that does not stop within its grace period is ended here,
+// its sandbox removed.
+class Watchdog {
+  public:
+    void Start(uint64_t realSeconds, bool keepSandbox) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &set, nullptr);
+        thread_ = std::thread(
+            [this, set, realSeconds, keepSandbox] { Watch(set, realSeconds, keepSandbox); });
+    }
+    void Stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int Signal() const { return signal_; }
+    bool RealTimeReached() const { return realTimeReached_; }
+
+  private:
+    void Watch(sigset_t set, uint64_t realSeconds, bool keepSandbox) {
+        auto started = std::chrono::steady_clock::now();
+        auto elapsed = [&] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - started)
+                .count();
+        };
+        timespec tick = {0, 50 * 1000 * 1000};
+        while (!done_) {
+            int caught = sigtimedwait(&set, nullptr, &tick);
+            if (caught == SIGINT || caught == SIGTERM) {
+                signal_ = caught;
+                break;
+            }
+            if (realSeconds != 0 && elapsed() >= double(realSeconds)) {
+                realTimeReached_ = true;
+                break;
+            }
+        }
+        if (done_) return;
+        sim::RequestStop();
+        // The run stops at its next turn; a step that never comes back is
+        // ended with the process.
+        auto asked = elapsed();
+        while (!done_ && elapsed() - asked < 5.0) {
+            timespec pause = {0, 20 * 1000 * 1000};
+            int caught = sigtimedwait(&set, nullptr, &pause);
+            if (caught == SIGINT || caught == SIGTERM) break;  // asked twice: end now
+        }
+        if (done_) return;
+        fflush(stdout);
+        fprintf(stderr, "parvel-sim: the run did not stop when asked; ended%s\n",
+                keepSandbox ? "" : ", its sandbox removed");
+        sim::CloseSandbox(keepSandbox);
+        _exit(signal_ != 0 ? 128 + signal_ : kExitTimeLimit);
+    }
+
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    std::atomic<int> signal_{0};
+    std::atomic<bool> realTimeReached_{false};
+};
 
 // Where the script lives in the sandbox: its directory is also the
 // working directory, whatever path it was given by.
@@ -312,6 +419,7 @@ struct Request {
     trace::Options traceOptions;
     uint64_t timeLimit = 3600 * 1000;
     bool timeLimitGiven = false;
+    Bounds bounds;
     Shorthands shorthands;
 };
 
@@ -358,6 +466,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
     auto* limitOption =
         app.add_option("--time-limit", limitText, "stop after MS of virtual time (default 3600000)")
             ->type_name("MS");
+    std::string realText, eventText, writeText, traceText, memoryText;
+    app.add_option("--real-time-limit", realText,
+                   "stop after SECONDS of real time (default 600; 0: none)")
+        ->type_name("SECONDS");
+    app.add_option("--event-limit", eventText,
+                   "stop after N key and mouse events (default 20000000; 0: none)")
+        ->type_name("N");
+    app.add_option("--write-limit", writeText,
+                   "writes past BYTES fail as on a full disk (default 1G; 0: none)")
+        ->type_name("BYTES");
+    app.add_option("--trace-limit", traceText,
+                   "stop when the trace passes BYTES (default 256M; 0: none)")
+        ->type_name("BYTES");
+    app.add_option("--memory-limit", memoryText,
+                   "the script's memory past BYTES cannot be had (default 1G; 0: none)")
+        ->type_name("BYTES");
     app.add_option("--reply", shorthands.replies,
                    "answer the next box: ok, cancel, abort, retry, ignore, yes or no (repeatable)")
         ->type_name("WORD")
@@ -392,6 +516,27 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
         return false;
     }
 
+    struct SizeOption {
+        const char* name;
+        const std::string& text;
+        uint64_t* value;
+    } sizes[] = {{"--real-time-limit", realText, &request->bounds.realSeconds},
+                 {"--event-limit", eventText, &request->bounds.events},
+                 {"--write-limit", writeText, &request->bounds.writeBytes},
+                 {"--trace-limit", traceText, &request->bounds.traceBytes},
+                 {"--memory-limit", memoryText, &request->bounds.memoryBytes}};
+    for (const SizeOption& size : sizes) {
+        bool counts =
+            size.value == &request->bounds.realSeconds || size.value == &request->bounds.events;
+        if (size.text.empty()) continue;
+        if (!ParseSize(size.text, size.value) ||
+            (counts && !isdigit(static_cast<unsigned char>(size.text.back())))) {
+            *code = UsageError(std::string(size.name) + " takes " +
+                               (counts ? "a whole number" : "a number of bytes (K, M, G allowed)") +
+                               ", 0 for no bound; not '" + size.text + "'");
+            return false;
+        }
+    }
     std::string& encoding = request->traceOptions.codePage;
     if (encoding == "RAW" || encoding == "Raw") encoding = parvelc::kRawEncoding;
     if (!parvelc::IsKnownEncoding(encoding)) {
@@ -459,18 +604,69 @@ int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_
                  const std::string& stored, scenario::RunFacts& facts) {
     std::map<int32_t, std::string> lines = LinesAsWritten();
     std::map<int32_t, int32_t> editorLines = EditorLines(stored);
+    const Bounds& bounds = request.bounds;
     trace::Start(request.traceOptions, lines, editorLines, &facts);
+    trace::SetOutputLimit(bounds.traceBytes);
+    sim::SetEventLimit(bounds.events);
+    sim::SetWriteLimit(bounds.writeBytes);
+    sim::SetMemoryLimit(bounds.memoryBytes);
+    Watchdog watchdog;
+    watchdog.Start(bounds.realSeconds, request.keep);
     auto started = std::chrono::steady_clock::now();
     int code = ProgramMainWithLoadedScript(CommandLineOf(request.words).c_str());
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    watchdog.Stop();
     sim::SetTraceSink(nullptr);
+    bool memoryLimitReached = sim::MemoryLimitReached();
+    sim::SetMemoryLimit(0);  // the report's own memory is not the script's
 
     facts.exitCode = code;
     for (const sim::BoxRecord& box : sim::Boxes())
         facts.errorBox = facts.errorBox || scenario::IsErrorBox(box.caption.c_str(), box.flags);
-    bool timeLimitReached = sim::TimeLimitReached();
-    trace::End(code, timeLimitReached, timeLimit, facts.errorBox, seconds);
+    trace::Ending ending;
+    ending.exitCode = code;
+    ending.simExitCode = facts.errorBox ? kExitScriptError : CarriedExitCode(code);
+    ending.errorBox = facts.errorBox;
+    ending.seconds = seconds;
+    // The bound that stopped the run comes first; a bound that only made
+    // writes or allocations fail is named too.
+    auto bound = [&](const char* name, const std::string& message) {
+        if (ending.bound.empty()) ending.bound = name;
+        ending.boundMessage += (ending.boundMessage.empty() ? "" : "; ") + message;
+    };
+    auto number = [](uint64_t n) { return std::to_string(n); };
+    if (watchdog.Signal() != 0) {
+        bound("signal",
+              std::string("stopped by ") + (watchdog.Signal() == SIGINT ? "SIGINT" : "SIGTERM"));
+    }
+    if (watchdog.RealTimeReached()) {
+        bound("real_time", "stopped at the real-time limit of " + number(bounds.realSeconds) +
+                               " s, at " + number(sim::Now()) +
+                               " ms of virtual time (--real-time-limit changes it)");
+    }
+    if (trace::OutputLimitReached()) {
+        bound("trace", "stopped: the trace passed its limit of " + number(bounds.traceBytes) +
+                           " bytes (--trace-limit changes it)");
+    }
+    if (bounds.events != 0 && sim::InputEventCount() > bounds.events) {
+        bound("events", "stopped after the limit of " + number(bounds.events) +
+                            " key and mouse events (--event-limit changes it)");
+    }
+    if (sim::TimeLimitReached()) {
+        bound("time", "stopped at the time limit of " + number(timeLimit) + " ms of virtual time");
+    }
+    if (memoryLimitReached) {
+        bound("memory", "the script's memory reached the limit of " + number(bounds.memoryBytes) +
+                            " bytes: its allocations failed from then on, as on a full machine "
+                            "(--memory-limit changes it)");
+    }
+    if (sim::WriteLimitReached()) {
+        bound("writes", "the script's writes reached the limit of " + number(bounds.writeBytes) +
+                            " bytes: they failed from then on, as on a full disk "
+                            "(--write-limit changes it)");
+    }
+    trace::End(ending);
     trace::Files(sim::SandboxChanges());
     if (request.keep) trace::Note("sandbox kept: " + sim::SandboxDir());
 
@@ -483,10 +679,10 @@ int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_
             failed = failed || !v.pass;
     }
     fflush(stdout);
-    if (timeLimitReached) return kExitTimeLimit;
+    if (watchdog.Signal() != 0) return 128 + watchdog.Signal();
+    if (!ending.bound.empty()) return kExitTimeLimit;
     if (judged) return failed ? kExitFailedExpectation : 0;
-    if (facts.errorBox) return kExitScriptError;
-    return code;
+    return ending.simExitCode;
 }
 
 }  // namespace

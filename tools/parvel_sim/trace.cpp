@@ -26,12 +26,43 @@ Pending typed, keys;
 // The column where the text of an event starts, for lines that go on below.
 const char kIndent[] = "                      ";
 
+uint64_t outputLimit = 0;
+uint64_t printed = 0;
+bool outputLimitReached = false;
+bool ending = false;  // the end, the files and the verdicts are always printed
+
+// Whether `bytes` more of the events fit the output bound; the first that
+// does not asks the run to stop.
+bool Room(size_t bytes) {
+    if (ending) return true;
+    if (outputLimitReached) return false;
+    if (outputLimit != 0 && printed + bytes > outputLimit) {
+        outputLimitReached = true;
+        sim::RequestStop();
+        return false;
+    }
+    printed += bytes;
+    return true;
+}
+
+std::string Dumped(const nlohmann::ordered_json& event) {
+    return event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 void Emit(const nlohmann::ordered_json& event) {
-    puts(event.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+    std::string line = Dumped(event);
+    if (Room(line.size() + 1)) puts(line.c_str());
+}
+
+// A line of its own, counted against the output bound.
+void Put(const std::string& line) {
+    if (Room(line.size() + 1)) puts(line.c_str());
 }
 
 void Print(uint64_t time, const char* kind, const std::string& text) {
-    printf("%8llu ms  %-6s %s\n", static_cast<unsigned long long>(time), kind, text.c_str());
+    char head[40];
+    snprintf(head, sizeof head, "%8llu ms  %-6s ", static_cast<unsigned long long>(time), kind);
+    Put(head + text);
 }
 
 // A text in quotes, as the user sees it: a backslash stays one.
@@ -111,7 +142,7 @@ void OnLine(const std::string& text) {
     std::string place = std::to_string(number);
     if (editorLine != number) place += " (editor line " + std::to_string(editorLine) + ")";
     Print(sim::Now(), "line", place + ": " + written);
-    if (written != expanded) printf("%s= %s\n", kIndent, expanded.c_str());
+    if (written != expanded) Put(std::string(kIndent) + "= " + expanded);
 }
 
 void OnBox() {
@@ -144,7 +175,7 @@ void OnBox() {
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        printf("%s| %s\n", kIndent, line.c_str());
+        Put(std::string(kIndent) + "| " + line);
         at = end + 1;
     }
 }
@@ -191,6 +222,7 @@ std::string Shown(const std::string& text) {
 void Start(const Options& o, const std::map<int32_t, std::string>& lines,
            const std::map<int32_t, int32_t>& editorLines, scenario::RunFacts* facts) {
     options = o;
+    ending = false;
     scriptLines = &lines;
     scriptEditorLines = &editorLines;
     runFacts = facts;
@@ -202,24 +234,42 @@ void Flush() {
     FlushPending(keys, "keys");
 }
 
-void End(int32_t exitCode, bool timeLimit, uint64_t timeLimitMs, bool errorBox, double seconds) {
+void SetOutputLimit(uint64_t bytes) {
+    outputLimit = bytes;
+    printed = 0;
+    outputLimitReached = false;
+}
+bool OutputLimitReached() { return outputLimitReached; }
+
+void End(const Ending& e) {
     Flush();
+    ending = true;
     if (options.json) {
-        Emit({{"time", sim::Now()},
-              {"event", "end"},
-              {"exit_code", exitCode},
-              {"time_limit", timeLimit},
-              {"error_box", errorBox}});
+        nlohmann::ordered_json event = {{"time", sim::Now()},
+                                        {"event", "end"},
+                                        {"exit_code", e.exitCode},
+                                        {"time_limit", e.bound == "time"},
+                                        {"error_box", e.errorBox}};
+        if (!e.bound.empty()) {
+            event["bound"] = e.bound;
+            event["message"] = e.boundMessage;
+        }
+        if (e.simExitCode != e.exitCode) event["sim_exit_code"] = e.simExitCode;
+        puts(Dumped(event).c_str());
         return;
     }
-    if (timeLimit) {
-        printf("stopped at the time limit of %llu ms of virtual time (%.3f s real)\n",
-               static_cast<unsigned long long>(timeLimitMs), seconds);
+    if (!e.boundMessage.empty()) printf("%s (%.3f s real)\n", e.boundMessage.c_str(), e.seconds);
+    if (e.bound == "time" || e.bound == "real_time" || e.bound == "events" || e.bound == "trace" ||
+        e.bound == "signal")
         return;
+    std::string carried;
+    if (e.simExitCode != e.exitCode && !e.errorBox) {
+        carried = "; parvel-sim exits with " + std::to_string(e.simExitCode) +
+                  " (docs/exit-codes.md: only 0 to 123, 64 aside, pass through)";
     }
-    printf("exit code %d after %llu ms of virtual time (%.3f s real)%s\n", exitCode,
-           static_cast<unsigned long long>(sim::Now()), seconds,
-           errorBox ? "; the script stopped after an error box" : "");
+    printf("exit code %d after %llu ms of virtual time (%.3f s real)%s%s\n", e.exitCode,
+           static_cast<unsigned long long>(sim::Now()), e.seconds,
+           e.errorBox ? "; the script stopped after an error box" : "", carried.c_str());
 }
 
 void Files(const std::vector<sim::FileChange>& changes) {

@@ -32,7 +32,23 @@ std::string Shown(const std::string& text);
 // Prints what is still gathered (typed keys).
 void Flush();
 
-void End(int32_t exitCode, bool timeLimit, uint64_t timeLimitMs, bool errorBox, double seconds);
+// How a run ended, for the end of the trace.
+struct Ending {
+    int32_t exitCode = 0;  // the script's own, in full
+    int simExitCode = 0;   // what parvel-sim exits with, when it differs (docs/exit-codes.md)
+    bool errorBox = false;
+    double seconds = 0;  // real time
+    // The bound that stopped or constrained the run ("" none; "time",
+    // "real_time", "events", "trace", "writes", "memory", "signal") and
+    // the message that says so.
+    std::string bound;
+    std::string boundMessage;
+};
+void End(const Ending& ending);
+// Bounds the bytes of events printed (0: none); past it nothing more is
+// printed but the end, and the run is asked to stop.
+void SetOutputLimit(uint64_t bytes);
+bool OutputLimitReached();
 void Files(const std::vector<sim::FileChange>& changes);
 void Note(const std::string& text);  // a line of its own, e.g. where the sandbox stays
 void Verdicts(const std::vector<scenario::Verdict>& verdicts);

@@ -110,8 +110,23 @@ uint64_t LinesRunCount();
 // as it was. So a loop cannot fill the disk, nor spend minutes rewriting an
 // ever longer INI file.
 void SetWriteLimit(uint64_t bytes);
-// The bytes counted against that bound since it was set.
+// The bytes counted against that bound since it was set, and whether a
+// write failed at it.
 uint64_t BytesWrittenCount();
+bool WriteLimitReached();
+// Ends the run as its time limit would, at the next look for an end request
+// of a blocking step or the message loop's next turn. Safe to call from
+// another thread (a watchdog of real time, a signal's thread); Reset clears it.
+void RequestStop();
+bool StopRequested();
+// Bounds the heap the program may hold (0, the default: no bound): past
+// it, the program's allocations fail as on a machine whose memory is full,
+// so the runtime shows its own error. The C library's count of the heap in
+// use is the measure, read again only when the allocations since the last
+// reading could have reached the bound.
+void SetMemoryLimit(uint64_t bytes);
+// Whether an allocation failed at that bound since Reset.
+bool MemoryLimitReached();
 // From now on, creating a window of this class fails (empty: none fails).
 void FailWindowCreation(const char* className);
 

@@ -1,6 +1,7 @@
 // The sim's state, shared by its service files.
 #pragma once
 
+#include <atomic>
 #include <utility>
 
 #include "platform/sim/sim.h"
@@ -54,6 +55,7 @@ struct State {
     // since the bound was set, and the bound (0: none).
     uint64_t bytesWritten = 0;
     uint64_t writeLimit = 0;
+    bool writeLimitReached = false;  // a write failed at that bound
     std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
@@ -168,15 +170,22 @@ inline void CountInputEvent() { ++S().inputEvents; }
 // disk.
 inline bool TakeWriteBudget(uint64_t bytes) {
     State& s = S();
-    if (s.writeLimit != 0 && bytes > s.writeLimit - s.bytesWritten) return false;
+    if (s.writeLimit != 0 && bytes > s.writeLimit - s.bytesWritten) {
+        s.writeLimitReached = true;
+        return false;
+    }
     s.bytesWritten += bytes;
     return true;
 }
-// Whether the run went past its bounds of key and mouse events or of lines.
+// Set from another thread (a watchdog, a signal's handler) to end the run.
+extern std::atomic<bool> stopRequested;
+// Whether the run went past its bounds of key and mouse events or of lines,
+// or was asked to stop.
 inline bool PastCountBounds() {
     const State& s = S();
     return (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit) ||
-           (s.lineLimit != 0 && s.linesRun > s.lineLimit);
+           (s.lineLimit != 0 && s.linesRun > s.lineLimit) ||
+           stopRequested.load(std::memory_order_relaxed);
 }
 // Whether the run went past any of its bounds, the virtual time limit too.
 inline bool PastRunBounds() { return S().now > S().timeLimit || PastCountBounds(); }
