@@ -443,12 +443,23 @@ class CommandLineTest(SimTest):
             ([good, good], 64, "not expected"),
             ([os.path.join(self.dir, "missing.aut")], 2, "cannot find the script"),
             ([good, "--scenario", self.dir], 64, "cannot read the scenario"),
+            (["/dev/zero"], 2, "/dev/zero is not a regular file"),
         ]
         for args, code, message in cases:
             with self.subTest(args=args):
                 result = self.run_sim(*args)
                 self.assertEqual(code, result.returncode, result.stdout + result.stderr)
                 self.assertIn(message, result.stderr)
+
+    def test_a_dash_reads_the_script_from_standard_input(self):
+        env = dict(os.environ, TMPDIR=self.sandboxes)
+        result = subprocess.run(
+            [SIM, "-", "--json"], input="MsgBox, 0, T, %A_SCRIPTNAME%\n"
+            "IfNotExist, C:\\\\script\\\\stdin.aut, Exit, 9\n", capture_output=True, text=True,
+            env=env, timeout=60)
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("stdin.exe", box["text"])  # the program stdin.aut stands for
 
     def test_a_signal_ends_the_run_and_removes_its_sandbox(self):
         import signal
@@ -499,6 +510,10 @@ class CommandLineTest(SimTest):
         os.remove(os.path.join(self.dir, "inside.txt"))
         result = self.run_sim(program, "--json")
         self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertNotIn("FileInstall takes its files", result.stdout)
+        from_script = self.run_sim(script, "--quiet")
+        self.assertIn("note: FileInstall takes its files out of the program parvelc makes",
+                      from_script.stdout)
         box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
         self.assertEqual("carried text", box["text"])
 

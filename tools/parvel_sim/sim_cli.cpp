@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,9 +15,7 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,15 +242,6 @@ bool ParseTimeLimit(const std::string& text, uint64_t* out) {
     return true;
 }
 
-bool ReadFile(const std::string& path, std::string* out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream text;
-    text << in.rdbuf();
-    *out = text.str();
-    return true;
-}
-
 // Files the script: from the archive of a program made by parvelc, or the
 // file's text. False with `error` for anything that is neither.
 bool FileScript(const std::string& path, const std::string& bytes, const std::string& programPath,
@@ -419,6 +409,7 @@ struct Request {
     trace::Options traceOptions;
     uint64_t timeLimit = 3600 * 1000;
     bool timeLimitGiven = false;
+    bool isProgram = false;  // SCRIPT is a program made by parvelc
     Bounds bounds;
     Shorthands shorthands;
 };
@@ -444,7 +435,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
     app.footer(kFooter);
     app.set_version_flag("--version", std::string("parvel-sim ") + PARVEL_VERSION);
     Shorthands& shorthands = request->shorthands;
-    app.add_option("SCRIPT", request->scriptPath, "the script, or a program made by parvelc")
+    app.add_option("SCRIPT", request->scriptPath,
+                   "the script, a program made by parvelc, or - for standard input")
         ->required();
     app.add_option("--scenario", request->scenarioPath,
                    "the desktop the script meets and what must hold at the end (TOML)")
@@ -553,21 +545,57 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
     return true;
 }
 
-// Reads the script's bytes; false with the exit code in `code`. A script
-// that cannot be read ends the run as the program ends when it cannot load
-// its script.
+// The most a script file may hold: a program made by parvelc carries at
+// most this much too.
+constexpr uint64_t kMaxScriptBytes = uint64_t(1) << 30;
+
+// Reads at most kMaxScriptBytes + 1 bytes of `in`.
+bool ReadBounded(FILE* in, std::string* out) {
+    char chunk[65536];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, in)) > 0) {
+        out->append(chunk, n);
+        if (out->size() > kMaxScriptBytes) return true;
+    }
+    return !ferror(in);
+}
+
+// Reads the script's bytes ("-": standard input); false with the exit code
+// in `code`. A script that cannot be read ends the run as the program ends
+// when it cannot load its script.
 bool ReadScript(const std::string& path, std::string* bytes, int* code) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0) {
-        *code = ScriptUnreadable("cannot find the script " + path);
-        return false;
+    if (path == "-") {
+        if (!ReadBounded(stdin, bytes)) {
+            *code = ScriptUnreadable("cannot read the script from standard input");
+            return false;
+        }
+    } else {
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) {
+            *code = ScriptUnreadable("cannot find the script " + path);
+            return false;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            *code = ScriptUnreadable(path + " is a directory, not a script");
+            return false;
+        }
+        // A device or a pipe may never end: only files (and "-") are read.
+        if (!S_ISREG(info.st_mode)) {
+            *code = ScriptUnreadable(path +
+                                     " is not a regular file (a device or a pipe); give a "
+                                     "script file, or '-' to read standard input");
+            return false;
+        }
+        FILE* in = fopen(path.c_str(), "rb");
+        bool read = in != nullptr && ReadBounded(in, bytes);
+        if (in != nullptr) fclose(in);
+        if (!read) {
+            *code = ScriptUnreadable("cannot read the script " + path + ": " + strerror(errno));
+            return false;
+        }
     }
-    if (S_ISDIR(info.st_mode)) {
-        *code = ScriptUnreadable(path + " is a directory, not a script");
-        return false;
-    }
-    if (!ReadFile(path, bytes)) {
-        *code = ScriptUnreadable("cannot read the script " + path);
+    if (bytes->size() > kMaxScriptBytes) {
+        *code = ScriptUnreadable(path + " is larger than 1 GiB: not a script");
         return false;
     }
     return true;
@@ -607,6 +635,15 @@ int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_
     const Bounds& bounds = request.bounds;
     trace::Start(request.traceOptions, lines, editorLines, &facts);
     trace::SetOutputLimit(bounds.traceBytes);
+    if (!request.isProgram) {
+        for (const auto& line : lines) {
+            if (strncasecmp(line.second.c_str(), "FileInstall", 11) != 0) continue;
+            trace::Note("note: FileInstall takes its files out of the program parvelc makes; run "
+                        "from a script file there is no program, so each FileInstall copies "
+                        "nothing and sets ERRORLEVEL 1 (give parvel-sim the compiled program)");
+            break;
+        }
+    }
     sim::SetEventLimit(bounds.events);
     sim::SetWriteLimit(bounds.writeBytes);
     sim::SetMemoryLimit(bounds.memoryBytes);
@@ -717,8 +754,10 @@ int RunParvelSim(const std::vector<std::string>& args) {
 
     // The script's place in the sandbox; a program made by parvelc keeps its
     // file there, so that its FileInstall files come out of it.
-    std::string fileName = FileNameOf(request.scriptPath);
+    std::string fileName =
+        request.scriptPath == "-" ? std::string("stdin.aut") : FileNameOf(request.scriptPath);
     bool isProgram = bytes.size() >= 2 && bytes[0] == 'M' && bytes[1] == 'Z';
+    request.isProgram = isProgram;
     std::string copyPath = std::string(kScriptDir) + "\\" + fileName;
     std::string programPath = std::string(kScriptDir) + "\\" + WithoutExtension(fileName) + ".exe";
     if (isProgram) copyPath = programPath;
