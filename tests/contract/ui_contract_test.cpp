@@ -56,6 +56,15 @@ TEST_F(UiContract, MessageBoxReturnsThePressedButton) {
                                        kBoxOk | kBoxIconError | kBoxSystemModal));
 }
 
+// Type 6 shows Cancel, Try Again and Continue, each with its own reply.
+TEST_F(UiContract, CancelTryContinueBoxGivesEachOfItsButtons) {
+    for (int reply : {kReplyCancel, kReplyTryAgain, kReplyContinue}) {
+        contract::AnswerNextBox("Parvel contract try", reply);
+        EXPECT_EQ(reply, ShowMessageBox(nullptr, "Press it", "Parvel contract try",
+                                        kBoxCancelTryContinue));
+    }
+}
+
 namespace {
 
 std::string typed;

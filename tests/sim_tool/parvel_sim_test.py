@@ -139,6 +139,7 @@ class ScenarioTest(SimTest):
         FileSelectFile, picked, 0
         RunWait, tool.exe
         FileAppend, |%ERRORLEVEL%|%picked%|%seeded%, result.txt
+        MsgBox, 4, Other, Keep it?
         MsgBox, 1, Ask, Go on?
         IfMsgBox, CANCEL, Exit, 4
         Exit, 0
@@ -178,7 +179,7 @@ class ScenarioTest(SimTest):
         value = "41"
 
         [[registry]]
-        key = 'HKCU\\Software\\Parvel'
+        key = 'HKEY_CURRENT_USER\\Software\\Parvel'
         name = "greeting"
         value = "hello"
 
@@ -247,6 +248,49 @@ class ScenarioTest(SimTest):
         result = self.run_sim(path, "--reply", "retry", "--quiet")
         self.assertEqual(1, result.returncode, result.stdout)
 
+    def test_answers_left_unused_or_for_another_title_fail(self):
+        path = self.script("""
+            MsgBox, 1, Ask, Go on?
+            FileCreateDir, C:\\\\script\\\\out
+        """)
+        scenario = self.scenario("""
+            [[box]]
+            title = "ask"
+            answer = "cancel"
+            [[input]]
+            text = "never asked"
+            [[file_dialog]]
+            cancel = true
+            [[expect.file]]
+            path = 'C:\\script\\out'
+        """)
+        result = self.run_sim(path, "--scenario", scenario, "--quiet")
+        self.assertEqual(1, result.returncode, result.stdout)
+        fails = [l for l in result.stdout.splitlines() if l.startswith("FAIL")]
+        self.assertEqual([
+            'FAIL box answers fit the boxes: the answer "cancel" for the title "ask" does not '
+            'answer the box "Ask": titles match exactly, case included',
+            'FAIL every box answer is used: the answer "cancel" for the title "ask" was left: '
+            'no box took it',
+            'FAIL every InputBox answer is used: 1 of 1 [[input]] answers were left',
+            'FAIL every file dialog answer is used: 1 of 1 [[file_dialog]] answers were left',
+            'FAIL the file C:\\script\\out exists: it is a directory'], fails)
+        unused_reply = self.run_sim(path, "--reply", "ok", "--reply", "no", "--quiet")
+        self.assertEqual(1, unused_reply.returncode, unused_reply.stdout)
+        self.assertIn('FAIL every box answer is used: the answer "no" (no title) was left',
+                      unused_reply.stdout)
+
+    def test_cancel_try_again_continue_boxes(self):
+        path = self.script("""
+            MsgBox, 6, Retry, Could not save.
+            MsgBox, 6, Again, Could not save.
+        """)
+        result = self.run_sim(path, "--reply", "continue", "--json")
+        boxes = [json.loads(l) for l in result.stdout.splitlines() if '"box"' in l]
+        self.assertEqual([("Cancel/Try Again/Continue", "Continue"),
+                          ("Cancel/Try Again/Continue", "Cancel")],
+                         [(b["buttons"], b["reply"]) for b in boxes])
+
     def test_window_closes_and_time_limit(self):
         path = self.script("""
             WinWaitClose, Busy
@@ -270,7 +314,10 @@ class ScenarioTest(SimTest):
             ('[[window]]\ntitle = "x"\nappear = 500\nclose = 100\n', ":4: close comes before appear"),
             ('[[box]]\nanswer = "maybe"\n', ":2: unknown answer 'maybe'"),
             ('[[registry]]\nkey = \'HKXX\\\\A\'\nvalue = 1\n', ":2: the key 'HKXX\\\\A' does not"),
-            ('[[registry]]\nkey = \'HKLM\\\\A\'\nvalue = 1.5\n', ":3: value must be a text"),
+            ('[[registry]]\nkey = \'HKEY_LOCAL_MACHINE\\\\A\'\nvalue = 1.5\n',
+             ":3: value must be a text"),
+            ('[[expect.registry]]\nkey = \'HKCU\\\\A\'\nvalue = 1\n',
+             ":2: the key 'HKCU\\\\A' starts with HKCU, which a script does not know"),
             ('[[input]]\n', ":1: [[input]] needs text or cancel = true"),
             ('time_limit = "soon"\n', ":1: time_limit must be a whole number"),
             ('[expect]\nexit_code = 1\nexit_code = 2\n', ":3:"),

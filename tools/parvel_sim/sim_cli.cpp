@@ -187,7 +187,7 @@ bool ApplyShorthands(const Shorthands& s, scenario::Scenario* plan, std::string*
         answer.reply = scenario::ReplyOfWord(word);
         if (answer.reply == 0) {
             *error = "--reply: unknown answer '" + word +
-                     "'; use ok, cancel, abort, retry, ignore, yes or no";
+                     "'; use ok, cancel, abort, retry, ignore, yes, no, tryagain or continue";
             return false;
         }
         plan->boxes.push_back(answer);
@@ -475,7 +475,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
                    "the script's memory past BYTES cannot be had (default 1G; 0: none)")
         ->type_name("BYTES");
     app.add_option("--reply", shorthands.replies,
-                   "answer the next box: ok, cancel, abort, retry, ignore, yes or no (repeatable)")
+                   "answer the next box: ok, cancel, abort, retry, ignore, yes, no, tryagain or "
+                   "continue (repeatable)")
         ->type_name("WORD")
         ->allow_extra_args(false);
     app.add_option("--window", shorthands.windows,
@@ -638,9 +639,10 @@ int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_
     if (!request.isProgram) {
         for (const auto& line : lines) {
             if (strncasecmp(line.second.c_str(), "FileInstall", 11) != 0) continue;
-            trace::Note("note: FileInstall takes its files out of the program parvelc makes; run "
-                        "from a script file there is no program, so each FileInstall copies "
-                        "nothing and sets ERRORLEVEL 1 (give parvel-sim the compiled program)");
+            trace::Note(
+                "note: FileInstall takes its files out of the program parvelc makes; run "
+                "from a script file there is no program, so each FileInstall copies "
+                "nothing and sets ERRORLEVEL 1 (give parvel-sim the compiled program)");
             break;
         }
     }
@@ -707,7 +709,10 @@ int RunAndReport(const Request& request, const scenario::Scenario& plan, uint64_
     trace::Files(sim::SandboxChanges());
     if (request.keep) trace::Note("sandbox kept: " + sim::SandboxDir());
 
-    bool judged = plan.expectsAnything || !facts.answerErrors.empty();
+    // Answers are checked too: one left unused means the run went
+    // otherwise than the scenario says.
+    bool judged = plan.expectsAnything || !facts.answerErrors.empty() || !plan.boxes.empty() ||
+                  !plan.inputs.empty() || !plan.fileDialogs.empty();
     bool failed = false;
     if (judged) {
         std::vector<scenario::Verdict> verdicts = scenario::Check(plan, facts);

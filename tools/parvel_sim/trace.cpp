@@ -147,9 +147,7 @@ void OnLine(const std::string& text) {
 
 void OnBox() {
     const sim::BoxRecord& box = sim::Boxes().back();
-    static const char* const kReplies[] = {"none",  "OK",     "Cancel", "Abort",
-                                           "Retry", "Ignore", "Yes",    "No"};
-    std::string reply = box.reply >= 0 && box.reply <= 7 ? kReplies[box.reply] : "?";
+    std::string reply = scenario::ReplyName(box.reply);
     std::string buttons = scenario::ButtonsOf(box.flags);
     const std::string caption = Shown(box.caption);
     const std::string text = Shown(box.text);
