@@ -90,6 +90,23 @@ class SandboxTest(SimTest):
                      "created  C:\\up.txt"]:
             self.assertIn(line, files)
 
+    def test_paths_match_without_regard_to_case_in_every_command(self):
+        path = self.script("""
+            FileAppend, one, C:\\\\script\\\\in.txt
+            FileReadLine, a, C:\\\\SCRIPT\\\\IN.TXT, 1
+            FileAppend, two, C:\\\\script\\\\IN.TXT
+            IniWrite, v, C:\\\\script\\\\a.ini, s, k
+            IniRead, b, C:\\\\SCRIPT\\\\A.INI, s, k
+            FileReadLine, c, In.Txt, 1
+            MsgBox, 0, T, %a%|%b%|%c%
+        """)
+        result = self.run_sim(path, "--json")
+        events = [json.loads(l) for l in result.stdout.splitlines()]
+        box = next(e for e in events if e["event"] == "box")
+        self.assertEqual("one|v|onetwo", box["text"])
+        files = sorted(e["path"] for e in events if e["event"] == "file")
+        self.assertEqual(["C:\\script\\a.ini", "C:\\script\\in.txt"], files)
+
     def test_seeded_files_mapped_drive_and_keep(self):
         seed = os.path.join(self.dir, "seed")
         os.mkdir(seed)

@@ -87,6 +87,14 @@ std::string ResolvedLinux(const std::string& mapped, size_t rootLength) {
         if (part.empty()) continue;
         std::string name = part;
         if (!missing && part != "." && part != "..") {
+            // The name as written first: one lookup, not a listing, for
+            // the common case (a directory cannot hold two names that
+            // differ only in case for Windows, so the exact one is it).
+            struct stat exact;
+            if (lstat((result + "/" + part).c_str(), &exact) == 0) {
+                result += "/" + part;
+                continue;
+            }
             missing = true;
             if (DIR* d = opendir(result.empty() ? "/" : result.c_str())) {
                 while (struct dirent* e = readdir(d)) {
@@ -309,3 +317,9 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
 }
 
 }  // namespace platform
+
+namespace sim {
+
+std::string ResolvedMapPath(const char* path) { return Resolved(path); }
+
+}  // namespace sim

@@ -28,7 +28,7 @@ std::string DriveRoot(char letter) {
 
 // Opens `path` with `mode`; refuses directories, which Windows cannot open as files.
 platform::File OpenMapped(const char* path, const char* mode) {
-    std::string linuxPath = sim::MapPath(path);
+    std::string linuxPath = sim::ResolvedMapPath(path);
     FILE* stream = fopen(linuxPath.c_str(), mode);
     if (stream == nullptr) return nullptr;
     struct stat info;

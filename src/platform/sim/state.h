@@ -163,6 +163,10 @@ bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intp
 // the root is taken as it is, only the parts below it are looked up
 // without regard to case.
 std::string MapPathWithRoot(const char* path, size_t* rootLength);
+// The mapped path with every existing part below the drive's root spelled
+// as on disk, found without regard to case, as Windows finds files: every
+// file command opens files by it (src/platform/sim/file_ops.cpp).
+std::string ResolvedMapPath(const char* path);
 // Counts one key or mouse event of the program.
 inline void CountInputEvent() { ++S().inputEvents; }
 // Counts `bytes` about to be written: false, counting nothing, when they
