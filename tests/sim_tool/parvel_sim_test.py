@@ -107,6 +107,43 @@ class SandboxTest(SimTest):
         files = sorted(e["path"] for e in events if e["event"] == "file")
         self.assertEqual(["C:\\script\\a.ini", "C:\\script\\in.txt"], files)
 
+    def test_mapped_directory_keeps_links_pipes_and_its_root(self):
+        outside = os.path.join(self.dir, "outside")
+        os.mkdir(outside)
+        write(os.path.join(outside, "secret.txt"), "secret\n")
+        mapped = os.path.join(self.dir, "mapped")
+        os.mkdir(mapped)
+        os.symlink(os.path.join(outside, "secret.txt"), os.path.join(mapped, "link.txt"))
+        os.symlink(outside, os.path.join(mapped, "linkdir"))
+        os.symlink(os.path.join(outside, "made.txt"), os.path.join(mapped, "dangling.txt"))
+        os.mkfifo(os.path.join(mapped, "pipe"))
+        write(os.path.join(mapped, "big.bin"), "x" * 100000)
+        path = self.script("""
+            FileReadLine, a, D:\\\\link.txt, 1
+            SetEnv, e1, %ERRORLEVEL%
+            FileReadLine, b, D:\\\\linkdir\\\\secret.txt, 1
+            SetEnv, e2, %ERRORLEVEL%
+            FileAppend, x, D:\\\\link.txt
+            FileAppend, x, D:\\\\dangling.txt
+            FileAppend, x, D:\\\\linkdir\\\\new.txt
+            FileReadLine, c, D:\\\\pipe, 1
+            SetEnv, e3, %ERRORLEVEL%
+            FileRemoveDir, D:\\\\
+            FileCreateDir, D:\\\\sub
+            FileAppend, y, D:\\\\big.bin
+            MsgBox, 0, T, %e1%%e2%%e3%[%a%%b%]
+        """)
+        result = self.run_sim(path, "--map", "D:=" + mapped, "--json")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        events = [json.loads(l) for l in result.stdout.splitlines()]
+        self.assertEqual("111[]", next(e for e in events if e["event"] == "box")["text"])
+        self.assertEqual(["secret.txt"], os.listdir(outside))
+        with open(os.path.join(outside, "secret.txt")) as f:
+            self.assertEqual("secret\n", f.read())
+        self.assertTrue(os.path.isdir(mapped))
+        changes = sorted((e["change"], e["path"]) for e in events if e["event"] == "file")
+        self.assertEqual([("changed", "D:\\big.bin"), ("created", "D:\\sub\\")], changes)
+
     def test_seeded_files_mapped_drive_and_keep(self):
         seed = os.path.join(self.dir, "seed")
         os.mkdir(seed)

@@ -4,7 +4,9 @@
 // "." and ".." entries of a directory, as Windows does. The open-file
 // dialog is answered from the queue the test fills.
 #include <dirent.h>
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -112,10 +114,35 @@ std::string ResolvedLinux(const std::string& mapped, size_t rootLength) {
     return result.empty() ? "/" : result;
 }
 
+// Whether `resolved` stays inside its drive's root (its first `rootLength`
+// characters) with its symbolic links followed: a link in a mapped
+// directory must not lead the script out of it. A link that leads nowhere
+// counts as leading out (writing through it would make a file elsewhere).
+bool InsideRoot(const std::string& resolved, size_t rootLength) {
+    char realRoot[PATH_MAX];
+    if (realpath(resolved.substr(0, rootLength).c_str(), realRoot) == nullptr) return false;
+    const size_t rootSize = strlen(realRoot);
+    std::string probe = resolved;
+    while (probe.size() > rootLength) {
+        char real[PATH_MAX];
+        if (realpath(probe.c_str(), real) != nullptr) {
+            return strncmp(real, realRoot, rootSize) == 0 &&
+                   (real[rootSize] == '\0' || real[rootSize] == '/' || rootSize == 1);
+        }
+        struct stat info;
+        if (lstat(probe.c_str(), &info) == 0) return false;  // a link that leads nowhere
+        probe.erase(probe.rfind('/'));
+    }
+    return true;
+}
+
 std::string Resolved(const char* path) {
     size_t rootLength = 0;
     std::string mapped = LinuxPath(path, &rootLength);
-    return mapped.empty() ? mapped : ResolvedLinux(mapped, rootLength);
+    if (mapped.empty()) return mapped;
+    std::string resolved = ResolvedLinux(mapped, rootLength);
+    if (sim::SandboxActive() && !InsideRoot(resolved, rootLength)) return std::string();
+    return resolved;
 }
 
 struct Match {
@@ -236,6 +263,11 @@ bool CreateDirectoryAt(const char* path) {
 
 bool RemoveEmptyDirectory(const char* path) {
     if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
+    // A drive's root cannot be removed, even empty (its directory may be a
+    // mapped one of the user's).
+    size_t rootLength = 0;
+    std::string mapped = LinuxPath(path, &rootLength);
+    if (mapped.find_first_not_of('/', rootLength) == std::string::npos) return false;
     return rmdir(Resolved(path).c_str()) == 0;
 }
 
@@ -244,7 +276,9 @@ bool CopyFileTo(const char* from, const char* to) {
     std::string source = Resolved(from);
     std::string target = Resolved(to);
     struct stat sourceInfo, targetInfo;
-    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) return false;
+    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode) ||
+        S_ISFIFO(sourceInfo.st_mode) || S_ISSOCK(sourceInfo.st_mode))
+        return false;
     // Windows refuses to copy a file onto itself (the source is open).
     if (stat(target.c_str(), &targetInfo) == 0 &&
         (S_ISDIR(targetInfo.st_mode) ||
