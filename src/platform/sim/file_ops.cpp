@@ -3,6 +3,7 @@
 // matches the last part with * and ?, as Windows does; it also delivers the
 // "." and ".." entries of a directory, as Windows does. The open-file
 // dialog is answered from the queue the test fills.
+#include <ctype.h>
 #include <dirent.h>
 #include <limits.h>
 #include <stdio.h>
@@ -68,6 +69,38 @@ std::string LinuxPath(const char* path, size_t* rootLength) {
     return p;
 }
 
+std::string Folded(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+int64_t ChangeTime(const struct stat& info) {
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// The name in directory `dir` that is `part` without regard to case, from
+// the directory's listing (made again only when the directory changed
+// behind the sim's back), or null.
+const std::string* FindNoCase(const std::string& dir, const std::string& part) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    sim::DirectoryListing& listing = sim::S().listings[dir];
+    if (listing.changed != ChangeTime(info) || listing.inode != uint64_t(info.st_ino)) {
+        listing.byFolded.clear();
+        listing.changed = ChangeTime(info);
+        listing.inode = uint64_t(info.st_ino);
+        if (DIR* d = opendir(dir.c_str())) {
+            while (struct dirent* e = readdir(d))
+                listing.byFolded.emplace(Folded(e->d_name), e->d_name);
+            closedir(d);
+        }
+    }
+    auto hit = listing.byFolded.find(Folded(part));
+    return hit != listing.byFolded.end() ? &hit->second : nullptr;
+}
+
 // A mapped (Linux) path with every part below its first `rootLength`
 // characters that exists spelled as on disk, found without regard to case,
 // as Windows finds it; the parts from the first missing one on are kept as
@@ -97,17 +130,9 @@ std::string ResolvedLinux(const std::string& mapped, size_t rootLength) {
                 result += "/" + part;
                 continue;
             }
-            missing = true;
-            if (DIR* d = opendir(result.empty() ? "/" : result.c_str())) {
-                while (struct dirent* e = readdir(d)) {
-                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                        name = e->d_name;
-                        missing = false;
-                        break;
-                    }
-                }
-                closedir(d);
-            }
+            const std::string* found = FindNoCase(result.empty() ? "/" : result, part);
+            missing = found == nullptr;
+            if (found != nullptr) name = *found;
         }
         result += "/" + name;
     }
@@ -165,6 +190,18 @@ std::vector<Match> Matches(const char* pattern) {
     std::string dir =
         slash == 0 ? std::string() : ResolvedLinux(mapped.substr(0, slash), rootLength);
     if (dir == "/") dir.clear();
+    if (sim::SandboxActive() && !InsideRoot(dir.empty() ? "/" : dir, rootLength)) return found;
+    if (last.find_first_of("*?") == std::string::npos) {
+        // One name: looked up, not listed (a search for each new file of
+        // a loop would make the loop quadratic).
+        const std::string* name = FindNoCase(dir.empty() ? "/" : dir, last);
+        struct stat info;
+        if (name != nullptr && name->size() < size_t(platform::kMaxPathSize) &&
+            stat((dir + "/" + *name).c_str(), &info) == 0) {
+            found.push_back({*name, S_ISDIR(info.st_mode)});
+        }
+        return found;
+    }
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
     if (d == nullptr) return found;
     while (struct dirent* e = readdir(d)) {
@@ -253,12 +290,17 @@ bool DeleteFileAt(const char* path) {
     if (stat(mapped.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return false;
     }
-    return !IsDirectory(mapped) && unlink(mapped.c_str()) == 0;
+    if (IsDirectory(mapped) || unlink(mapped.c_str()) != 0) return false;
+    sim::NoteEntryChange(mapped, false);
+    return true;
 }
 
 bool CreateDirectoryAt(const char* path) {
     if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
-    return mkdir(Resolved(path).c_str(), 0777) == 0;
+    std::string mapped = Resolved(path);
+    if (mkdir(mapped.c_str(), 0777) != 0) return false;
+    sim::NoteEntryChange(mapped, true);
+    return true;
 }
 
 bool RemoveEmptyDirectory(const char* path) {
@@ -268,7 +310,10 @@ bool RemoveEmptyDirectory(const char* path) {
     size_t rootLength = 0;
     std::string mapped = LinuxPath(path, &rootLength);
     if (mapped.find_first_not_of('/', rootLength) == std::string::npos) return false;
-    return rmdir(Resolved(path).c_str()) == 0;
+    std::string resolved = Resolved(path);
+    if (rmdir(resolved.c_str()) != 0) return false;
+    sim::NoteEntryChange(resolved, false);
+    return true;
 }
 
 bool CopyFileTo(const char* from, const char* to) {
@@ -355,5 +400,21 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
 namespace sim {
 
 std::string ResolvedMapPath(const char* path) { return Resolved(path); }
+
+void NoteEntryChange(const std::string& linuxPath, bool added) {
+    size_t slash = linuxPath.rfind('/');
+    if (slash == std::string::npos) return;
+    std::string dir = slash == 0 ? "/" : linuxPath.substr(0, slash);
+    auto at = S().listings.find(dir);
+    struct stat info;
+    if (at == S().listings.end() || stat(dir.c_str(), &info) != 0) return;
+    std::string name = linuxPath.substr(slash + 1);
+    if (added) {
+        at->second.byFolded.emplace(Folded(name), name);
+    } else {
+        at->second.byFolded.erase(Folded(name));
+    }
+    at->second.changed = ChangeTime(info);
+}
 
 }  // namespace sim

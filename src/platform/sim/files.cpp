@@ -59,8 +59,10 @@ platform::File OpenMapped(const char* path, const char* mode) {
     struct stat info;
     if (stat(linuxPath.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
         return nullptr;
+    bool existed = stat(linuxPath.c_str(), &info) == 0;
     FILE* stream = fopen(linuxPath.c_str(), mode);
     if (stream == nullptr) return nullptr;
+    if (!existed) sim::NoteEntryChange(linuxPath, true);
     if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
         fclose(stream);
         return nullptr;

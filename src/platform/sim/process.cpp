@@ -60,10 +60,15 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     // The handle is the child's index + 1; the place of one that has ended
     // and whose handle is closed is taken again, as the system reuses
     // handle values.
-    size_t index = 0;
-    while (index < s.children.size() &&
-           !(s.children[index].closed && s.children[index].endsAt <= s.now))
-        ++index;
+    while (!s.closedChildren.empty() && s.closedChildren.top().first <= s.now) {
+        s.freeChildPlaces.push(s.closedChildren.top().second);
+        s.closedChildren.pop();
+    }
+    size_t index = s.children.size();
+    if (!s.freeChildPlaces.empty()) {
+        index = s.freeChildPlaces.top();
+        s.freeChildPlaces.pop();
+    }
     sim::Child child = {s.now + program->runMs, program->exitCode, false, nullptr};
     if (index < s.children.size()) {
         s.children[index] = child;
@@ -96,7 +101,10 @@ bool ProcessEnded(Process process, int32_t* exitCode) {
 
 void CloseProcess(Process process) {
     size_t index = reinterpret_cast<size_t>(process);
-    if (index > 0 && index <= sim::S().children.size()) sim::S().children[index - 1].closed = true;
+    sim::State& s = sim::S();
+    if (index == 0 || index > s.children.size() || s.children[index - 1].closed) return;
+    s.children[index - 1].closed = true;
+    s.closedChildren.push({s.children[index - 1].endsAt, index - 1});
 }
 
 bool EnableShutdownPrivilege() { return !sim::S().shutdownDenied; }

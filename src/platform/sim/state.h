@@ -2,6 +2,9 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/sim/sim.h"
@@ -41,6 +44,15 @@ struct Child {
     Window window;  // the window it opened, if any
 };
 
+// A directory's names by their folded (lower-case) form, for the lookups
+// without regard to case; valid while the directory's change time is the
+// one noted (the sim's own changes update it in place).
+struct DirectoryListing {
+    int64_t changed = 0;  // st_mtim in nanoseconds
+    uint64_t inode = 0;
+    std::unordered_map<std::string, std::string> byFolded;
+};
+
 struct State {
     uint64_t now = 0;
     uint64_t timeLimit = 3600 * 1000;
@@ -76,6 +88,7 @@ struct State {
     std::vector<Scheduled> scheduled;
     // The keyboard (src/platform/sim/keyboard.cpp).
     std::vector<KeyEvent> keyEvents;
+    std::unordered_map<std::string, DirectoryListing> listings;  // by Linux directory
     bool keyDown[256] = {};
     std::string altNumpadDigits;  // numpad digits typed while Alt is held, for the trace
     bool capsLock = false;
@@ -100,6 +113,13 @@ struct State {
     std::vector<Program> programs;
     std::vector<StartRecord> started;
     std::vector<Child> children;
+    // The children whose handles are closed, by the time they end, and the
+    // places of those that have ended, lowest first: a place is taken again
+    // without a walk over every child (a Run loop stays linear).
+    std::priority_queue<std::pair<uint64_t, size_t>, std::vector<std::pair<uint64_t, size_t>>,
+                        std::greater<std::pair<uint64_t, size_t>>>
+        closedChildren;
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> freeChildPlaces;
     bool shutdownDenied = false;
     std::vector<uint32_t> shutdownRequests;
     // Dialogs (src/platform/sim/ui.cpp).
@@ -129,6 +149,7 @@ struct State {
     // keys (folded paths) and the open keys with their access rights
     // (handle = index + 1; an empty path: closed).
     std::vector<RegistryKeyRecord> registryKeys;
+    std::unordered_map<std::string, size_t> registryKeyIndex;  // path -> index in registryKeys
     std::vector<std::string> deniedRegistryKeys;
     std::vector<std::pair<std::string, uint32_t>> openRegistryKeys;
 };
@@ -167,6 +188,9 @@ std::string MapPathWithRoot(const char* path, size_t* rootLength);
 // as on disk, found without regard to case, as Windows finds files: every
 // file command opens files by it (src/platform/sim/file_ops.cpp).
 std::string ResolvedMapPath(const char* path);
+// Tells the lookups that the sim itself added (or removed) the entry
+// `linuxPath`, so that the next lookup in its directory lists nothing again.
+void NoteEntryChange(const std::string& linuxPath, bool added);
 // Counts one key or mouse event of the program.
 inline void CountInputEvent() { ++S().inputEvents; }
 // Counts `bytes` about to be written: false, counting nothing, when they
