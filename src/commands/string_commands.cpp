@@ -164,10 +164,9 @@ void Interpreter::CmdIfInString(char* line, char*, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, searchText, pos);
     GetVariable(inputName, value, kMaxText);
     ErrorLevel(1);
-    bool found = FindInValue(searchText) >= 0;
-    if (found != (id == Cmd::IFINSTRING)) return;
-    ErrorLevel(0);
-    Dispatch(line, pos);
+    bool holds = (FindInValue(searchText) >= 0) == (id == Cmd::IFINSTRING);
+    if (holds) ErrorLevel(0);
+    RunIf(holds, line, pos);
 }
 
 void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos, int32_t) {

@@ -75,6 +75,10 @@ void RunHost(bool scriptLoaded) {
         programRecord.ExitCode = kExitFailure;
         return;
     }
+    if (RefuseUnpairedBlocks()) {
+        scriptStore.ClearStore();
+        return;
+    }
     SetReservedVariables(hostWindow.ProgramPath);
     SeedRandom();
     // Without its main window the program would wait for messages for ever.
@@ -90,6 +94,18 @@ void RunHost(bool scriptLoaded) {
 }
 
 }  // namespace
+
+bool RefuseUnpairedBlocks() {
+    int messageId = 0;
+    int32_t fault = scriptStore.BlockFault(&messageId);
+    if (fault == 0) return false;
+    // The error box of a line that stops the script, before any line runs.
+    Interpreter& in = interpreter;
+    scriptStore.GetLine(fault, in.LineText, &in.LineNumber);
+    in.ReportError(messageId);
+    programRecord.ExitCode = kExitFailure;
+    return true;
+}
 
 void OsVersionInfo::Fill() {
     platform::OsVersion v;

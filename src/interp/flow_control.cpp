@@ -118,18 +118,18 @@ void Interpreter::CmdEndRepeat(char*, char*, int32_t&, int32_t) {
 
 void Interpreter::CmdIfExist(char* line, char* rest, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, rest, kScratchSize, pos);
-    if (PathExists(rest) == (id == Cmd::IFEXIST)) Dispatch(line, pos);
+    RunIf(PathExists(rest) == (id == Cmd::IFEXIST), line, pos);
 }
 
 void Interpreter::CmdIfMsgBox(char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, rest, kScratchSize, pos);
-    if (EqualsNoCase(rest, MsgBoxResult)) Dispatch(line, pos);
+    RunIf(EqualsNoCase(rest, MsgBoxResult), line, pos);
 }
 
 void Interpreter::CmdIfEqual(char* line, char*, int32_t& pos, int32_t id) {
-    if (VariableCondition(line, pos, id)) Dispatch(line, pos);
+    RunIf(VariableCondition(line, pos, id), line, pos);
 }
 
 void Interpreter::CmdIfCompare(char* line, char*, int32_t& pos, int32_t id) {
-    if (VariableCondition(line, pos, id)) Dispatch(line, pos);
+    RunIf(VariableCondition(line, pos, id), line, pos);
 }

@@ -89,11 +89,29 @@ bool CopyOut(const LineList& list, int32_t index, char* outText, int32_t* outLin
     return true;
 }
 
+// The load error of each way a script's blocks can fail to pair.
+int BlockMessage(BlockError error) {
+    switch (error) {
+        case BlockError::UnpairedOpen: return IDS_BLOCK_OPEN_UNPAIRED;
+        case BlockError::ElseWithoutIf: return IDS_ELSE_WITHOUT_IF;
+        case BlockError::BadElse: return IDS_BAD_ELSE;
+        case BlockError::TextAfterClose: return IDS_TEXT_AFTER_BLOCK_END;
+        case BlockError::LoneOpen: return IDS_BLOCK_WITHOUT_IF;
+        default: return IDS_BLOCK_CLOSE_UNPAIRED;
+    }
+}
+
 }  // namespace
 
 struct ScriptStore::Impl {
     LineList main;
     LineList adlib;
+    // The block map of the main lines, one entry per line as filed when it
+    // was made (blockCount), or null; and the first line at fault, or 0.
+    BlockLine* blocks;
+    int32_t blockCount;
+    int32_t blockFault;
+    int blockFaultMessage;
     // Open addressing: each slot holds a 1-based main-list index, 0 = free.
     int32_t* labelSlots;
     uint32_t labelCapacity;  // a power of two, or 0
@@ -127,6 +145,38 @@ struct ScriptStore::Impl {
             labelSlots[FindSlot(text, HashFolded(text))] = old[i];
         }
         free(old);
+        return true;
+    }
+
+    // Reads and pairs the main lines' blocks. A script whose blocks do not
+    // pair keeps its first fault and a map of plain lines. False when
+    // memory ran out.
+    bool MakeBlockMap() {
+        free(blocks);
+        blocks = nullptr;
+        blockCount = 0;
+        blockFault = 0;
+        if (main.count == 0) return true;
+        blocks = static_cast<BlockLine*>(
+            platform::AllocateZeroedBlock(size_t(main.count), sizeof(BlockLine)));
+        if (blocks == nullptr) return false;
+        blockCount = main.count;
+        BlockProblem fault = {BlockError::None, 0, 0};
+        for (int32_t i = 0; i < blockCount; ++i) {
+            int32_t offset = 0;
+            BlockError error = ReadBlockLine(main.lines[i].text, blocks[i], &offset);
+            if (error != BlockError::None && fault.index == 0) fault = {error, i + 1, offset};
+        }
+        BlockProblem paired;
+        if (PairBlocks(blocks, blockCount, &paired, 1) > 0 &&
+            (fault.index == 0 || paired.index < fault.index)) {
+            fault = paired;
+        }
+        if (fault.index != 0) {
+            blockFault = fault.index;
+            blockFaultMessage = BlockMessage(fault.error);
+            memset(blocks, 0, size_t(blockCount) * sizeof(BlockLine));
+        }
         return true;
     }
 
@@ -199,7 +249,14 @@ bool ScriptStore::FileLines(const char* text, uint32_t size) {
         }
         ++lineNumber;
     }
-    return filed;
+    if (!Prepare()) return false;
+    return impl_->MakeBlockMap() && filed;
+}
+
+int32_t ScriptStore::BlockFault(int* messageId) const {
+    if (impl_ == nullptr || impl_->blockFault == 0) return 0;
+    *messageId = impl_->blockFaultMessage;
+    return impl_->blockFault;
 }
 
 bool ScriptStore::LoadScript(const char* path) {
@@ -230,6 +287,7 @@ bool ScriptStore::GetLine(int32_t index, char* outText, int32_t* outLineNumber,
         StoredLine& line = impl_->main.lines[index - 1];
         facts->hasPercent = line.hasPercent;
         facts->memo = line.memo;
+        facts->block = index <= impl_->blockCount ? impl_->blocks[index - 1] : BlockLine();
     }
     return true;
 }
@@ -256,6 +314,7 @@ void ScriptStore::ClearStore() {
     FreeList(impl_->main);
     FreeList(impl_->adlib);
     free(impl_->labelSlots);
+    free(impl_->blocks);
     free(impl_);
     impl_ = nullptr;
 }

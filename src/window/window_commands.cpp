@@ -176,12 +176,12 @@ void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos, int32_t) 
 void Interpreter::CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(line, rest, pos);
     bool found = FindTargetWindow() == 0;
-    if (found == (id == Cmd::IFWINEXIST)) Dispatch(line, pos);
+    RunIf(found == (id == Cmd::IFWINEXIST), line, pos);
 }
 
 void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(line, rest, pos);
-    if (TargetWindowActive() == (id == Cmd::IFWINACTIVE)) Dispatch(line, pos);
+    RunIf(TargetWindowActive() == (id == Cmd::IFWINACTIVE), line, pos);
 }
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,
