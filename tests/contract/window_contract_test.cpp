@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contract/contract_window.h"
 #include "contract/driver.h"
 #include "host/host_window.h"
 #include "interp/interpreter.h"
@@ -12,6 +13,8 @@
 #include "platform/own_windows.h"
 
 using namespace platform;
+using contract::NoteOrder;
+using contract::Order;
 
 namespace {
 
@@ -37,20 +40,6 @@ Window MakeChild(Window parent, const char* className, const char* text, bool vi
     WindowParams spec = {
         className, text, kStyleChild | (visible ? kStyleVisible : 0), 0, 0, 0, 100, 20, parent, 1};
     return CreateWindowFrom(spec);
-}
-
-struct Order {
-    Window first;
-    Window second;
-    int seen;
-};
-
-bool NoteOrder(Window w, void* context) {
-    Order* order = static_cast<Order*>(context);
-    if (w == order->first || w == order->second) {
-        order->seen = order->seen * 10 + (w == order->first ? 1 : 2);
-    }
-    return true;
 }
 
 class WindowContract : public ::testing::Test {
