@@ -1,10 +1,10 @@
 // The commands of the script language, one row each in table order: the
 // id (its index, as Cmd:: names it), the name exactly as the table stores
-// it, the minimum parameter count, and the name of the Interpreter operation
-// that carries it out. Everything about a command that is kept in a table is
-// made from this list: the Cmd enum, kCommandTable and the name lookup
+// it, the minimum parameter count, and the name of the handler that carries
+// it out. Everything about a command that is kept in a table is made from
+// this list: the Cmd enum, kCommandTable and the name lookup
 // (lang/command_table.*), and the handler table of dispatch
-// (interp/dispatch.cpp). Commands whose handler is shared are told apart by
+// (handlers/handler_table.cpp). Commands whose handler is shared are told apart by
 // their id. The handler is only a name here; this file includes nothing.
 //
 // PARVEL_COMMANDS(X) expands X(id, name, minParams, handler) once per row.

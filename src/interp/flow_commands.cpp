@@ -1,6 +1,6 @@
 // Flow control: jumps to labels, subroutines, counted and endless loops,
 // and the If-commands that run the rest of their line when they hold.
-#include "interp/flow_control.h"
+#include "interp/flow_commands.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,18 +10,8 @@
 #include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "package/script_store.h"
-#include "platform/file_ops.h"
 #include "platform/memory.h"
 #include "resources/resource_ids.h"
-
-bool PathExists(const char* path) {
-    // A search that finds anything, closed again at once.
-    platform::FoundFile found;
-    platform::FileSearch search = platform::StartFileSearch(path, &found);
-    if (search == nullptr) return false;
-    platform::EndFileSearch(search);
-    return true;
-}
 
 namespace {
 
@@ -62,74 +52,70 @@ bool VariableCondition(const char* line, int32_t& pos, int32_t id) {
 
 }  // namespace
 
-void Interpreter::CmdGoto(char*, char* rest, int32_t&, int32_t) {
+void CmdGoto(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
     int32_t index = scriptStore.FindLabel(rest);
     if (index == 0) {
-        ReportError(IDS_LABEL_NOT_FOUND);
+        in.ReportError(IDS_LABEL_NOT_FOUND);
         return;
     }
-    InAdlib = false;
-    CurrentLine = index;
+    in.InAdlib = false;
+    in.CurrentLine = index;
 }
 
-void Interpreter::CmdGosub(char*, char* rest, int32_t&, int32_t) {
+void CmdGosub(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
     int32_t index = scriptStore.FindLabel(rest);
     if (index == 0) {
-        ReportError(IDS_LABEL_NOT_FOUND);
+        in.ReportError(IDS_LABEL_NOT_FOUND);
         return;
     }
-    if (!Push(ReturnStack, CurrentLine, 0)) {
-        ReportError(IDS_OUT_OF_MEMORY);
+    if (!Push(in.ReturnStack, in.CurrentLine, 0)) {
+        in.ReportError(IDS_OUT_OF_MEMORY);
         return;
     }
-    CurrentLine = index;
+    in.CurrentLine = index;
 }
 
-void Interpreter::CmdReturn(char*, char*, int32_t&, int32_t) {
-    StackNode* top = ReturnStack;
+void CmdReturn(Interpreter& in, char*, char*, int32_t&, int32_t) {
+    StackNode* top = in.ReturnStack;
     if (top == nullptr) {
-        ReportError(IDS_STACK_UNDERFLOW);
+        in.ReportError(IDS_STACK_UNDERFLOW);
         return;
     }
-    CurrentLine = top->line;
-    ReturnStack = top->next;
+    in.CurrentLine = top->line;
+    in.ReturnStack = top->next;
     free(top);
 }
 
-void Interpreter::CmdRepeat(char*, char* rest, int32_t&, int32_t) {
-    if (!Push(RepeatStack, CurrentLine, DecimalValue(rest))) ReportError(IDS_OUT_OF_MEMORY);
+void CmdRepeat(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
+    if (!Push(in.RepeatStack, in.CurrentLine, DecimalValue(rest)))
+        in.ReportError(IDS_OUT_OF_MEMORY);
 }
 
-void Interpreter::CmdEndRepeat(char*, char*, int32_t&, int32_t) {
-    StackNode* top = RepeatStack;
+void CmdEndRepeat(Interpreter& in, char*, char*, int32_t&, int32_t) {
+    StackNode* top = in.RepeatStack;
     if (top == nullptr) {
-        ReportError(IDS_STACK_UNDERFLOW);
+        in.ReportError(IDS_STACK_UNDERFLOW);
         return;
     }
     // Popping and pushing the same entry again is done in place.
     if (top->count == 1) {
-        RepeatStack = top->next;
+        in.RepeatStack = top->next;
         free(top);
         return;
     }
     if (top->count != 0) top->count = int32_t(uint32_t(top->count) - 1u);
-    CurrentLine = top->line;
+    in.CurrentLine = top->line;
 }
 
-void Interpreter::CmdIfExist(char* line, char* rest, int32_t& pos, int32_t id) {
+void CmdIfMsgBox(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, rest, kScratchSize, pos);
-    if (PathExists(rest) == (id == Cmd::IFEXIST)) Dispatch(line, pos);
+    if (EqualsNoCase(rest, in.MsgBoxResult)) in.Dispatch(line, pos);
 }
 
-void Interpreter::CmdIfMsgBox(char* line, char* rest, int32_t& pos, int32_t) {
-    ArgSplitter(',', line, rest, kScratchSize, pos);
-    if (EqualsNoCase(rest, MsgBoxResult)) Dispatch(line, pos);
+void CmdIfEqual(Interpreter& in, char* line, char*, int32_t& pos, int32_t id) {
+    if (VariableCondition(line, pos, id)) in.Dispatch(line, pos);
 }
 
-void Interpreter::CmdIfEqual(char* line, char*, int32_t& pos, int32_t id) {
-    if (VariableCondition(line, pos, id)) Dispatch(line, pos);
-}
-
-void Interpreter::CmdIfCompare(char* line, char*, int32_t& pos, int32_t id) {
-    if (VariableCondition(line, pos, id)) Dispatch(line, pos);
+void CmdIfCompare(Interpreter& in, char* line, char*, int32_t& pos, int32_t id) {
+    if (VariableCondition(line, pos, id)) in.Dispatch(line, pos);
 }
