@@ -78,7 +78,7 @@ void CmdClick(Interpreter&, char* line, char* rest, int32_t& pos, int32_t id) {
     int32_t x, y;
     TakePoint(line, rest, pos, true, x, y);
     WindowToAbsolute(x, y);
-    bool left = id == Cmd::LEFTCLICK;
+    bool left = id == Cmd::LeftClick;
     MouseEvent(platform::kMouseMove, x, y);
     MouseEvent(left ? platform::kMouseLeftDown : platform::kMouseRightDown, x, y);
     MouseEvent(left ? platform::kMouseLeftUp : platform::kMouseRightUp, x, y);
@@ -90,7 +90,7 @@ void CmdClickDrag(Interpreter&, char* line, char* rest, int32_t& pos, int32_t id
     TakePoint(line, rest, pos, true, x2, y2);
     WindowToAbsolute(x1, y1);
     WindowToAbsolute(x2, y2);
-    bool left = id == Cmd::LEFTCLICKDRAG;
+    bool left = id == Cmd::LeftClickDrag;
     MouseEvent(platform::kMouseMove, x1, y1);
     MouseEvent(left ? platform::kMouseLeftDown : platform::kMouseRightDown, x1, y1);
     MouseEvent(platform::kMouseMove, x2, y2);

@@ -42,7 +42,7 @@ void CmdRun(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
         in.ReportError(IDS_CANNOT_RUN);
         return;
     }
-    if (id == Cmd::RUN) {
+    if (id == Cmd::Run) {
         platform::CloseProcess(child);
         return;
     }

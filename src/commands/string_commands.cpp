@@ -84,8 +84,8 @@ void CmdEnvArithmetic(Interpreter&, char* line, char*, int32_t& pos, int32_t id)
     int32_t current = DecimalValue(value);
     int32_t number;
     switch (id) {
-        case Cmd::ENVADD: number = WrappingAdd(current, operand); break;
-        case Cmd::ENVSUB: number = WrappingSub(current, operand); break;
+        case Cmd::EnvAdd: number = WrappingAdd(current, operand); break;
+        case Cmd::EnvSub: number = WrappingSub(current, operand); break;
         case Cmd::EnvMult: number = WrappingMul(current, operand); break;
         default:
             if (operand == 0) operand = 1;
@@ -101,7 +101,7 @@ void CmdStringLeftRight(Interpreter&, char* line, char*, int32_t& pos, int32_t i
     ArgSplitter(kRestOfLine, line, argument, pos);
     int32_t length = int32_t(strlen(value));
     int32_t n = Clamp(DecimalValue(argument), length);
-    if (id == Cmd::STRINGLEFT) {
+    if (id == Cmd::StringLeft) {
         SetOutputPart(value, n);
     } else {
         SetOutputPart(value + (length - n), n);
@@ -131,7 +131,7 @@ void CmdStringTrim(Interpreter&, char* line, char*, int32_t& pos, int32_t id) {
     ArgSplitter(kRestOfLine, line, argument, pos);
     int32_t length = int32_t(strlen(value));
     int64_t count = DecimalValue(argument);
-    if (id == Cmd::STRINGTRIMLEFT) {
+    if (id == Cmd::StringTrimLeft) {
         int32_t n = Clamp(count, length);
         SetOutputPart(value + n, length - n);
     } else {
@@ -167,7 +167,7 @@ void CmdIfInString(Interpreter& in, char* line, char*, int32_t& pos, int32_t id)
     GetVariable(inputName, value, kMaxText);
     ErrorLevel(1);
     bool found = FindInValue(searchText) >= 0;
-    if (found != (id == Cmd::IFINSTRING)) return;
+    if (found != (id == Cmd::IfInString)) return;
     ErrorLevel(0);
     in.Dispatch(line, pos);
 }

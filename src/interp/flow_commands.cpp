@@ -37,15 +37,15 @@ bool VariableCondition(const char* line, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, value, pos);
     GetVariable(name, current, kMaxText);
     switch (id) {
-        case Cmd::IFEQUAL:
-        case Cmd::IFNOTEQUAL: {
+        case Cmd::IfEqual:
+        case Cmd::IfNotEqual: {
             bool equal = interpreter.StringCaseSense ? strcmp(current, value) == 0
                                                      : EqualsNoCase(current, value);
-            return equal == (id == Cmd::IFEQUAL);
+            return equal == (id == Cmd::IfEqual);
         }
-        case Cmd::IFGREATER: return DecimalValue(current) > DecimalValue(value);
-        case Cmd::IFLESS: return DecimalValue(current) < DecimalValue(value);
-        case Cmd::IFGREATEROREQUAL: return DecimalValue(current) >= DecimalValue(value);
+        case Cmd::IfGreater: return DecimalValue(current) > DecimalValue(value);
+        case Cmd::IfLess: return DecimalValue(current) < DecimalValue(value);
+        case Cmd::IfGreaterOrEqual: return DecimalValue(current) >= DecimalValue(value);
         default: return DecimalValue(current) <= DecimalValue(value);
     }
 }

@@ -26,8 +26,8 @@ enum : int32_t {
     WinWaitActive = Cmd::WinWaitActive,
     WinWaitClose = Cmd::WinWaitClose,
     Stopped = 4,
-    RunWait = Cmd::RUNWAIT,
-    WinWaitNotActive = Cmd::WINWAITNOTACTIVE,
+    RunWait = Cmd::RunWait,
+    WinWaitNotActive = Cmd::WinWaitNotActive,
 };
 }
 

@@ -53,7 +53,7 @@ void CmdExit(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
 // WinMinimizeAll and WinMinimizeAllUndo.
 void CmdWinMinimizeAll(Interpreter& in, char*, char*, int32_t&, int32_t id) {
     platform::Window taskbar = platform::FindTopWindow("Shell_TrayWnd", nullptr);
-    uintptr_t code = id == Cmd::WINMINIMIZEALL ? 419 : 416;
+    uintptr_t code = id == Cmd::WinMinimizeAll ? 419 : 416;
     if (taskbar != nullptr) platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
     in.AddToInterval(in.WinDelay);
 }

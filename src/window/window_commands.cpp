@@ -135,7 +135,7 @@ void CmdShowState(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t
     TakeWindowArgs(in, line, rest, pos);
     // WinShow also finds hidden windows, for its own search only.
     bool detectHidden = in.DetectHiddenText;
-    if (id == Cmd::WINSHOW) in.DetectHiddenText = true;
+    if (id == Cmd::WinShow) in.DetectHiddenText = true;
     bool found = FindTargetWindow(in);
     in.DetectHiddenText = detectHidden;
     if (!found) return;
@@ -184,12 +184,12 @@ void CmdWinSetTitle(Interpreter& in, char* line, char* rest, int32_t& pos, int32
 void CmdIfWinExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(in, line, rest, pos);
     bool found = FindTargetWindow(in);
-    if (found == (id == Cmd::IFWINEXIST)) in.Dispatch(line, pos);
+    if (found == (id == Cmd::IfWinExist)) in.Dispatch(line, pos);
 }
 
 void CmdIfWinActive(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(in, line, rest, pos);
-    if (TargetWindowActive(in) == (id == Cmd::IFWINACTIVE)) in.Dispatch(line, pos);
+    if (TargetWindowActive(in) == (id == Cmd::IfWinActive)) in.Dispatch(line, pos);
 }
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,
