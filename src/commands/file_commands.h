@@ -14,3 +14,4 @@ void CmdFileDelete(Interpreter& in, char* line, char* rest, int32_t& pos, int32_
 void CmdFileCreateDir(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 void CmdFileRemoveDir(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 void CmdFileCopy(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
