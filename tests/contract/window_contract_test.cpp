@@ -11,6 +11,7 @@
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
 #include "platform/own_windows.h"
+#include "window/window_finder.h"
 
 using namespace platform;
 using contract::NoteOrder;
@@ -60,7 +61,7 @@ class WindowContract : public ::testing::Test {
     Window Find(const char* title, const char* text) {
         strcpy(interpreter.TitlePattern, title);
         strcpy(interpreter.TextPattern, text);
-        return interpreter.FindTargetWindow() == 0 ? interpreter.FoundWindow : nullptr;
+        return FindTargetWindow(interpreter) ? interpreter.FoundWindow : nullptr;
     }
     std::vector<Window> made;
 };
