@@ -11,13 +11,10 @@
 #include <string.h>
 
 #include "format/archive_format.h"
-#include "interp/interpreter.h"
-#include "interp/program_record.h"
 #include "lang/arg_splitter.h"
 #include "lang/text.h"
 #include "package/script_archive.h"
 #include "platform/memory.h"
-#include "resources/resource_ids.h"
 
 ScriptStore scriptStore;
 
@@ -89,18 +86,6 @@ bool CopyOut(const LineList& list, int32_t index, char* outText, int32_t* outLin
     return true;
 }
 
-// The load error of each way a script's blocks can fail to pair.
-int BlockMessage(BlockError error) {
-    switch (error) {
-        case BlockError::UnpairedOpen: return IDS_BLOCK_OPEN_UNPAIRED;
-        case BlockError::ElseWithoutIf: return IDS_ELSE_WITHOUT_IF;
-        case BlockError::BadElse: return IDS_BAD_ELSE;
-        case BlockError::TextAfterClose: return IDS_TEXT_AFTER_BLOCK_END;
-        case BlockError::LoneOpen: return IDS_BLOCK_WITHOUT_IF;
-        default: return IDS_BLOCK_CLOSE_UNPAIRED;
-    }
-}
-
 }  // namespace
 
 struct ScriptStore::Impl {
@@ -111,7 +96,7 @@ struct ScriptStore::Impl {
     BlockLine* blocks;
     int32_t blockCount;
     int32_t blockFault;
-    int blockFaultMessage;
+    BlockError blockFaultError;
     // Open addressing: each slot holds a 1-based main-list index, 0 = free.
     int32_t* labelSlots;
     uint32_t labelCapacity;  // a power of two, or 0
@@ -174,7 +159,7 @@ struct ScriptStore::Impl {
         }
         if (fault.index != 0) {
             blockFault = fault.index;
-            blockFaultMessage = BlockMessage(fault.error);
+            blockFaultError = fault.error;
             memset(blocks, 0, size_t(blockCount) * sizeof(BlockLine));
         }
         return true;
@@ -253,31 +238,30 @@ bool ScriptStore::FileLines(const char* text, uint32_t size) {
     return impl_->MakeBlockMap() && filed;
 }
 
-int32_t ScriptStore::BlockFault(int* messageId) const {
+int32_t ScriptStore::BlockFault(BlockError* error) const {
     if (impl_ == nullptr || impl_->blockFault == 0) return 0;
-    *messageId = impl_->blockFaultMessage;
+    *error = impl_->blockFaultError;
     return impl_->blockFault;
 }
 
-bool ScriptStore::LoadScript(const char* path) {
+LoadResult ScriptStore::LoadScript(const char* path) {
     ClearStore();
     ScriptArchive archive;
-    bool loaded = false;
+    LoadResult result = LoadResult::NoArchive;
     if (archive.Open(path) == kArchiveOk) {
         uint8_t* block = nullptr;
         uint32_t size = 0;
+        result = LoadResult::NoScript;
         if (archive.ExtractToMemory(archive::kScriptEntryName, &block, &size) == kArchiveOk) {
-            loaded = FileLines(reinterpret_cast<const char*>(block), size);
+            result = FileLines(reinterpret_cast<const char*>(block), size)
+                         ? LoadResult::Loaded
+                         : LoadResult::OutOfMemory;
             free(block);
         }
     }
     archive.Close();
-    if (!loaded) {
-        // Nothing half-loaded stays behind.
-        ClearStore();
-        ShowLoadError(IDS_ERROR_CAPTION, IDS_CANNOT_OPEN_SCRIPT, programRecord.MainWindow);
-    }
-    return loaded;
+    if (result != LoadResult::Loaded) ClearStore();  // nothing half-loaded stays behind
+    return result;
 }
 
 bool ScriptStore::GetLine(int32_t index, char* outText, int32_t* outLineNumber,

@@ -75,8 +75,8 @@ TEST(BlockMapTest, EveryIfCommandOfTheListIsKnownAsOne) {
         ifs += IsIfCommand(id);
     }
     EXPECT_GE(ifs, 15);
-    EXPECT_TRUE(IsIfCommand(Cmd::IFWINEXIST));
-    EXPECT_FALSE(IsIfCommand(Cmd::GOTO));
+    EXPECT_TRUE(IsIfCommand(Cmd::IfWinExist));
+    EXPECT_FALSE(IsIfCommand(Cmd::Goto));
     EXPECT_FALSE(IsIfCommand(-1));
     EXPECT_FALSE(IsIfCommand(kCommandCount));
 }
