@@ -200,6 +200,30 @@ TEST_F(BlocksTest, GosubAndReturnWorkInsideBlocks) {
     EXPECT_TRUE(sim::Boxes().empty());
 }
 
+TEST_F(BlocksTest, AnAdlibSubroutineBetweenAFailedConditionAndItsElseKeepsTheWay) {
+    // Line 4 fails in the tick that activates the window; the adlib line's
+    // subroutine runs next, and its Return leads into the Else.
+    platform::Window other = sim::AddWindow("Other", "Other");
+    sim::AddWindow("Notepad", "Untitled - Notepad");
+    sim::SetForeground(other);
+    Run("SetWinDelay, 0\n"
+        "SetBatchLines, 2\n"
+        "WinActivate, Untitled - Notepad\n"
+        "IfEqual, a, 1, {\n"
+        "SetEnv, path, %path%t\n"
+        "} Else {\n"
+        "SetEnv, path, %path%e\n"
+        "}\n"
+        "Exit\n"
+        "sub:\n"
+        "SetEnv, path, %path%s\n"
+        "Return\n"
+        "[ADLIB]\n"
+        "Untitled, , Gosub, sub\n");
+    EXPECT_EQ("se", Var("path"));
+    EXPECT_TRUE(sim::Boxes().empty());
+}
+
 TEST_F(BlocksTest, ABraceLineCostsOneLineOfTheBatch) {
     // With the default one line a tick, the "}" takes a tick of its own.
     Run("IfEqual, a, , {\nSetEnv, x, 1\n}\nSetEnv, y, 1\n");
