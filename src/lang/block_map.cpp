@@ -153,8 +153,8 @@ int32_t PairBlocks(BlockLine* lines, int32_t count, BlockProblem* problems, int3
                 }
                 break;
             case BlockKind::Else:
-                if (lastClose != index - 1 || lines[index - 2].kind != BlockKind::Close ||
-                    lastClosedElse) {
+                if (lastClose == 0 || lastClose != index - 1 ||
+                    lines[index - 2].kind != BlockKind::Close || lastClosedElse) {
                     problem(BlockError::ElseWithoutIf, index, 0);
                 }
                 open(index);
