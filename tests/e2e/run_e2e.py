@@ -894,7 +894,8 @@ def case_blocks_start_or_activate_notepad_and_retry_with_an_else(desktop):
         if notepad is not None:
             subprocess.run(["wine", "taskkill", "/F", "/PID", str(notepad.pid)], env=desktop.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
-            desktop.wintool("gone", notepad.handle, "--timeout", "10000", timeout=40)
+            rc, _ = desktop.wintool("gone", notepad.handle, "--timeout", "10000", timeout=40)
+            check(rc == 0, "the script's notepad could not be ended")
 
 
 def case_braces_that_do_not_pair_are_refused_with_one_box(desktop):
