@@ -836,27 +836,32 @@ def type_into_notepad(desktop, script, name):
         notepad.wait()
 
 # Blocks as a user writes them: notepad is activated when it is open and
-# started when it is not, and a retry loop waits for it with an Else.
+# started when it is not, and a retry loop reads the greeting from its
+# settings, writing the defaults in its Else when there are none yet.
 NOTEPAD_OR_RUN_SCRIPT = """IfWinExist, Untitled - Notepad, , {
     WinActivate, Untitled - Notepad
     FileAppend, found\\n, LOG
 } Else {
     Run, notepad.exe
+    WinWait, Untitled - Notepad, , 20
     FileAppend, started\\n, LOG
 }
 SetEnv, misses, 0
-Repeat, 100
-    IfWinActive, Untitled - Notepad, , {
+Repeat, 3
+    IfExist, INI, {
+        IniRead, greeting, INI, main, greeting
         Goto, ready
     } Else {
         EnvAdd, misses, 1
-        WinActivate, Untitled - Notepad
-        Sleep, 100
+        IniWrite, hello, INI, main, greeting
     }
 EndRepeat
 Exit, 9
 ready:
-Send, hello{ENTER}
+WinActivate, Untitled - Notepad
+WinWaitActive, Untitled - Notepad, , 10
+IfEqual, ERRORLEVEL, 1, Exit, 8
+Send, %greeting%{ENTER}
 FileAppend, misses %misses%\\n, LOG
 Exit, 4
 """
@@ -871,22 +876,24 @@ def notepad_text(desktop, window):
 def case_blocks_start_or_activate_notepad_and_retry_with_an_else(desktop):
     check(desktop.find(title=NOTEPAD) is None, "a notepad is open before the case")
     log = fresh_log(desktop, "blocks.log")
-    program = desktop.compile(NOTEPAD_OR_RUN_SCRIPT.replace("LOG", script_path(log)), "blocks")
+    ini = fresh_log(desktop, "blocks.ini")
+    program = desktop.compile(NOTEPAD_OR_RUN_SCRIPT.replace("LOG", script_path(log))
+                              .replace("INI", script_path(ini)), "blocks")
     notepad = None
     try:
-        # No notepad: the Else branch starts one, and the loop misses until it is active.
+        # No notepad and no settings: the Else branches start notepad and
+        # write the settings, which the loop's second try reads.
         code = desktop.run(program, timeout_ms=30000)
-        check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
+        check(code == 4, f"exit code {code}, expected 4 (8: notepad never became active)")
         notepad = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
-        first = read_log(log)
-        check(re.fullmatch(r"started\nmisses [1-9][0-9]*\n", first),
-              f"the log holds {first!r}, expected the Else branch and at least one miss")
+        check(read_log(log) == "started\nmisses 1\n", f"the log holds {read_log(log)!r}")
         check(notepad_text(desktop, notepad) == "hello\r\n",
               f"notepad holds {notepad_text(desktop, notepad)!r}")
-        # Notepad open: the first branch activates it and the loop finds it at once.
+        # Both there: the first branches activate notepad and read at once.
         code = desktop.run(program, timeout_ms=30000)
         check(code == 4, f"exit code {code} on the second run, expected 4")
-        check(read_log(log) == first + "found\nmisses 0\n", f"the log holds {read_log(log)!r}")
+        check(read_log(log) == "started\nmisses 1\nfound\nmisses 0\n",
+              f"the log holds {read_log(log)!r}")
         check(notepad_text(desktop, notepad) == "hello\r\nhello\r\n",
               f"notepad holds {notepad_text(desktop, notepad)!r}")
     finally:
