@@ -192,6 +192,10 @@ TEST(ScriptCheck, KnowsBlocksAndFindsBracesThatDoNotPair) {
          "s.aut:2:3: error: Else must be followed by \"{\" or by an If-command whose command is "
          "\"{\"" +
              kRefused + "\"Else must be followed by { or by an If-command whose command is {.\"\n"},
+        {"IfEqual, a, 1, {\n}\nElse If, a, 2, {\n}\n",
+         "s.aut:3:1: error: Else must be followed by \"{\" or by an If-command whose command is "
+         "\"{\" (an If-command by its name: } Else IfEqual, x, 2, {)" +
+             kRefused + "\"Else must be followed by { or by an If-command whose command is {.\"\n"},
         {"IfEqual, a, 1, {\n} Exit\n", "s.aut:2:3: error: only Else may follow \"}\" on its line" +
                                            kRefused + "\"Only Else may follow } on its line.\"\n"},
         {"{\n",

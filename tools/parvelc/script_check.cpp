@@ -687,12 +687,20 @@ void Checker::CheckBlocks() {
                     "one Else, right after the \"}\" of its block)";
                 box = kElseWithoutIf;
                 break;
-            case BlockError::BadElse:
+            case BlockError::BadElse: {
                 what =
                     "Else must be followed by \"{\" or by an If-command whose command is "
                     "\"{\"";
+                // "} Else If, ..." or "Else if x = 1 {": the If-command is named in full.
+                size_t word = line.text.find_first_not_of(" \t", size_t(offset) + 4);
+                if (word != std::string::npos && line.text.size() >= word + 3 &&
+                    Lower(line.text[word]) == 'i' && Lower(line.text[word + 1]) == 'f' &&
+                    (line.text[word + 2] == ' ' || line.text[word + 2] == ',')) {
+                    what += " (an If-command by its name: } Else IfEqual, x, 2, {)";
+                }
                 box = kBadElse;
                 break;
+            }
             case BlockError::TextAfterClose:
                 what = "only Else may follow \"}\" on its line";
                 box = kTextAfterBlockEnd;
