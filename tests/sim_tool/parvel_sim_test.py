@@ -107,6 +107,36 @@ class SandboxTest(SimTest):
         files = sorted(e["path"] for e in events if e["event"] == "file")
         self.assertEqual(["C:\\script\\a.ini", "C:\\script\\in.txt"], files)
 
+    def test_reference_examples_that_write_files_do_so_here(self):
+        """The reference's working directory is parvel-sim's: its examples
+        with a file outcome and no arrangement run here as they say."""
+        import re
+        reference = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                                 "reference.md")
+        with open(reference) as f:
+            blocks = re.findall(r"```parvel\n(.*?)```", f.read(), re.S)
+        checked = 0
+        for block in blocks:
+            lines = block.splitlines()
+            outcomes = [re.match(r'; => file "(.*)" = "(.*)"$', l) for l in lines]
+            outcomes = [m for m in outcomes if m]
+            if not outcomes or any(l.startswith("; sim:") for l in lines):
+                continue
+            expect = "".join(
+                "[[expect.file]]\npath = '%s'\ncontents = \"%s\"\n" % (m.group(1), m.group(2))
+                for m in outcomes)
+            with self.subTest(block=block):
+                result = self.run_sim(self.script(block, "example.aut"), "--quiet",
+                                      "--scenario", self.scenario(expect))
+                self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+                checked += 1
+        self.assertGreater(checked, 0)
+
+    def scenario(self, text):
+        path = os.path.join(self.dir, "example.toml")
+        write(path, text)
+        return path
+
     def test_mapped_directory_keeps_links_pipes_and_its_root(self):
         outside = os.path.join(self.dir, "outside")
         os.mkdir(outside)
