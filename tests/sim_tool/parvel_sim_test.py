@@ -364,6 +364,31 @@ class ScenarioTest(SimTest):
         self.assertIn('FAIL every box answer is used: the answer "no" (no title) was left',
                       unused_reply.stdout)
 
+    def test_programs_exit_codes_by_option_and_by_command_line(self):
+        path = self.script("""
+            RunWait, tool.exe --fail
+            SetEnv, a, %ERRORLEVEL%
+            RunWait, "C:\\\\Tools\\\\Tool.exe" /quiet
+            MsgBox, 0, T, %a% %ERRORLEVEL%
+        """)
+        by_option = self.run_sim(path, "--program", "tool:7:300", "--json")
+        events = [json.loads(l) for l in by_option.stdout.splitlines()]
+        box = next(e for e in events if e["event"] == "box")
+        self.assertEqual(("7 7", 600), (box["text"], box["time"] // 100 * 100))
+        scenario = self.scenario("""
+            [[program]]
+            name = "tool"
+            exit_code = 1
+            run = 50
+            exit_codes = { "--FAIL" = 3 }
+        """)
+        by_line = self.run_sim(path, "--scenario", scenario, "--json")
+        box = next(json.loads(l) for l in by_line.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("3 1", box["text"])
+        refused = self.run_sim(path, "--program", ":3")
+        self.assertEqual(64, refused.returncode)
+        self.assertIn("--program takes NAME[:EXIT[:MS]][=TITLE]", refused.stderr)
+
     def test_cancel_try_again_continue_boxes(self):
         path = self.script("""
             MsgBox, 6, Retry, Could not save.

@@ -164,7 +164,8 @@ struct Reader {
     }
 
     bool ProgramEntry(const toml::table& t, scenario::Program* p) {
-        if (!KnownKeys(t, "[[program]]", {"name", "window", "exit_code", "run"})) return false;
+        if (!KnownKeys(t, "[[program]]", {"name", "window", "exit_code", "exit_codes", "run"}))
+            return false;
         std::string name;
         if (!Text(t, "name", &name, true, "[[program]]") ||
             !Text(t, "window", &p->window, false, "[[program]]")) {
@@ -178,6 +179,24 @@ struct Reader {
         if (present) p->exitCode = int32_t(number);
         if (!Number(t, "run", 0, INT64_MAX / 4, &number, &present)) return false;
         if (present) p->runMs = uint64_t(number);
+        // exit_codes = { "--fail" = 3 }: the code when the command line holds the word.
+        if (const toml::node* codes = t.get("exit_codes")) {
+            const toml::table* table = codes->as_table();
+            if (table == nullptr) {
+                return Fail(*codes,
+                            "exit_codes must be a table of command-line words and codes, "
+                            "as exit_codes = { \"--fail\" = 3 }");
+            }
+            for (const auto& entry : *table) {
+                if (!entry.second.is_integer()) {
+                    return Fail(entry.second, "the exit code of '" +
+                                                  std::string(entry.first.str()) +
+                                                  "' must be a whole number");
+                }
+                p->exitCodeByWord.push_back(
+                    {std::string(entry.first.str()), int32_t(entry.second.as_integer()->get())});
+            }
+        }
         return true;
     }
 

@@ -40,6 +40,7 @@ struct Program {
     std::string window;
     int32_t exitCode = 0;
     uint64_t runMs = UINT64_MAX / 2;
+    std::vector<std::pair<std::string, int32_t>> exitCodeByWord;  // from exit_codes
 };
 
 struct FileSetting {

@@ -64,6 +64,8 @@ bool Arrange(const Scenario& s, RunFacts* facts, std::string* error) {
     for (const Program& p : s.programs) {
         sim::AddProgram(p.name.c_str(), p.exitCode, p.runMs,
                         p.window.empty() ? nullptr : p.window.c_str());
+        for (const auto& rule : p.exitCodeByWord)
+            sim::SetProgramExitCodeFor(p.name.c_str(), rule.first.c_str(), rule.second);
     }
     for (const DialogAnswer& d : s.inputs)
         sim::QueueInputReply(d.text.c_str(), d.cancel);

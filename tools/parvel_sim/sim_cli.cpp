@@ -217,11 +217,27 @@ bool ApplyShorthands(const Shorthands& s, scenario::Scenario* plan, std::string*
     for (const std::string& spec : s.programs) {
         size_t equals = spec.find('=');
         scenario::Program program;
-        program.name = scenario::ProgramKey(spec.substr(0, equals));
+        // NAME[:EXIT[:MS]]: the numbers at the end, after colons.
+        std::string name = spec.substr(0, equals);
+        std::vector<std::string> numbers;
+        for (size_t colon = name.rfind(':'); colon != std::string::npos && numbers.size() < 2;
+             colon = name.rfind(':')) {
+            std::string tail = name.substr(colon + 1);
+            bool whole =
+                !tail.empty() && tail.size() < 11 &&
+                tail.find_first_not_of("0123456789", tail[0] == '-' ? 1 : 0) == std::string::npos &&
+                tail != "-";
+            if (!whole) break;
+            numbers.insert(numbers.begin(), tail);
+            name.erase(colon);
+        }
+        program.name = scenario::ProgramKey(name);
         if (program.name.empty()) {
-            *error = "--program takes NAME or NAME=TITLE, not '" + spec + "'";
+            *error = "--program takes NAME[:EXIT[:MS]][=TITLE], not '" + spec + "'";
             return false;
         }
+        if (!numbers.empty()) program.exitCode = int32_t(strtol(numbers[0].c_str(), nullptr, 10));
+        if (numbers.size() > 1) program.runMs = strtoull(numbers[1].c_str(), nullptr, 10);
         if (equals != std::string::npos) program.window = spec.substr(equals + 1);
         plan->programs.push_back(program);
     }
@@ -490,8 +506,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
         ->type_name("TITLE")
         ->allow_extra_args(false);
     app.add_option("--program", shorthands.programs,
-                   "a program the script may Run (with the title of the window it opens)")
-        ->type_name("NAME[=TITLE]")
+                   "a program the script may Run: its exit code, how long it runs (ms) and the "
+                   "title of the window it opens")
+        ->type_name("NAME[:EXIT[:MS]][=TITLE]")
         ->allow_extra_args(false);
     std::vector<std::string> reversed(ours.rbegin(), ours.rend());
     try {

@@ -182,6 +182,10 @@ const std::vector<MessageRecord>& ForeignMessages();
 // it opens a window of that title at once.
 void AddProgram(const char* name, int32_t exitCode, uint64_t runMs,
                 const char* windowTitle = nullptr);
+// The program `name` (added before) ends with `exitCode` when its command
+// line holds the word `word` after the program's own (without regard to
+// case); the first such word wins over the program's exit code.
+void SetProgramExitCodeFor(const char* name, const char* word, int32_t exitCode);
 struct StartRecord {
     std::string commandLine;
     std::string workingDir;

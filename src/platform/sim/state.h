@@ -35,6 +35,9 @@ struct Program {
     int32_t exitCode;
     uint64_t runMs;
     std::string windowTitle;
+    // Exit codes by a word of the command line (after the program's own),
+    // the first that the command line holds winning.
+    std::vector<std::pair<std::string, int32_t>> exitCodeByWord;
 };
 
 struct Child {
