@@ -65,6 +65,12 @@ TEST_F(UiContract, CancelTryContinueBoxGivesEachOfItsButtons) {
     }
 }
 
+// Types 7 to 15 name no button set: the box shows OK alone.
+TEST_F(UiContract, TypesBeyondSixShowOk) {
+    contract::AnswerNextBox("Parvel contract seven", kReplyOk);
+    EXPECT_EQ(kReplyOk, ShowMessageBox(nullptr, "Press OK", "Parvel contract seven", 7));
+}
+
 namespace {
 
 std::string typed;
