@@ -389,6 +389,20 @@ class ScenarioTest(SimTest):
         self.assertEqual(64, refused.returncode)
         self.assertIn("--program takes NAME[:EXIT[:MS]][=TITLE]", refused.stderr)
 
+    def test_a_window_command_that_matched_no_window_says_so(self):
+        path = self.script("""
+            WinActivate, Untitled - Notepad
+            WinClose, Editor, some text
+            IfWinExist, Editor, Exit, 3
+        """)
+        result = self.run_sim(path, "--window", "Editor")
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertIn('window no window matches "Untitled - Notepad": the command did nothing',
+                      result.stdout)
+        self.assertIn('window no window matches "Editor" with the text "some text"',
+                      result.stdout)
+        self.assertEqual(2, result.stdout.count("no window matches"))  # IfWinExist only tests
+
     def test_cancel_try_again_continue_boxes(self):
         path = self.script("""
             MsgBox, 6, Retry, Could not save.
