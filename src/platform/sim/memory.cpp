@@ -12,17 +12,23 @@
 namespace {
 
 uint64_t memoryLimit = 0;
-uint64_t heapEstimate = 0;  // the heap in use at the last reading, plus what was asked since
+uint64_t heapEstimate = 0;     // the heap in use at the last reading, plus what was asked since
+uint64_t askedSinceLimit = 0;  // every byte asked since the bound was set
 bool limitReached = false;
 
+// The C library's count of the heap in use; where the allocator keeps none
+// (a sanitizer's own), the bytes asked since the bound was set, frees not
+// counted: a bound then errs on the side of failing early.
 uint64_t HeapInUse() {
     struct mallinfo2 info = mallinfo2();
-    return uint64_t(info.uordblks) + uint64_t(info.hblkhd);
+    uint64_t inUse = uint64_t(info.uordblks) + uint64_t(info.hblkhd);
+    return inUse != 0 ? inUse : askedSinceLimit;
 }
 
 // Whether `size` more bytes stay within the bound.
 bool Fits(size_t size) {
     if (memoryLimit == 0) return true;
+    askedSinceLimit += size;
     if (heapEstimate + size > memoryLimit) {
         heapEstimate = HeapInUse();
         if (heapEstimate + size > memoryLimit) {
@@ -40,6 +46,7 @@ namespace sim {
 
 void SetMemoryLimit(uint64_t bytes) {
     memoryLimit = bytes;
+    askedSinceLimit = 0;
     heapEstimate = bytes != 0 ? HeapInUse() : 0;
     limitReached = false;
 }
