@@ -25,6 +25,7 @@
 #include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
+#include "tools/parvelc/edit_distance.h"
 #include "tools/parvelc/script_scan.h"
 #include "tools/parvelc/text_encoding.h"
 
@@ -56,49 +57,6 @@ std::string Folded(const std::string& text) {
 }
 
 bool HasMark(const std::string& text) { return text.find(kVariableMark) != std::string::npos; }
-
-// The edit distance of `a` and `b` (case folded) when it is below `bound`;
-// `bound` or more when it is not. A row whose every cell has reached the
-// bound ends the count.
-size_t EditDistance(const std::string& a, const std::string& b, size_t bound) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        size_t least = row[0];
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t above = row[j];
-            size_t change = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
-            row[j] = std::min({change, row[j - 1] + 1, above + 1});
-            diagonal = above;
-            least = std::min(least, row[j]);
-        }
-        if (least >= bound) return bound;
-    }
-    return row[b.size()];
-}
-
-// The nearest of `names` to `word` (the first of the nearest), or "" when
-// none is near enough to be a misspelling of it.
-std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
-    std::string best;
-    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
-    for (const std::string& name : names) {
-        // The distance is at least the difference of the lengths.
-        size_t gap =
-            name.size() > word.size() ? name.size() - word.size() : word.size() - name.size();
-        if (gap >= bestDistance) continue;
-        size_t distance = EditDistance(word, name, bestDistance);
-        if (distance < bestDistance) {
-            best = name;
-            bestDistance = distance;
-            if (distance == 0) break;
-        }
-    }
-    return best;
-}
 
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
@@ -352,7 +310,7 @@ void Checker::CheckKeys(const std::string& value, int32_t start) {
             Report(where(shown), Severity::Warning,
                    Quoted(shown) + " names no key: Send sends nothing for it");
         } else if (name.size() > 1 && FindKeyName(name.c_str()) == nullptr) {
-            std::string near = Nearest(name, names);
+            std::string near = NearestName(name, names);
             Report(where(shown), Severity::Warning,
                    Quoted(shown) + " is not a key name: Send types only its first character " +
                        Quoted(name.substr(0, 1)) +
@@ -472,7 +430,7 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
             message = "no command word before the comma";
         } else {
             static const std::vector<std::string> names = CommandNames();
-            std::string near = Nearest(word, names);
+            std::string near = NearestName(word, names);
             if (word.find(':') != std::string::npos)
                 hint = "; a label stands alone on its line";
             else if (!near.empty())
@@ -539,7 +497,7 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
                     // A guess costs a look at every label: scripts with
                     // more labels than a person writes get none.
                     std::string near = labelNames_.size() <= kMaxLabelsForHints
-                                           ? Nearest(value, labelNames_)
+                                           ? NearestName(value, labelNames_)
                                            : std::string();
                     if (inAdlib)
                         hint = "; labels in the [ADLIB] section cannot be reached";
