@@ -428,21 +428,6 @@ std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath,
     return candidates;
 }
 
-std::string SourcePathFor(const std::string& scriptDirectory, const std::string& name) {
-#ifdef _WIN32
-    bool absolute = IsSeparator(name[0]) || (name.size() > 1 && name[1] == ':');
-    if (absolute) return name;
-    return JoinPath(scriptDirectory, name);
-#else
-    std::string path = name;
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    if (!path.empty() && path[0] == '/') return path;
-    return JoinPath(scriptDirectory, path);
-#endif
-}
-
 int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
                std::string& err, SourceLocator locateSource) {
     if (args.empty()) return UsageError("no script given.", err);

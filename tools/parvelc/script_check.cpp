@@ -24,9 +24,9 @@
 #include "lang/reply_words.h"
 #include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
-#include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/edit_distance.h"
 #include "tools/parvelc/script_scan.h"
+#include "tools/parvelc/source_path.h"
 #include "tools/parvelc/text_encoding.h"
 
 namespace parvelc {
