@@ -37,6 +37,8 @@ struct CheckOptions {
     // directory and an unreadable one is an error.
     bool checkFileInstallSources = false;
     std::string scriptDirectory;
+    // Entry names given with --add: no source file is looked for.
+    std::vector<std::string> addedNames;
     // When clear, only the text to store is made (with the notes and
     // errors of its conversion); the script is not checked.
     bool findMistakes = true;
