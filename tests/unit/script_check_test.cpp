@@ -752,23 +752,37 @@ TEST_F(CheckCommandTest, ExitCodeTellsWhetherAnyScriptHasAnError) {
     std::string warned = Write("warned.aut", "Sleep, ten\n");
     std::string bad = Write("bad.aut", "Sleep, 10\nFrob\n");
     EXPECT_EQ(0, Run({"--check", good, warned}));
+    // Findings go to standard error, as a compile's do.
+    EXPECT_EQ("", out_);
     EXPECT_EQ(warned +
                   ":1:8: warning: \"ten\" is not a number: Sleep takes its milliseconds as 0\n"
                   "parvelc: 0 errors, 1 warning in 2 scripts\n",
-              out_);
+              err_);
+    EXPECT_EQ(1, Run({"--check", good, warned, "--warnings-as-errors"}));
+    EXPECT_NE(std::string::npos, err_.find("(warnings count as errors)"));
+    EXPECT_EQ(1, Run({"--check", warned, "-Werror"}));
+    EXPECT_EQ(0, Run({"--check", good, "-Werror"}));
     EXPECT_EQ(1, Run({"--check", good, bad}));
-    EXPECT_NE(std::string::npos, out_.find(bad + ":2:1: error: unknown command \"Frob\""));
+    EXPECT_NE(std::string::npos, err_.find(bad + ":2:1: error: unknown command \"Frob\""));
     EXPECT_EQ(1, Run({bad, "--check"}));  // the option may follow the script
     EXPECT_EQ(1, Run({"--check", dir_ + "/missing.aut"}));
+    EXPECT_EQ(dir_ + "/missing.aut:1:1: error: cannot read the file: No such file or directory\n"
+                     "parvelc: 1 error, 0 warnings in 1 script\n",
+              err_);
+    EXPECT_EQ(0, Run({"--check", good, "--encoding", "RAW"}));
     EXPECT_EQ(2, Run({"--check"}));
     EXPECT_EQ(2, Run({"--check", good, "--encoding", "cp9999"}));
     EXPECT_EQ(2, Run({"--check", good, "-o", "x.exe"}));
+    EXPECT_EQ(2, Run({"--check", good, "--add", "nothing"}));
 }
 
 TEST_F(CheckCommandTest, HelpNamesTheCheckAndTheReference) {
-    EXPECT_EQ(0, Run({"--help"}));
-    EXPECT_NE(std::string::npos, out_.find("parvelc --check SCRIPT..."));
-    EXPECT_NE(std::string::npos, out_.find("docs/reference.md"));
+    for (const char* word : {"--help", "-h", "/?"}) {
+        EXPECT_EQ(0, Run({word})) << word;
+        EXPECT_NE(std::string::npos, out_.find("parvelc --check SCRIPT...")) << word;
+        EXPECT_NE(std::string::npos, out_.find("docs/reference.md")) << word;
+        EXPECT_NE(std::string::npos, out_.find("--warnings-as-errors")) << word;
+    }
 }
 
 TEST_F(CheckCommandTest, CheckFindsUnreadableFileInstallSources) {
@@ -776,10 +790,32 @@ TEST_F(CheckCommandTest, CheckFindsUnreadableFileInstallSources) {
     std::string script =
         Write("s.aut", "FileInstall, here.txt, C:\\\\x\nFileInstall, gone.txt, C:\\\\y\n");
     EXPECT_EQ(1, Run({"--check", script}));
-    EXPECT_EQ(std::string::npos, out_.find(":1:"));
+    EXPECT_EQ(std::string::npos, err_.find(":1:"));
     EXPECT_NE(
         std::string::npos,
-        out_.find(script + ":2:14: error: the FileInstall source \"gone.txt\" cannot be read"));
+        err_.find(script + ":2:14: error: the FileInstall source \"gone.txt\" cannot be read"));
+    // A source given with --add is found as the compile finds it.
+    EXPECT_EQ(0, Run({"--check", script, "--add", "gone.txt=" + dir_ + "/here.txt"})) << err_;
+    EXPECT_EQ(1, Run({"--check", script, "--add", "gone.txt=" + dir_ + "/nothing.txt"}));
+    EXPECT_NE(std::string::npos, err_.find("cannot read " + dir_ + "/nothing.txt"));
+}
+
+TEST_F(CheckCommandTest, MessagesQuoteTheScriptInUtf8) {
+    std::string script = Write("s.aut", "Sendd, caf\xC3\xA9\nSendd, na\xEFve\n");
+    EXPECT_EQ(1, Run({"--check", script}));
+    EXPECT_NE(std::string::npos, err_.find("unknown command \"Sendd\""));
+    std::string ansi = Write("a.aut", "caf\xE9\n");
+    EXPECT_EQ(1, Run({"--check", ansi}));
+    EXPECT_NE(std::string::npos, err_.find("\"caf\xC3\xA9\"")) << err_;
+}
+
+TEST_F(CheckCommandTest, CompileRefusesWarningsWhenTold) {
+    std::string script = Write("s.aut", "Sleep, ten\n");
+    EXPECT_EQ(1, Run({script, "--runtime", dir_ + "/parvel.exe", "-Werror"}));
+    EXPECT_FALSE(fs::exists(dir_ + "/s.exe"));
+    EXPECT_NE(std::string::npos, err_.find("--warnings-as-errors counts as errors"));
+    EXPECT_EQ(0, Run({script, "--runtime", dir_ + "/parvel.exe"}));
+    EXPECT_EQ(0, Run({script, "--runtime", dir_ + "/parvel.exe", "--encoding", "Raw"}));
 }
 
 TEST_F(CheckCommandTest, CompileStopsAtAnErrorUnlessTold) {
