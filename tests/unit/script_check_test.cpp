@@ -766,8 +766,9 @@ TEST_F(CheckCommandTest, ExitCodeTellsWhetherAnyScriptHasAnError) {
     EXPECT_NE(std::string::npos, err_.find(bad + ":2:1: error: unknown command \"Frob\""));
     EXPECT_EQ(1, Run({bad, "--check"}));  // the option may follow the script
     EXPECT_EQ(1, Run({"--check", dir_ + "/missing.aut"}));
-    EXPECT_EQ(dir_ + "/missing.aut:1:1: error: cannot read the file: No such file or directory\n"
-                     "parvelc: 1 error, 0 warnings in 1 script\n",
+    EXPECT_EQ(dir_ +
+                  "/missing.aut:1:1: error: cannot read the file: No such file or directory\n"
+                  "parvelc: 1 error, 0 warnings in 1 script\n",
               err_);
     EXPECT_EQ(0, Run({"--check", good, "--encoding", "RAW"}));
     EXPECT_EQ(2, Run({"--check"}));
