@@ -70,6 +70,23 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "missing: text, x, y, width, height: " +
              kCount + "\n"},
         {"WinWait,   \n", "s.aut:1:1: error: WinWait needs its title: " + kCount + "\n"},
+        // A Repeat that cannot start: one message, no EndRepeat warning.
+        {"Repeat\nSend, a\nEndRepeat\n",
+         "s.aut:1:1: error: Repeat needs its count: " + kCount + "\n"},
+        {"Goto Start\nStart:\n", "s.aut:1:1: error: unknown command \"Goto Start\": " + kUnknown +
+                                     "; missing comma? write \"Goto, Start\"\n"},
+        {"IfWinNotExist, Calc, Exit\n",
+         "s.aut:1:1: error: IfWinNotExist needs 3 parameters (title, text, command); missing: "
+         "command: " +
+             kCount +
+             "; \"Exit\" is a command word, not a window text: is the comma of an "
+             "empty text missing?\n"},
+        {"StringReplace, out, in, \\, /\n",
+         "s.aut:1:1: error: StringReplace needs 4 parameters (output variable, input variable, "
+         "search text, replacement); missing: replacement: " +
+             kCount +
+             "; \"\\,\" is an escaped comma, part of a parameter: write \"\\\\,\" for a "
+             "backslash followed by the comma\n"},
         {"Goto, Strat\nStart:\n",
          "s.aut:1:7: error: no line defines the label \"Strat\": the program stops here with "
          "\"Unable to find requested label.\"; did you mean \"Start\"?\n"},

@@ -319,6 +319,14 @@ class Checker {
     void Report(const Arg& arg, Severity severity, const std::string& message) {
         Report(arg.start, arg.end, severity, message);
     }
+    // Points at one place of the line, or (from a marked position) at the
+    // word that begins there.
+    void Report(const StoredLine& line, int column, Severity severity, std::string message) {
+        Report(line, column, 0, severity, std::move(message));
+    }
+    void Report(int32_t markedPos, Severity severity, const std::string& message) {
+        Report(markedPos, WordEnd(markedPos), severity, message);
+    }
     // A mistake that stops the script with `box`; inside an If-command
     // only when its condition holds.
     void Fault(int32_t start, int32_t end, int depth, const std::string& what, const char* box,
@@ -330,6 +338,10 @@ class Checker {
             Report(start, end, Severity::Error,
                    what + ": the program stops here with " + box + hint);
         }
+    }
+    void Fault(int32_t markedPos, int depth, const std::string& what, const char* box,
+               const std::string& hint = std::string()) {
+        Fault(markedPos, WordEnd(markedPos), depth, what, box, hint);
     }
     int FindLabel(const std::string& name) const;
     void IndexLabels();
@@ -353,6 +365,7 @@ class Checker {
     std::string marked_;
     std::vector<int> origin_;
     bool unknownJumps_ = false;      // some Goto or Gosub names a label through a variable
+    bool brokenRepeat_ = false;      // some Repeat lacks its count
     std::vector<int> gosubTargets_;  // main-list indexes, from 1
     std::vector<int> adlibTargets_;
 
@@ -414,7 +427,7 @@ void Checker::FileLines(const std::string& text) {
         bool cut =
             pos - start == kMaxLine && pos < text.size() && text[pos] != '\r' && text[pos] != '\n';
         if (cut) {
-            Report(line, pieceColumn + int(kMaxLine), 0, Severity::Warning,
+            Report(line, pieceColumn + int(kMaxLine), Severity::Warning,
                    "the line is longer than 16,384 characters: the program cuts it here and runs "
                    "the rest as a line of its own");
         }
@@ -885,7 +898,9 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
         if (rest.empty()) {
             Fault(wordStart, wordEnd, depth, command + " needs its " + syntax.params[0].name,
                   kWrongCount);
-            // A Repeat that cannot start opens nothing: one message is enough.
+            // A Repeat that cannot start is still the EndRepeat's partner:
+            // one message is enough.
+            if (id == Cmd::Repeat) brokenRepeat_ = true;
             return stop();
         }
     } else if (minimum >= 2) {
@@ -906,6 +921,18 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
                 hint =
                     "; \"\\,\" is an escaped comma, part of a parameter: write \"\\\\,\" for a "
                     "backslash followed by the comma";
+            // "IfWinNotExist, Calc, Exit": the text took the command word.
+            int32_t at = pos;
+            std::string taken;
+            for (int i = 0; i <= commas && i < syntax.count; ++i) {
+                bool ended = Take(',', marked_, taken, at);
+                if (syntax.params[i].kind == ParamKind::WindowText && !HasMark(taken) &&
+                    FindCommand(taken.c_str()) >= 0)
+                    hint = "; " + Quoted(taken) +
+                           " is a command word, not a window text: is the comma of an empty "
+                           "text missing?";
+                if (ended) break;
+            }
             Fault(wordStart, wordEnd, depth,
                   command + " needs " + std::to_string(minimum) + " parameters (" + names +
                       "); missing: " + missing,
@@ -1094,7 +1121,7 @@ void Checker::CheckFlow() {
         if (flow.kind == Flow::Gosub && flow.target > 0) gosubTargets_.push_back(flow.target);
         if (flow.kind == Flow::Repeat) anyRepeat = true;
     }
-    anyRepeat = anyRepeat || unknownJumps_;
+    anyRepeat = anyRepeat || unknownJumps_ || brokenRepeat_;
 
     // Returns and EndRepeats met from the first line, where no Gosub has
     // run and no Repeat is open.
@@ -1230,8 +1257,7 @@ CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
                 {unfit.line, unfit.column, Severity::Error,
                  std::string("the character ") + code + " has no place in " + page +
                      ": choose another with --encoding CODEPAGE, or keep the bytes with "
-                     "--encoding raw",
-                 unfit.column + 1});
+                     "--encoding raw"});
         }
     }
     result.stored = std::move(encoded.text);
