@@ -73,7 +73,8 @@ inline std::vector<std::string> FalseErrors(const std::string& script) {
         if (d.message.find("when the condition holds") != std::string::npos) continue;
         for (const parvelc::StoredLine& line : result.lines) {
             if (line.editorLine == d.line && clean.count(line.number)) {
-                faults.push_back("line " + std::to_string(d.line) + " (" + line.text +
+                faults.push_back("line " + std::to_string(d.line) + " (" +
+                                 std::string(result.TextOf(line)) +
                                  ") ran without an error box, yet the checker says: " + d.message);
             }
         }

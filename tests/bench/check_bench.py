@@ -53,7 +53,7 @@ def ordinary(path, size):
         while written < size:
             block = "\n".join(line % {"n": n} for line in ORDINARY) + "\nFailed%d:\n" % n
             out.write(block)
-            written += len(block) + block.count("\n")
+            written += len(block)
             n += 1
         out.write("Exit\n")
 

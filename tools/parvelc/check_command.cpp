@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -30,6 +31,13 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& reason) 
     char chunk[65536];
     size_t got;
     bytes.clear();
+    // Room for the whole file at once: a string that grows as it is read
+    // holds up to three times the file while it moves.
+    if (fseek(file, 0, SEEK_END) == 0) {
+        long size = ftell(file);
+        if (size > 0) bytes.reserve(size_t(size));
+        fseek(file, 0, SEEK_SET);
+    }
     while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
         bytes.append(chunk, got);
     bool failed = ferror(file) != 0;
@@ -164,9 +172,7 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
         }
         options.checkFileInstallSources = true;
         options.scriptDirectory = DirectoryOf(script);
-        CheckResult result = CheckScript(bytes, options);
-        bytes.clear();
-        bytes.shrink_to_fit();
+        CheckResult result = CheckScript(std::move(bytes), options);
         err += ToUtf8(FormatDiagnostics(script, result.diagnostics), options.encoding);
         for (const Diagnostic& d : result.diagnostics) {
             errors += d.severity == Severity::Error;

@@ -162,14 +162,13 @@ bool Take(char delimiter, const std::string& line, std::string& out, int32_t& po
 
 // What a line does to the order in which lines run.
 struct Flow {
-    enum Kind { Next, Stop, Goto, Gosub, Return, Repeat, EndRepeat } kind = Next;
+    enum Kind : uint8_t { Next, Stop, Goto, Gosub, Return, Repeat, EndRepeat } kind = Next;
     bool conditional = false;
     int target = 0;  // the main-list index of a known label; 0 unknown or missing
 };
 
 struct LineInfo {
     Flow flow;
-    bool isLabel = false;
 };
 
 // What the modifier characters of the Send language do.
@@ -261,12 +260,6 @@ std::vector<int> RepliesOf(int32_t type) {
     }
 }
 
-// The column one past the command word of a line (its first word).
-int WordEndColumn(const StoredLine& line) {
-    size_t end = line.text.find_first_of(", \t");
-    return line.column + int(end == std::string::npos ? line.text.size() : end);
-}
-
 class Checker {
   public:
     Checker(const CheckOptions& options, CheckResult& result)
@@ -292,6 +285,13 @@ class Checker {
     void CheckHeldKeys();
     std::string LabelHint(const std::string& name);
 
+    std::string_view TextOf(const StoredLine& line) const { return result_.TextOf(line); }
+    // The column one past the command word of a line (its first word).
+    int WordEndColumn(const StoredLine& line) const {
+        std::string_view text = TextOf(line);
+        size_t end = text.find_first_of(", \t");
+        return line.column + int(end == std::string::npos ? text.size() : end);
+    }
     int32_t FirstNonBlank(int32_t pos) const {
         while (pos < int32_t(marked_.size()) && IsBlank(marked_[size_t(pos)]))
             ++pos;
@@ -358,9 +358,10 @@ class Checker {
     const CheckOptions& options_;
     CheckResult& result_;
     std::vector<LineInfo> info_;  // by index in result_.lines
-    std::vector<size_t> main_;    // indexes of the main lines, in order
-    std::vector<size_t> adlib_;
+    std::vector<uint32_t> main_;  // indexes of the main lines, in order
+    std::vector<uint32_t> adlib_;
     const StoredLine* line_ = nullptr;  // the line being checked
+    std::string text_;                  // its text
     int32_t command_ = -1;              // the command being checked
     std::string marked_;
     std::vector<int> origin_;
@@ -422,7 +423,9 @@ void Checker::FileLines(const std::string& text) {
         size_t last = length;
         while (last > first && IsBlank(piece[last - 1]))
             --last;
-        line.text.assign(piece + first, last - first);
+        line.offset = uint32_t(start + first);
+        line.length = uint16_t(last - first);
+        std::string_view lineText(piece + first, last - first);
         line.column = pieceColumn + int(first == length ? 0 : first);
         bool cut =
             pos - start == kMaxLine && pos < text.size() && text[pos] != '\r' && text[pos] != '\n';
@@ -440,9 +443,9 @@ void Checker::FileLines(const std::string& text) {
             breaks = true;
         }
         pieceColumn = breaks ? 1 : pieceColumn + int(kMaxLine);
-        if (line.text.size() >= 7 && Folded(line.text.substr(0, 7)) == "[adlib]") {
+        if (lineText.size() >= 7 && Folded(std::string(lineText.substr(0, 7))) == "[adlib]") {
             adlib = true;
-        } else if (!line.text.empty() && line.text[0] != ';') {
+        } else if (!lineText.empty() && lineText[0] != ';') {
             line.adlib = adlib;
             result_.lines.push_back(std::move(line));
         }
@@ -452,8 +455,9 @@ void Checker::FileLines(const std::string& text) {
 
 void Checker::IndexLabels() {
     for (size_t i = 0; i < main_.size(); ++i) {
-        const std::string& text = result_.lines[main_[i]].text;
-        if (text.empty() || text.back() != ':') continue;
+        std::string_view view = TextOf(result_.lines[main_[i]]);
+        if (view.empty() || view.back() != ':') continue;
+        std::string text(view);
         bool fresh = labelIndex_.insert({Folded(text), int(i + 1)}).second;  // the first stays
         // Only a name that a Goto can spell is offered as a guess: its
         // argument is trimmed, and a comma or a percent sign would need an
@@ -463,10 +467,10 @@ void Checker::IndexLabels() {
                         name.find_first_of(",%\\") == std::string::npos;
         if (fresh && writable) labelNames_.push_back(name);
     }
-    for (size_t index : adlib_) {
-        const std::string& text = result_.lines[index].text;
+    for (uint32_t index : adlib_) {
+        std::string_view text = TextOf(result_.lines[index]);
         if (text.size() >= 2 && text.back() == ':')
-            adlibLabels_.insert(Folded(text.substr(0, text.size() - 1)));
+            adlibLabels_.insert(Folded(std::string(text.substr(0, text.size() - 1))));
     }
 }
 
@@ -743,7 +747,7 @@ void Checker::CheckSetting(const ParamSyntax& param, const Arg& arg) {
     // Extending a value keeps it: "SetEnv, PATH, %PATH%;C:\\tools".
     std::string upper = Folded(arg.value);
     std::string reference = "%" + upper + "%";
-    if (Folded(line_->text).find(reference) != std::string::npos) return;
+    if (Folded(text_).find(reference) != std::string::npos) return;
     for (char& c : upper)
         c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     Report(arg, Severity::Warning,
@@ -825,8 +829,8 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const Arg& arg) {
             if (value.size() == 1 && value[0] == kVariableMark) {
                 int32_t at = arg.start;
                 std::string written =
-                    line_->text.substr(size_t(origin_[size_t(at)]),
-                                       size_t(origin_[size_t(at) + 1] - origin_[size_t(at)]));
+                    text_.substr(size_t(origin_[size_t(at)]),
+                                 size_t(origin_[size_t(at) + 1] - origin_[size_t(at)]));
                 std::string name = written.substr(1, written.size() - 2);
                 Report(arg, Severity::Warning,
                        Quoted(written) + " names the " + param.name + " by the value of " + name +
@@ -1020,8 +1024,9 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
 
 void Checker::CheckLine(size_t index) {
     line_ = &result_.lines[index];
+    text_.assign(TextOf(*line_));
     size_t unclosed = 0;
-    if (!MarkVariables(line_->text, marked_, &origin_, &unclosed)) {
+    if (!MarkVariables(text_, marked_, &origin_, &unclosed)) {
         Report(*line_, line_->column + int(unclosed), line_->column + int(unclosed) + 1,
                Severity::Error,
                std::string("a \"%\" without its closing \"%\": the program stops here with ") +
@@ -1053,18 +1058,18 @@ void Checker::CheckLine(size_t index) {
 
 void Checker::CheckLabels() {
     std::unordered_map<std::string, int> first;  // folded label line -> editor line
-    for (size_t index : main_) {
+    for (uint32_t index : main_) {
         const StoredLine& line = result_.lines[index];
-        if (line.text.back() != ':') continue;
+        if (TextOf(line).back() != ':') continue;
+        const std::string text(TextOf(line));
         std::string word;
         int32_t pos = 0;
-        Take(',', line.text, word, pos);
-        if (word != line.text || FindCommand(word.c_str()) >= 0) continue;
-        info_[index].isLabel = true;
-        auto placed = first.insert({Folded(line.text), line.editorLine});
+        Take(',', text, word, pos);
+        if (word != text || FindCommand(word.c_str()) >= 0) continue;
+        auto placed = first.insert({Folded(text), line.editorLine});
         if (!placed.second) {
-            Report(line, line.column, line.column + int(line.text.size()), Severity::Warning,
-                   "the label " + Quoted(line.text.substr(0, line.text.size() - 1)) +
+            Report(line, line.column, line.column + int(text.size()), Severity::Warning,
+                   "the label " + Quoted(text.substr(0, text.size() - 1)) +
                        " is defined again: Goto and Gosub go to the first, at line " +
                        std::to_string(placed.first->second));
         }
@@ -1075,18 +1080,51 @@ void Checker::CheckLabels() {
 // every way the script may take, counting open Repeats. `visit` sees each
 // line reached with the open count and returns false to end that way.
 // Returns false when a way met a jump whose target is unknown.
+// Which lines a walk has reached with which count of open Repeats (0 to
+// 63): a bit each, so that a walk over millions of lines takes 8 bytes a
+// line. After a walk, the lines it touched are cleared one by one, or all
+// at once when it touched many.
+struct WalkMarks {
+    static constexpr int kMaxOpen = 63;
+    static constexpr size_t kMaxTouched = 4096;
+    std::vector<uint64_t> bits;  // by main-list index, from 1
+    std::vector<int> touched;
+    bool many = false;  // more lines touched than `touched` holds
+
+    // False when the pair was seen before.
+    bool Mark(int at, int open) {
+        if (bits.size() <= size_t(at)) bits.resize(size_t(at) + 1, 0);
+        uint64_t bit = uint64_t(1) << open;
+        if (bits[size_t(at)] & bit) return false;
+        if (bits[size_t(at)] == 0 && !many) {
+            many = touched.size() == kMaxTouched;
+            if (!many) touched.push_back(at);
+        }
+        bits[size_t(at)] |= bit;
+        return true;
+    }
+    void Clear() {
+        if (many) {
+            std::fill(bits.begin(), bits.end(), 0);
+        } else {
+            for (int at : touched)
+                bits[size_t(at)] = 0;
+        }
+        touched.clear();
+        many = false;
+    }
+};
+
 template <typename Visit>
-bool Walk(const std::vector<LineInfo>& info, const std::vector<size_t>& main, int start, int depth,
-          Visit visit) {
-    constexpr int kMaxDepth = 64;
-    std::set<std::pair<int, int>> seen;
+bool Walk(const std::vector<LineInfo>& info, const std::vector<uint32_t>& main, int start,
+          int depth, WalkMarks& seen, Visit visit) {
+    constexpr int kMaxDepth = WalkMarks::kMaxOpen;
     std::vector<std::pair<int, int>> todo = {{start, depth}};
     bool complete = true;
     while (!todo.empty()) {
         auto [at, open] = todo.back();
         todo.pop_back();
-        if (at < 1 || at > int(main.size()) || open > kMaxDepth || !seen.insert({at, open}).second)
-            continue;
+        if (at < 1 || at > int(main.size()) || open > kMaxDepth || !seen.Mark(at, open)) continue;
         if (!visit(at, open)) continue;
         const Flow& flow = info[main[at - 1]].flow;
         if (flow.conditional) todo.push_back({at + 1, open});
@@ -1107,6 +1145,7 @@ bool Walk(const std::vector<LineInfo>& info, const std::vector<size_t>& main, in
                 break;
         }
     }
+    seen.Clear();
     return complete;
 }
 
@@ -1126,7 +1165,8 @@ void Checker::CheckFlow() {
     // Returns and EndRepeats met from the first line, where no Gosub has
     // run and no Repeat is open.
     std::unordered_set<int> warned;
-    Walk(info, main_, 1, 0, [&](int at, int open) {
+    WalkMarks marks;
+    Walk(info, main_, 1, 0, marks, [&](int at, int open) {
         const Flow& flow = flowAt(at);
         if (flow.kind == Flow::Return && warned.insert(at).second) {
             Report(lineAt(at), lineAt(at).column, WordEndColumn(lineAt(at)), Severity::Warning,
@@ -1147,7 +1187,7 @@ void Checker::CheckFlow() {
     bool complete = !unknownJumps_;
     for (const std::vector<int>* targets : {&gosubTargets_, &adlibTargets_}) {
         for (int target : *targets) {
-            complete = Walk(info, main_, target, 0,
+            complete = Walk(info, main_, target, 0, marks,
                             [&](int at, int) {
                                 reached.insert(at);
                                 return true;
@@ -1172,7 +1212,7 @@ void Checker::CheckFlow() {
         }
         if (flow.kind == Flow::Repeat) {
             bool closed = false;
-            bool known = Walk(info, main_, at + 1, 1, [&](int next, int open) {
+            bool known = Walk(info, main_, at + 1, 1, marks, [&](int next, int open) {
                 if (flowAt(next).kind == Flow::EndRepeat && open == 1) {
                     closed = true;
                     return false;
@@ -1188,11 +1228,14 @@ void Checker::CheckFlow() {
 }
 
 void Checker::Run(const std::string& text) {
+    // Room for every line at once: a vector that grows while it is filled
+    // holds up to three times its lines.
+    result_.lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     FileLines(text);
-    result_.lines.shrink_to_fit();
     info_.assign(result_.lines.size(), LineInfo());
+    main_.reserve(result_.lines.size());
     for (size_t i = 0; i < result_.lines.size(); ++i)
-        (result_.lines[i].adlib ? adlib_ : main_).push_back(i);
+        (result_.lines[i].adlib ? adlib_ : main_).push_back(uint32_t(i));
     IndexLabels();
     CheckLabels();
     for (size_t i = 0; i < result_.lines.size(); ++i)
@@ -1225,7 +1268,7 @@ bool CheckResult::HasErrors() const {
     return false;
 }
 
-CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
+CheckResult CheckScript(std::string bytes, const CheckOptions& options) {
     CheckResult result;
     std::string reason = NotTextReason(bytes);
     if (!reason.empty()) {
@@ -1234,7 +1277,14 @@ CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
         result.stored = bytes;
         return result;
     }
-    EncodedScript encoded = EncodeScript(bytes, options.encoding);
+    // Plain ASCII has nothing to convert: it is stored as it came, so
+    // that a large script is held once.
+    EncodedScript encoded;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        encoded.text.swap(bytes);
+    else
+        encoded = EncodeScript(bytes, options.encoding);
+    std::string().swap(bytes);
     result.converted = encoded.converted;
     result.bomDropped = encoded.bomDropped;
     if (encoded.bomDropped) {
