@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "lang/text.h"
 #include "platform/sim/sim.h"
@@ -21,6 +22,7 @@
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/script_check.h"
+#include "tools/parvelc/script_scan.h"
 
 namespace {
 
@@ -677,6 +679,45 @@ TEST(ScriptCheck, EachRuleFlagsItsMistakesAndLeavesMeantLinesAlone) {
                 EXPECT_EQ(std::string::npos, d.message.find(rule.rule))
                     << rule.rule << " should leave alone: " << script << "\n"
                     << d.message;
+            }
+        }
+    }
+}
+
+// The checker takes arguments with its own copy of the splitter, which
+// also keeps where each character came from: it must agree with the
+// runtime's on every line.
+TEST(ScriptCheck, ArgumentsAreTakenAsTheRuntimeTakesThem) {
+    std::vector<std::string> lines = {"",   "a",   "  a , b", "a\\,b, c",  "\\t x\\t",  "x\\",
+                                      "\\", ", ,", " \\  a",  "a\\n\\rb,", "%x%\\%, y", "\t\\ \t"};
+    const char alphabet[] = {'a', ' ', '\t', ',', '\\', 'n', 't', '%', parvelc::kVariableMark};
+    uint32_t seed = 19;
+    for (int n = 0; n < 5000; ++n) {
+        std::string line;
+        for (int i = 0; i < n % 13; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            line += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        for (char delimiter : {',', kRestOfLine}) {
+            int32_t pos = 0;
+            int32_t runtimePos = 0;
+            for (int part = 0; part < 4 && pos <= int32_t(line.size()); ++part) {
+                parvelc::TakenArgument arg;
+                bool ended = parvelc::TakeArgument(delimiter, line, pos, arg);
+                char out[64];
+                bool runtimeEnded = ArgSplitter(delimiter, line.c_str(), out, runtimePos);
+                ASSERT_EQ(std::string(out), arg.value) << "[" << line << "]";
+                ASSERT_EQ(runtimePos, pos) << "[" << line << "]";
+                ASSERT_EQ(runtimeEnded, ended) << "[" << line << "]";
+                ASSERT_EQ(arg.value.size() + 1, arg.from.size());
+                for (size_t k = 0; k < arg.value.size(); ++k) {
+                    char source = line[size_t(arg.from[k])];
+                    EXPECT_TRUE(source == arg.value[k] || source == '\\') << "[" << line << "]";
+                }
+                if (ended || delimiter == kRestOfLine) break;
             }
         }
     }

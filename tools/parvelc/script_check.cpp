@@ -1,8 +1,9 @@
 // The checker. Every line is cut, trimmed and numbered as the runtime's
 // loader does; its variable references are replaced by a mark that stands
 // for any value (values arrive escaped, so they never split arguments),
-// and the line is then taken apart with the runtime's ArgSplitter and
-// command table. A finding is an error only where the runtime's outcome
+// and the line is then taken apart as the runtime's ArgSplitter does
+// (TakeArgument, which also keeps where each character came from) and
+// with its command table. A finding is an error only where the runtime's outcome
 // cannot depend on a variable and the line stops the script whenever it
 // runs; everything else is a warning.
 #include "tools/parvelc/script_check.h"
@@ -81,81 +82,10 @@ bool IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// An argument as the runtime's ArgSplitter takes it, with the place in
-// the line that each of its characters comes from.
-struct Arg {
-    std::string value;
-    // The line index of each character of `value` (of its backslash, for
-    // an escape); one entry more holds `end`.
-    std::vector<int32_t> from;
-    int32_t start = 0;   // the first character taken, blanks skipped
-    int32_t end = 0;     // one past the last character taken, blanks trimmed
-    bool ended = false;  // a comma was asked for and the line ended first
-};
-
-// Takes an argument exactly as ArgSplitter does (escapes resolved, blanks
-// trimmed, `pos` moved past the delimiter), keeping where each character
-// came from. Returns `arg.ended`.
-bool TakeArg(char delimiter, const std::string& line, int32_t& pos, Arg& arg) {
-    auto at = [&](int32_t i) { return i < int32_t(line.size()) ? line[size_t(i)] : '\0'; };
-    int32_t i = pos < 0 ? 0 : pos;
-    arg.value.clear();
-    arg.from.clear();
-    bool notFound = true;
-    for (;;) {
-        if (arg.value.empty()) {
-            while (IsBlank(at(i)))
-                ++i;
-        }
-        char c;
-        while ((c = at(i)) != '\0' && c != '\\' && c != delimiter) {
-            arg.value += c;
-            arg.from.push_back(i++);
-        }
-        if (c == '\0') break;
-        const int32_t backslash = i++;
-        if (c != '\\') {
-            notFound = false;
-            break;
-        }
-        c = at(i);
-        if (c == '\0') break;
-        ++i;
-        if (c == 'n')
-            c = '\n';
-        else if (c == 'r')
-            c = '\r';
-        else if (c == 't')
-            c = '\t';
-        if (!arg.value.empty() || !IsBlank(c)) {
-            arg.value += c;
-            arg.from.push_back(backslash);
-        }
-    }
-    while (!arg.value.empty() && IsBlank(arg.value.back())) {
-        arg.value.pop_back();
-        arg.from.pop_back();
-    }
-    int32_t first = pos < 0 ? 0 : pos;
-    while (IsBlank(at(first)))
-        ++first;
-    arg.start = arg.from.empty() ? first : arg.from.front();
-    if (arg.from.empty()) {
-        arg.end = arg.start;
-    } else {
-        int32_t last = arg.from.back();
-        arg.end = last + (at(last) == '\\' ? 2 : 1);
-    }
-    arg.from.push_back(arg.end);
-    pos = i;
-    arg.ended = delimiter != kRestOfLine && notFound;
-    return arg.ended;
-}
-
 // Takes an argument with the runtime's splitter; true when no comma followed.
 bool Take(char delimiter, const std::string& line, std::string& out, int32_t& pos) {
-    Arg arg;
-    bool ended = TakeArg(delimiter, line, pos, arg);
+    TakenArgument arg;
+    bool ended = TakeArgument(delimiter, line, pos, arg);
     out.swap(arg.value);
     return ended;
 }
@@ -272,14 +202,14 @@ class Checker {
     void CheckLine(size_t index);
     // Checks the command at `pos`; `depth` counts the If-commands around it.
     Flow CheckCommand(int32_t pos, int depth);
-    void CheckValue(int32_t id, const ParamSyntax& param, const Arg& arg);
-    void CheckNumber(int32_t id, const ParamSyntax& param, const Arg& arg);
-    void CheckEscapes(const ParamSyntax& param, const Arg& arg);
-    void CheckComment(const ParamSyntax& param, const Arg& arg);
-    void CheckKeys(const Arg& arg);
-    void CheckWord(int32_t id, const ParamSyntax& param, const Arg& arg);
-    void CheckReply(const Arg& arg);
-    void CheckSetting(const ParamSyntax& param, const Arg& arg);
+    void CheckValue(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
+    void CheckNumber(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
+    void CheckEscapes(const ParamSyntax& param, const TakenArgument& arg);
+    void CheckComment(const ParamSyntax& param, const TakenArgument& arg);
+    void CheckKeys(const TakenArgument& arg);
+    void CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
+    void CheckReply(const TakenArgument& arg);
+    void CheckSetting(const ParamSyntax& param, const TakenArgument& arg);
     void CheckLabels();
     void CheckFlow();
     void CheckHeldKeys();
@@ -316,7 +246,7 @@ class Checker {
         int to = end > start ? ColumnOf(end) : 0;
         Report(*line_, from, to > from ? to : 0, severity, message);
     }
-    void Report(const Arg& arg, Severity severity, const std::string& message) {
+    void Report(const TakenArgument& arg, Severity severity, const std::string& message) {
         Report(arg.start, arg.end, severity, message);
     }
     // Points at one place of the line, or (from a marked position) at the
@@ -489,7 +419,7 @@ std::string Checker::LabelHint(const std::string& name) {
     return near;
 }
 
-void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const Arg& arg) {
+void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
     const std::string& value = arg.value;
     size_t at = 0;
     if (at < value.size() && (value[at] == '+' || value[at] == '-')) ++at;
@@ -518,7 +448,7 @@ void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const Arg& arg) 
 // it makes a line break or a tab, which is what box texts mean by it, so
 // there it counts only in a path parameter or in a text that holds a
 // path ("C:\", "%dir%\").
-void Checker::CheckEscapes(const ParamSyntax& param, const Arg& arg) {
+void Checker::CheckEscapes(const ParamSyntax& param, const TakenArgument& arg) {
     bool pathLike = param.kind == ParamKind::Path;
     for (int32_t i = arg.start; !pathLike && i + 1 < arg.end; ++i) {
         char c = marked_[size_t(i)];
@@ -550,7 +480,7 @@ void Checker::CheckEscapes(const ParamSyntax& param, const Arg& arg) {
 
 // "value ; note": the runtime reads no comment after a command, so the
 // note becomes part of the value. Prose shown to a person may hold a ";".
-void Checker::CheckComment(const ParamSyntax& param, const Arg& arg) {
+void Checker::CheckComment(const ParamSyntax& param, const TakenArgument& arg) {
     if (param.kind == ParamKind::Prose || param.kind == ParamKind::Number) return;
     const std::string& value = arg.value;
     for (size_t at = 1; at < value.size(); ++at) {
@@ -564,7 +494,7 @@ void Checker::CheckComment(const ParamSyntax& param, const Arg& arg) {
     }
 }
 
-void Checker::CheckKeys(const Arg& arg) {
+void Checker::CheckKeys(const TakenArgument& arg) {
     static const std::vector<std::string> names = KeyNames();
     const std::string& value = arg.value;
     // A value can hold braces of its own: only the text before the first
@@ -694,7 +624,7 @@ void Checker::CheckHeldKeys() {
     }
 }
 
-void Checker::CheckWord(int32_t id, const ParamSyntax& param, const Arg& arg) {
+void Checker::CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
     if (arg.value.empty() || HasMark(arg.value) || param.words == nullptr) return;
     if (IsOneOf(arg.value, param.words)) return;
     std::vector<std::string> words = WordsOf(param.words);
@@ -708,7 +638,7 @@ void Checker::CheckWord(int32_t id, const ParamSyntax& param, const Arg& arg) {
                (near.empty() ? std::string() : "; did you mean " + near + "?"));
 }
 
-void Checker::CheckReply(const Arg& arg) {
+void Checker::CheckReply(const TakenArgument& arg) {
     if (HasMark(arg.value)) return;
     int code = 0;
     for (int reply = 1; reply < kMsgBoxReplyCount; ++reply) {
@@ -742,7 +672,7 @@ void Checker::CheckReply(const Arg& arg) {
 
 // A variable whose name is one of the system's environment variables:
 // every program the script starts gets the new value.
-void Checker::CheckSetting(const ParamSyntax& param, const Arg& arg) {
+void Checker::CheckSetting(const ParamSyntax& param, const TakenArgument& arg) {
     if (HasMark(arg.value) || !IsSystemEnvironmentName(arg.value)) return;
     // Extending a value keeps it: "SetEnv, PATH, %PATH%;C:\\tools".
     std::string upper = Folded(arg.value);
@@ -759,7 +689,7 @@ void Checker::CheckSetting(const ParamSyntax& param, const Arg& arg) {
                (upper == "PATH" ? std::string(", or keep the old value with %PATH%") : ""));
 }
 
-void Checker::CheckValue(int32_t id, const ParamSyntax& param, const Arg& arg) {
+void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
     const std::string& value = arg.value;
     const bool known = !HasMark(value);
     if (param.kind != ParamKind::Command && param.kind != ParamKind::Label &&
@@ -853,8 +783,8 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const Arg& arg) {
 Flow Checker::CheckCommand(int32_t pos, int depth) {
     Flow flow;
     const int32_t wordStart = FirstNonBlank(pos);
-    Arg wordArg;
-    TakeArg(',', marked_, pos, wordArg);
+    TakenArgument wordArg;
+    TakeArgument(',', marked_, pos, wordArg);
     const std::string& word = wordArg.value;
     const int32_t wordEnd = wordArg.end;
     if (HasMark(word)) {
@@ -945,7 +875,7 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
         }
     }
 
-    Arg arg;
+    TakenArgument arg;
     std::string title;  // the title and text parameters of an If-window command
     std::string windowText;
     for (int i = 0; i < syntax.count; ++i) {
@@ -972,7 +902,7 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
             return flow;
         }
         const bool last = i == syntax.count - 1;
-        bool ended = TakeArg(last ? kRestOfLine : ',', marked_, pos, arg);
+        bool ended = TakeArgument(last ? kRestOfLine : ',', marked_, pos, arg);
         if (param.kind == ParamKind::Title) title = arg.value;
         if (param.kind == ParamKind::WindowText) windowText = arg.value;
         if (param.kind == ParamKind::Label) {
