@@ -244,6 +244,11 @@ TEST(ScriptCheck, EachFindingNamesTheRangeOfWhatIsWrong) {
         {"Send, {SHIFTDOWN}a\n", {{7, 18}}},
         {"Send, Hi!\n", {{9, 10}}},
         {"IfEqual, %count%, 3, Exit\n", {{10, 17}}},
+        {"SetEnv, path, x\n", {{9, 13}}},
+        {"InputBox, pw, L, P, hidden\n", {{21, 27}}},
+        {"MsgBox, 0, T, x\nIfMsgBox, YES, Exit\n", {{11, 14}}},
+        {"Send, C:\\Program\n", {{9, 11}}},
+        {"Send Hello\n", {{1, 11}}},
     };
     for (const RangeCase& c : cases) {
         std::vector<std::pair<int, int>> got;
