@@ -871,6 +871,10 @@ TEST_F(CheckCommandTest, MessagesQuoteTheScriptInUtf8) {
     std::string ansi = Write("a.aut", "caf\xE9\n");
     EXPECT_EQ(1, Run({"--check", ansi}));
     EXPECT_NE(std::string::npos, err_.find("\"caf\xC3\xA9\"")) << err_;
+    // The file's own name is not converted.
+    std::string named = Write("na\xC3\xAFve.aut", "caf\xE9\n");
+    EXPECT_EQ(1, Run({"--check", named}));
+    EXPECT_EQ(0u, err_.find(named + ":1:1: error: unknown command \"caf\xC3\xA9\"")) << err_;
 }
 
 TEST_F(CheckCommandTest, CompileRefusesWarningsWhenTold) {

@@ -80,6 +80,15 @@ std::string ToUtf8(const std::string& text, const std::string& encoding) {
 #endif
 }
 
+// The findings as lines, their messages in UTF-8; the file name is the
+// command line's own and stays as it is.
+std::string FormatInUtf8(const std::string& file, std::vector<Diagnostic> diagnostics,
+                         const std::string& encoding) {
+    for (Diagnostic& d : diagnostics)
+        d.message = ToUtf8(d.message, encoding);
+    return FormatDiagnostics(file, diagnostics);
+}
+
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
@@ -173,7 +182,7 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
         options.checkFileInstallSources = true;
         options.scriptDirectory = DirectoryOf(script);
         CheckResult result = CheckScript(std::move(bytes), options);
-        err += ToUtf8(FormatDiagnostics(script, result.diagnostics), options.encoding);
+        err += FormatInUtf8(script, result.diagnostics, options.encoding);
         for (const Diagnostic& d : result.diagnostics) {
             errors += d.severity == Severity::Error;
             warnings += d.severity == Severity::Warning;
@@ -204,7 +213,7 @@ bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
             (result.unfitCharacters && d.severity == Severity::Error))
             shown.push_back(d);
     }
-    err += ToUtf8(FormatDiagnostics(path, shown), encoding);
+    err += FormatInUtf8(path, shown, encoding);
     if (result.unfitCharacters) {
         err += "parvelc: no program written.\n";
         return false;
