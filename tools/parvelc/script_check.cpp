@@ -454,10 +454,12 @@ void Checker::CheckEscapes(const ParamSyntax& param, const TakenArgument& arg) {
         char c = marked_[size_t(i)];
         char next = marked_[size_t(i) + 1];
         // A drive ("C:\"; a single letter, not "Name:\n") or a directory
-        // from a variable ("%dir%\").
+        // from a variable ("%dir%\"), written with a single backslash: a
+        // text whose paths have doubled ones means its \t.
         bool drive = c == ':' && i >= 1 && std::isalpha(uint8_t(marked_[size_t(i) - 1])) &&
                      (i < 2 || !IsAlnum(marked_[size_t(i) - 2]));
-        if (next == '\\' && (drive || c == kVariableMark)) pathLike = true;
+        bool single = i + 2 >= arg.end || marked_[size_t(i) + 2] != '\\';
+        if (next == '\\' && single && (drive || c == kVariableMark)) pathLike = true;
     }
     for (size_t k = 0; k + 1 < arg.from.size(); ++k) {
         int32_t i = arg.from[k];
