@@ -16,6 +16,7 @@
 #include "package/script_archive.h"
 #include "parvel_version.h"
 #include "platform/sim/sim.h"
+#include "tests/fuzz/archive_fixtures.h"
 #include "tests/temp_dir.h"
 #include "tests/unit/pe_fixtures.h"
 #include "tools/parvelc/archive_listing.h"
@@ -516,6 +517,57 @@ TEST_F(ResourceCommandTest, SignedRuntimeLosesItsSignatureAndSignedProgramsList)
         << err_;
     EXPECT_NE(std::string::npos, out_.find("already carries an archive")) << out_;
     EXPECT_EQ(ReadBytes(output).size(), ReadBytes(dir_ + "/again.exe").size());
+}
+
+// Whatever lies behind a runtime's image or in its security directory is
+// cut off and cleared, and said; a runtime that ends inside its image is
+// refused.
+TEST_F(ResourceCommandTest, RuntimeIsCutBackToItsImage) {
+    const std::string standIn = pe_fixtures::PeStandIn(400);
+    const Bytes image(standIn.begin(), standIn.end());
+    Bytes signedRuntime = image;
+    pe_fixtures::AppendCertificateTable(signedRuntime);
+    Bytes pad = image;
+    pad.resize(405, 0);  // what a removed signature leaves
+    Bytes directory = image;
+    pe_fixtures::SetSecurityDirectory(directory, 360, 16);
+    Bytes forged = image;
+    pe_fixtures::SetSecurityDirectory(forged, 380, 400);
+    Bytes archive = fixtures::BuildArchive({fixtures::Stored("old", "x")}, {standIn});
+    Bytes cut(image.begin(), image.begin() + 399);
+    struct Case {
+        const char* what;
+        Bytes runtime;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"signed", signedRuntime, {"is signed; its signature is removed", "40 bytes behind"}},
+        {"padding", pad, {"5 bytes behind its image are cut off"}},
+        {"a directory", directory, {"security directory that names no signature"}},
+        {"a forged directory", forged, {"security directory that names no signature"}},
+        {"an archive", archive, {"already carries an archive", "bytes behind its image"}},
+    };
+    Bytes cleared = image;
+    pe_fixtures::SetSecurityDirectory(cleared, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string runtimePath = Write("runtime.exe", c.runtime);
+        std::string output = dir_ + "/prog.exe";
+        ASSERT_EQ(kExitOk, Run({script_, "-o", output, "--runtime", runtimePath})) << err_;
+        for (const std::string& note : c.notes)
+            EXPECT_NE(std::string::npos, out_.find(note)) << out_;
+        Bytes program = ReadBytes(output);
+        ASSERT_GT(program.size(), 400u);
+        EXPECT_EQ(cleared, Bytes(program.begin(), program.begin() + 400));
+        uint32_t start = 0;
+        EXPECT_TRUE(HasArchive(program, &start));
+        EXPECT_EQ(400u, start);
+    }
+    std::string output = dir_ + "/cut.exe";
+    EXPECT_EQ(kExitFailed,
+              Run({script_, "-o", output, "--runtime", Write("cut-runtime.exe", cut)}));
+    EXPECT_NE(std::string::npos, err_.find("ends inside its image")) << err_;
+    EXPECT_FALSE(fs::exists(output));
 }
 
 }  // namespace

@@ -289,16 +289,32 @@ bool ReadRuntime(CompileJob& job, const std::string& selfPath, std::string& out,
                " is not a Windows program (no MZ header). Give another with --runtime FILE.\n";
         return false;
     }
-    if (StripSignature(program)) {
-        out += "note: the runtime " + runtimePath +
+    ImageTail tail;
+    if (!CutToImage(program, tail, reason)) {
+        err += "parvelc: error: the runtime " + runtimePath + " is damaged: " + reason +
+               ". Give another with --runtime FILE.\n";
+        return false;
+    }
+    const std::string note = "note: the runtime " + runtimePath;
+    if (tail.signature) {
+        out += note +
                " is signed; its signature is removed, as the program would break it (sign the "
                "program instead)\n";
+    } else if (tail.directory) {
+        out += note +
+               " has a security directory that names no signature at its end; it is "
+               "cleared\n";
     }
     uint32_t oldArchive = 0;
-    if (HasArchive(program, &oldArchive)) {
+    if (tail.archive) {
+        out += note + " already carries an archive; the new one replaces it\n";
+    } else if (HasArchive(program, &oldArchive)) {  // a file that is no PE file
         program.resize(oldArchive);
-        out += "note: the runtime " + runtimePath +
-               " already carries an archive; the new one replaces it\n";
+        out += note + " already carries an archive; the new one replaces it\n";
+    }
+    if (tail.bytes > 0) {
+        out +=
+            note + ": the " + std::to_string(tail.bytes) + " bytes behind its image are cut off\n";
     }
     job.inputs = {job.options.script, runtimePath};
     return true;
