@@ -991,6 +991,48 @@ def case_signed_program_verifies_runs_and_installs_its_files(desktop):
     check(listing.returncode == 0 and b"payload.txt" in listing.stdout,
           f"parvelc --list on the signed program: {listing.stdout!r}")
 
+def window_rect(desktop, window):
+    rc, out = desktop.wintool("rect", window.handle)
+    check(rc == 0, f"no rectangle of {window}")
+    return [int(v) for v in out.split()]
+
+
+def case_mouse_lands_on_the_pixel_it_names(desktop):
+    """Nine consecutive rows and columns read back unchanged, and a click
+    reaches a target of one pixel. The screen is the display's (1024x768,
+    or the size PARVEL_E2E_SCREEN names, which the case checks)."""
+    rc, out = desktop.wintool("screen")
+    check(rc == 0, "wintool could not read the screen size")
+    screen = "x".join(out.split())
+    expected = os.environ.get("PARVEL_E2E_SCREEN")
+    check(expected is None or screen == expected, f"the screen is {screen}, not {expected}")
+    desktop.start_program("pixel_target.exe")
+    frame = desktop.wait_window(title="Pixel Target", class_name="PixelTargetFrame")
+    targets = [c for c in desktop.children(frame) if c.class_name == "PixelTarget"]
+    check(targets, "the fixture shows no target")
+    left, top = window_rect(desktop, frame)[:2]
+    target_left, target_top, target_right, target_bottom = window_rect(desktop, targets[0])
+    check((target_right - target_left, target_bottom - target_top) == (1, 1),
+          "the target is not one pixel")
+    log = fresh_log(desktop, "mouse.log")
+    points = [(60 + i, 70 + i) for i in range(9)]
+    lines = ["WinActivate, Pixel Target", "WinWaitActive, Pixel Target, , 10",
+             "IfEqual, ERRORLEVEL, 1, Exit, 9"]
+    for x, y in points:
+        lines += [f"MouseMove, {x}, {y}", "MouseGetPos, x, y",
+                  f"FileAppend, %x% %y%\\n, {script_path(log)}"]
+    lines += [f"LeftClick, {target_left - left}, {target_top - top}", "Sleep, 200", "Exit, 5"]
+    code = desktop.run(desktop.compile("\n".join(lines) + "\n", "mouse"))
+    check(code == 5, f"exit code {code}, expected 5 (9: the fixture never became active)")
+    read = read_log(log)
+    expected_log = "".join(f"{x} {y}\n" for x, y in points)
+    check(read == expected_log, f"on {screen} MouseGetPos read {read!r}, expected {expected_log!r}")
+    clicked = desktop.find(class_name="PixelTargetFrame")
+    check(clicked is not None and clicked.text == "hit",
+          f"on {screen} the click on the pixel at {target_left},{target_top} "
+          f"{'left no trace' if clicked is None else repr(clicked.text)}")
+
+
 def case_send_types_into_notepad(desktop):
     code, typed = type_into_notepad(desktop, TYPING_SCRIPT, "typing")
     check(code == 4, f"exit code {code}, expected 4 (9: notepad never became active)")
