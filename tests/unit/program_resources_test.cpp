@@ -4,6 +4,7 @@
 // command refuses bad input without writing anything.
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -568,6 +569,58 @@ TEST_F(ResourceCommandTest, RuntimeIsCutBackToItsImage) {
               Run({script_, "-o", output, "--runtime", Write("cut-runtime.exe", cut)}));
     EXPECT_NE(std::string::npos, err_.find("ends inside its image")) << err_;
     EXPECT_FALSE(fs::exists(output));
+}
+
+// Every file parvelc reads must be a regular file within its bound, told
+// before it is read: a device, a directory or a sparse file of many
+// gigabytes never reaches memory.
+TEST_F(ResourceCommandTest, InputsMustBeRegularFilesWithinTheirBounds) {
+    const std::string runtime = Write("parvel.exe", pe_fixtures::Bytes{'M', 'Z', 'x'});
+    const std::string huge = dir_ + "/huge.bin";  // sparse: no disk space taken
+    ASSERT_EQ(0, truncate(Write("huge.bin", Bytes{}).c_str(), off_t(5) << 30));
+    const std::string script = script_;
+    const std::string output = dir_ + "/prog.exe";
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"/dev/zero", "-o", output, "--runtime", runtime}, "not a regular file"},
+        {{dir_, "-o", output, "--runtime", runtime}, "is a directory"},
+        {{script, "-o", output, "--runtime", "/dev/zero"}, "not a regular file"},
+        {{script, "-o", output, "--runtime", huge}, "more than the 64 MiB"},
+        {{script, "-o", output, "--runtime", runtime, "--icon", "/dev/zero"}, "not a regular"},
+        {{script, "-o", output, "--runtime", runtime, "--icon", huge}, "more than the 4 MiB"},
+        {{script, "-o", output, "--runtime", runtime, "--add", "x=/dev/zero"}, "not a regular"},
+        {{script, "-o", output, "--runtime", runtime, "--add", "x=" + huge}, "more than the 1 GiB"},
+        {{"--list", "/dev/zero"}, "not a regular file"},
+        {{"--list", huge}, "more than the 4 GiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        EXPECT_EQ(kExitFailed, Run(c.args));
+        EXPECT_NE(std::string::npos, err_.find(c.error)) << err_;
+        EXPECT_FALSE(fs::exists(output));
+    }
+    EXPECT_EQ(1, Run({"--check", "/dev/zero"}));
+    EXPECT_NE(std::string::npos, out_.find("/dev/zero:1:1: error: cannot read the file: it is not"))
+        << out_;
+    Write("fi.txt", Bytes{'F', 'i', 'l', 'e', 'I', 'n', 's', 't', 'a', 'l', 'l', ',', ' ',
+                          'h', 'u', 'g', 'e', '.', 'b', 'i', 'n', ',', ' ', 'x', '\n'});
+    EXPECT_EQ(kExitFailed, Run({dir_ + "/fi.txt", "-o", output, "--runtime", runtime}));
+    EXPECT_NE(std::string::npos, err_.find("more than the 1 GiB")) << err_;
+    EXPECT_EQ(1, Run({"--check", dir_ + "/fi.txt"}));
+    EXPECT_NE(std::string::npos, out_.find("more than the 1 GiB")) << out_;
+
+    EXPECT_EQ(kExitUsage, Run({script, "--runtime", runtime, "--icon", ""}));
+    EXPECT_NE(std::string::npos, err_.find("--icon needs a file name")) << err_;
+}
+
+TEST_F(ResourceCommandTest, RunAsTakesItsValuesInAnyCase) {
+    std::string problem;
+    for (const char* value : {"Admin", "HIGHEST", "Invoker", "admin"})
+        EXPECT_TRUE(ParseRunAs(value, problem)) << value;
+    EXPECT_FALSE(ParseRunAs("administrator", problem));
 }
 
 }  // namespace

@@ -6,24 +6,12 @@
 
 #include <algorithm>
 
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/script_check.h"
 #include "tools/parvelc/text_encoding.h"
 
 namespace parvelc {
 namespace {
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    char chunk[65536];
-    size_t got;
-    bytes.clear();
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    return !failed;
-}
 
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -66,8 +54,9 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
     size_t warnings = 0;
     for (const std::string& script : scripts) {
         std::string bytes;
-        if (!ReadFile(script, bytes)) {
-            out += script + ":1:1: error: cannot read the file\n";
+        std::string reason;
+        if (!ReadBoundedFile(script, kMaxScriptBytes, bytes, reason)) {
+            out += script + ":1:1: error: cannot read the file: " + reason + "\n";
             ++errors;
             continue;
         }

@@ -20,6 +20,7 @@
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/check_command.h"
 #include "tools/parvelc/entry_check.h"
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/program_resources.h"
@@ -65,6 +66,7 @@ const char kUsage[] =
     "                    FileDescription, LegalCopyright, OriginalFilename,\n"
     "                    InternalName, Comments\n"
     "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
+    "                    (in any case)\n"
     "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
     "  --check           only check the scripts: every problem as FILE:LINE:COL: error|warning:\n"
     "                    (exit 0 no error, 1 errors, 2 wrong command line)\n"
@@ -74,6 +76,8 @@ const char kUsage[] =
     "\n"
     "Every compile checks the script first: errors stop it, warnings are shown.\n"
     "FileInstall sources are found relative to the script's directory.\n"
+    "Every input must be a regular file: scripts up to 16 MiB, icons 4 MiB,\n"
+    "runtimes 64 MiB, --add and FileInstall sources 1 GiB.\n"
     "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n"
     "Every command, key name and error message: docs/reference.md.\n";
 
@@ -98,27 +102,6 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     if (IsSeparator(directory.back())) return directory + name;
     return directory + kSeparator + name;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    bytes.clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = strerror(errno);
-        return false;
-    }
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    bool failed = ferror(file) != 0;
-    int readError = errno;
-    fclose(file);
-    if (failed) {
-        reason = strerror(readError);
-        return false;
-    }
-    return true;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -167,7 +150,7 @@ struct Options {
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
     std::vector<uint8_t> file;
     std::string reason;
-    if (!ReadWholeFile(path, file, reason)) {
+    if (!ReadBoundedFile(path, kMaxProgramBytes, file, reason)) {
         err += "parvelc: error: cannot read " + path + ": " + reason + "\n";
         return kExitFailed;
     }
@@ -256,7 +239,7 @@ struct CompileJob {
 bool ReadScript(CompileJob& job, std::string& err) {
     const std::string& scriptPath = job.options.script;
     std::string reason;
-    if (!ReadWholeFile(scriptPath, job.scriptBytes, reason)) {
+    if (!ReadBoundedFile(scriptPath, kMaxScriptBytes, job.scriptBytes, reason)) {
         err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
         return false;
     }
@@ -274,7 +257,7 @@ bool ReadRuntime(CompileJob& job, const std::string& selfPath, std::string& out,
     const std::string& runtimePath = job.runtimePath;
     std::vector<uint8_t>& program = job.program;
     std::string reason;
-    if (!ReadWholeFile(runtimePath, program, reason)) {
+    if (!ReadBoundedFile(runtimePath, kMaxRuntimeBytes, program, reason)) {
         err += "parvelc: error: cannot read the runtime " + runtimePath + ": " + reason +
                ". Give another with --runtime FILE.\n";
         return false;
@@ -326,7 +309,7 @@ bool ApplyResources(CompileJob& job, std::string& err) {
     ResourceOptions resources = job.options.resources;
     std::string reason;
     if (!resources.iconPath.empty() &&
-        !ReadWholeFile(resources.iconPath, resources.iconFile, reason)) {
+        !ReadBoundedFile(resources.iconPath, kMaxIconBytes, resources.iconFile, reason)) {
         err += "parvelc: error: --icon: cannot read " + resources.iconPath + ": " + reason +
                ". No program written.\n";
         return false;
@@ -357,7 +340,7 @@ void CollectAdditions(CompileJob& job, std::string& err) {
             }
             entry.name = name.text;
         }
-        if (!ReadWholeFile(addition.second, entry.data, reason)) {
+        if (!ReadBoundedFile(addition.second, kMaxEntryBytes, entry.data, reason)) {
             err += "parvelc: error: --add " + addition.first + "=" + addition.second +
                    ": cannot read " + addition.second + ": " + reason + "\n";
             job.failed = true;
@@ -417,7 +400,7 @@ void CollectFileInstalls(CompileJob& job, std::string& err) {
         ArchiveEntry entry;
         entry.name = reference.name;
         std::string source = job.options.locateSource(scriptDirectory, spelled[i]);
-        if (!ReadWholeFile(source, entry.data, reason)) {
+        if (!ReadBoundedFile(source, kMaxEntryBytes, entry.data, reason)) {
             err += scriptPath + ":" + std::to_string(reference.line) + ": error: FileInstall " +
                    "source " + Quoted(spelled[i]) + ": cannot read " + source + ": " + reason +
                    ". Put the file there, or give it with --add " + Quoted(spelled[i] + "=PATH") +
@@ -590,6 +573,8 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
             options.additions.push_back({name, value.substr(equals + 1)});
         } else if (arg == "--icon") {
             options.resources.iconPath = args[++i];
+            if (options.resources.iconPath.empty())
+                return UsageError("--icon needs a file name, not \"\".", err);
         } else if (arg == "--version-info") {
             VersionSetting setting;
             std::string problem;

@@ -2,6 +2,7 @@
 // the copy of the runtime by rebuilding its resource section.
 #include "tools/parvelc/program_resources.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <set>
@@ -17,8 +18,10 @@ namespace {
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The level names of the manifest for the values of --run-as.
-const char* LevelFor(const std::string& runAs) {
+// The level names of the manifest for the values of --run-as, in any case.
+const char* LevelFor(std::string runAs) {
+    for (char& c : runAs)
+        c = char(tolower(static_cast<unsigned char>(c)));
     if (runAs == "invoker") return "asInvoker";
     if (runAs == "highest") return "highestAvailable";
     if (runAs == "admin") return "requireAdministrator";

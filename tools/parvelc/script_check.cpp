@@ -25,6 +25,7 @@
 #include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/script_scan.h"
 #include "tools/parvelc/text_encoding.h"
 
@@ -417,13 +418,11 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
                            "NAME=PATH");
                 } else if (options_.checkFileInstallSources && !value.empty()) {
                     std::string source = SourcePathFor(options_.scriptDirectory, value);
-                    FILE* file = fopen(source.c_str(), "rb");
-                    if (file == nullptr) {
+                    std::string reason;
+                    if (!CanReadBoundedFile(source, kMaxEntryBytes, reason)) {
                         Report(start, Severity::Error,
                                "the FileInstall source " + Quoted(value) +
-                                   " cannot be read: " + source + ": " + strerror(errno));
-                    } else {
-                        fclose(file);
+                                   " cannot be read: " + source + ": " + reason);
                     }
                 }
             }
