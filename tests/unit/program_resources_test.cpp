@@ -375,6 +375,13 @@ TEST(ProgramResources, VersionSettingsAreChecked) {
     };
     const std::string longValue = "Comments=" + std::string(kMaxVersionValue + 1, 'x');
     const std::string longestValue = "Comments=" + std::string(kMaxVersionValue, 'x');
+    // Characters, not UTF-16 units: 1,024 characters outside the BMP take 2,048 units.
+    std::string longestWide = "Comments=";
+    std::string longWide = "Comments=";
+    for (uint32_t i = 0; i < kMaxVersionValue; ++i)
+        longestWide += "\xF0\x9F\x98\x80";
+    for (uint32_t i = 0; i <= kMaxVersionValue; ++i)
+        longWide += "\xC3\xA9";
     const Case cases[] = {
         {"FileVersion=1", "FileVersion", nullptr},
         {"fileversion=1.2.3.65535", "FileVersion", nullptr},
@@ -389,7 +396,19 @@ TEST(ProgramResources, VersionSettingsAreChecked) {
         {"Author=me", nullptr, "unknown key \"Author\""},
         {"=x", nullptr, "not KEY=VALUE"},
         {"ProductName", nullptr, "not KEY=VALUE"},
-        {longValue.c_str(), nullptr, "longer than 1024"},
+        {longValue.c_str(), nullptr, "1025 characters, more than 1024"},
+        {longestWide.c_str(), "Comments", nullptr},
+        {longWide.c_str(), nullptr, "1025 characters, more than 1024"},
+        {"ProductName=Caf\xC3\xA9 \xE2\x82\xAC", "ProductName", nullptr},
+        {"ProductName=Caf\xE9", nullptr, "not valid UTF-8 (byte 4 of the value)"},
+        {"ProductName=\xC0\xAF", nullptr, "not valid UTF-8"},
+        {"ProductName=ab\xE2\x82", nullptr, "not valid UTF-8 (byte 3"},
+        {"ProductName=\xED\xA0\x80", nullptr, "encoded UTF-16 surrogate"},
+        {"ProductName=a\xED\xBF\xBF", nullptr, "encoded UTF-16 surrogate"},
+        {"Comments=one\ntwo", nullptr, "control character U+000A (byte 4"},
+        {"Comments=\ttab", nullptr, "control character U+0009"},
+        {"Comments=del\x7F", nullptr, "control character U+007F"},
+        {"Comments=\xC2\x85", nullptr, "control character U+0085"},
     };
     for (const Case& c : cases) {
         VersionSetting setting;
