@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "commands/process_commands.h"
 #include "host/host_window.h"
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
@@ -14,6 +15,8 @@
 #include "platform/own_windows.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
+#include "window/window_commands.h"
+#include "window/window_finder.h"
 
 namespace {
 
@@ -99,8 +102,8 @@ bool Tick() {
         case Exec::WinWait:
         case Exec::WinWaitActive:
         case Exec::WinWaitClose:
-        case Exec::WinWaitNotActive: in.WaitTick(in.ExecState); break;
-        case Exec::RunWait: in.RunWaitTick(); break;
+        case Exec::WinWaitNotActive: WaitTick(in, in.ExecState); break;
+        case Exec::RunWait: RunWaitTick(in); break;
         default: break;
     }
     return in.ExecState != Exec::Stopped;
@@ -110,11 +113,30 @@ void RunLine() {
     Interpreter& in = interpreter;
     int32_t pos = 0;
     LineFacts facts;
-    if (!scriptStore.GetLine(in.CurrentLine, in.LineText, &in.LineNumber, &facts)) {
+    // A failed condition sends the script into an Else line as the
+    // negated index of that line: the line then runs from its branch.
+    const bool entering = in.CurrentLine < 0;
+    const int32_t index = entering ? -in.CurrentLine : in.CurrentLine;
+    if (!scriptStore.GetLine(index, in.LineText, &in.LineNumber, &facts)) {
         in.ExecState = Exec::Stopped;  // the end of the script
         return;
     }
-    in.CurrentLine += 1;
+    in.CurrentLine = index + 1;
+    in.BlockSkip = facts.block.skip;
+    // A "}" or Else line is shown like any other and costs its line.
+    const bool braceLine = facts.block.kind >= BlockKind::Close;
+    if (braceLine && (!entering || !facts.block.branchIf)) {
+        debugNote.pending = true;
+        debugNote.hidden = in.DebugHidden;
+        platform::NoteLineRun(in.LineNumber, in.LineText);
+        if (entering) {
+            platform::NoteBranch(in.LineNumber, true);  // the Else block runs
+        } else if (facts.block.exit != 0) {
+            in.CurrentLine = facts.block.exit;  // the branch above ends: past the Else
+        }
+        return;
+    }
+    if (braceLine) pos = facts.block.branchAt;  // an Else's If-command decides
     if (facts.hasPercent && !ExpandVariables(in.LineText)) {
         in.ReportError(IDS_BAD_VARIABLES);
         return;
@@ -161,14 +183,15 @@ bool CheckAdlib() {
             return false;
         }
         int32_t pos = 0;
-        if (!in.TakeAdlibWindowArgs(in.LineText, pos)) {
+        if (!TakeAdlibWindowArgs(in, in.LineText, pos)) {
             in.ReportError(IDS_WRONG_PARAM_COUNT);
             return false;
         }
-        if (in.TargetWindowActive()) {
+        if (TargetWindowActive(in)) {
             if (!keySender.PauseUnlessEnded(in.WinDelay)) return true;
             in.ExecState = Exec::Running;
             in.InAdlib = true;
+            in.BlockSkip = 0;  // an adlib line opens no block
             platform::NoteLineRun(in.LineNumber, in.LineText);
             in.Dispatch(in.LineText, pos);
             return true;

@@ -57,6 +57,7 @@ void Interpreter::SetInitialValues() {
     FoundWindow = nullptr;
     WindowNotFound = 0;
     StoppedByError = false;
+    BlockSkip = 0;
     dispatchDepth_ = 0;
 }
 
@@ -158,13 +159,4 @@ void Interpreter::ReportError(int stringId) {
     platform::ShowMessageBox(main, boxText, "Parvel Error", kErrorBoxFlags);
     ExecState = Exec::Stopped;
     StoppedByError = true;
-}
-
-void ShowLoadError(int titleId, int messageId, platform::Window owner) {
-    char caption[256];
-    char text[256];
-    platform::LoadResourceString(titleId, caption, sizeof caption);
-    platform::LoadResourceString(messageId, text, sizeof text);
-    if (owner != nullptr) platform::ShowWindowAs(owner, platform::kShowShow);
-    platform::ShowMessageBox(owner, text, caption, kErrorBoxFlags);
 }

@@ -162,6 +162,61 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
         EXPECT_EQ(c.findings, Findings(c.script)) << "script: " << c.script;
 }
 
+TEST(ScriptCheck, KnowsBlocksAndFindsBracesThatDoNotPair) {
+    const std::string kRefused = ": the program refuses the script at its start with ";
+    const Case cases[] = {
+        // Blocks as they are meant: nothing to say.
+        {"IfWinExist, Untitled - Notepad, , {\n    WinActivate, Untitled - Notepad\n"
+         "} Else IfEqual, a, 1, {\n    Exit\n}\nElse {\n  Run, notepad.exe\n}\n"
+         "IfEqual, a, 1, IfEqual, b, 2, {\n}\n",
+         ""},
+        // A block whose first branch ends the script does not hide the lines after it.
+        {"Gosub, s\nExit\ns:\nIfEqual, a, 1, {\n  Exit\n}\nReturn\n", ""},
+        {"IfEqual, x, 1 {\nSend, x\n",
+         "s.aut:1:1: error: IfEqual needs 3 parameters (variable, value, command); missing: "
+         "command: " +
+             kCount +
+             "; missing comma? an If-command opens a block when its command, after the "
+             "condition's last comma, is \"{\"\n"},
+        {"Send, x\n  }\n",
+         "s.aut:2:3: error: \"}\" closes no block; an If-command opens one when "
+         "its command is \"{\" (IfEqual, x, 1, {)" +
+             kRefused + "\"This } closes no block.\"\n"},
+        {"IfEqual, a, 1, {\nSend, x\n", "s.aut:1:16: error: this block has no \"}\" to close it" +
+                                            kRefused + "\"This block has no } to close it.\"\n"},
+        {"IfEqual, a, 1, {\n} Else {\n}  else {\n}\n",
+         "s.aut:3:4: error: this Else follows no \"}\" of an If-command's block (an If-command has "
+         "one Else, right after the \"}\" of its block)" +
+             kRefused + "\"This Else follows no } of an If-command's block.\"\n"},
+        {"IfEqual, a, 1, {\n} Else Send, x\n}\n",
+         "s.aut:2:3: error: Else must be followed by \"{\" or by an If-command whose command is "
+         "\"{\"" +
+             kRefused + "\"Else must be followed by { or by an If-command whose command is {.\"\n"},
+        {"IfEqual, a, 1, {\n}\nElse If, a, 2, {\n}\n",
+         "s.aut:3:1: error: Else must be followed by \"{\" or by an If-command whose command is "
+         "\"{\" (an If-command by its name: } Else IfEqual, x, 2, {)" +
+             kRefused + "\"Else must be followed by { or by an If-command whose command is {.\"\n"},
+        {"IfEqual, a, 1, {\n} Exit\n", "s.aut:2:3: error: only Else may follow \"}\" on its line" +
+                                           kRefused + "\"Only Else may follow } on its line.\"\n"},
+        {"{\n",
+         "s.aut:1:1: error: a block opens only at the end of an If-command's line "
+         "(IfEqual, x, 1, {)" +
+             kRefused +
+             "\"A block opens only as the command { at the end of an If-command's "
+             "line.\"\n"},
+        {"[ADLIB]\nUntitled, , IfEqual, a, 1, {\n",
+         "s.aut:2:28: warning: an [ADLIB] line is one line and cannot open a block: when its "
+         "condition holds, the program stops here with \"Unknown command.\"; put the lines in a "
+         "subroutine and Gosub to it from the [ADLIB] line\n"},
+        // The branch of an Else is checked as a command of its own.
+        {"IfEqual, a, 1, {\n} Else IfMsgBox, Yess, {\n}\n",
+         "s.aut:2:18: warning: IfMsgBox \"Yess\" never holds: the answers are OK, CANCEL, ABORT, "
+         "RETRY, IGNORE, YES and NO\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.findings, Findings(c.script)) << "script: " << c.script;
+}
+
 // Labels are found through an index, so a script of many labels checks in
 // time linear in its length; the likely meaning of a missing label is
 // sought only among as many labels as a person writes.
@@ -236,8 +291,8 @@ TEST(ScriptCheck, ParameterTableAgreesWithTheCommandTable) {
             EXPECT_NE(parvelc::ParamKind::Command, syntax.params[i].kind) << syntax.displayName;
     }
     EXPECT_EQ("WinWait, title [, text [, seconds]]", parvelc::SyntaxLine(Cmd::WinWait));
-    EXPECT_EQ("Exit [, exit code]", parvelc::SyntaxLine(Cmd::EXIT));
-    EXPECT_EQ("MsgBox, type, title, text", parvelc::SyntaxLine(Cmd::MSGBOX));
+    EXPECT_EQ("Exit [, exit code]", parvelc::SyntaxLine(Cmd::Exit));
+    EXPECT_EQ("MsgBox, type, title, text", parvelc::SyntaxLine(Cmd::MsgBox));
 }
 
 class CheckCommandTest : public ::testing::Test {

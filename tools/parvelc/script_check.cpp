@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "lang/arg_splitter.h"
+#include "lang/block_map.h"
 #include "lang/command_table.h"
 #include "lang/key_names.h"
 #include "lang/registry_roots.h"
@@ -41,6 +42,14 @@ const char kUnknownCommand[] = "\"Unknown command.\"";
 const char kWrongCount[] = "\"The number of parameters is incorrect.\"";
 const char kBadVariables[] = "\"Unable to expand the variables in this line. (Badly formatted).\"";
 const char kNoLabel[] = "\"Unable to find requested label.\"";
+// The load errors of a script whose blocks do not pair.
+const char kBlockCloseUnpaired[] = "\"This } closes no block.\"";
+const char kBlockOpenUnpaired[] = "\"This block has no } to close it.\"";
+const char kElseWithoutIf[] = "\"This Else follows no } of an If-command's block.\"";
+const char kBadElse[] = "\"Else must be followed by { or by an If-command whose command is {.\"";
+const char kTextAfterBlockEnd[] = "\"Only Else may follow } on its line.\"";
+const char kBlockWithoutIf[] =
+    "\"A block opens only as the command { at the end of an If-command's line.\"";
 const char kUnderflow[] =
     "\"Stack underflow error (Return with no matching Gosub, or, EndRepeat with no matching "
     "Repeat).\"";
@@ -133,6 +142,7 @@ struct Flow {
 struct LineInfo {
     Flow flow;
     bool isLabel = false;
+    BlockLine block = BlockLine();  // the main line's place in the block map
 };
 
 class Checker {
@@ -153,6 +163,7 @@ class Checker {
     void CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end);
     void CheckKeys(const std::string& value, int32_t start);
     void CheckLabels();
+    void CheckBlocks();
     void CheckFlow();
 
     int32_t FirstNonBlank(int32_t pos) const {
@@ -199,6 +210,7 @@ class Checker {
     std::string marked_;
     std::vector<int> origin_;
     bool unknownJumps_ = false;      // some Goto or Gosub names a label through a variable
+    bool opensBlock_ = false;        // the line being checked is a main line that opens a block
     std::vector<int> gosubTargets_;  // main-list indexes, from 1
     std::vector<int> adlibTargets_;
 };
@@ -369,7 +381,7 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
     switch (param.kind) {
         case ParamKind::Number: {
             // WinMove keeps the current width or height for "default".
-            bool keepsSize = id == Cmd::WINMOVE && EqualsNoCase(value.c_str(), "default") &&
+            bool keepsSize = id == Cmd::WinMove && EqualsNoCase(value.c_str(), "default") &&
                              param.name != SyntaxOf(id).params[2].name &&
                              param.name != SyntaxOf(id).params[3].name;
             if (known && !value.empty() && !keepsSize) CheckNumber(id, param, value, start);
@@ -463,6 +475,7 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
         return flow;
     }
     const int32_t id = FindCommand(word.c_str());
+    if (id < 0 && word == "{" && depth > 0 && opensBlock_) return flow;  // the block's start
     if (id < 0) {
         if (!word.empty() && word.back() == ':') return flow;  // a label line
         std::string message = "unknown command " + Quoted(word);
@@ -506,10 +519,15 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
             std::string names;
             for (int i = 0; i < minimum; ++i)
                 names += std::string(names.empty() ? "" : ", ") + syntax.params[i].name;
+            std::string hint;
+            if (IsIfCommand(id) && !marked_.empty() && marked_.back() == '{')
+                hint =
+                    "; missing comma? an If-command opens a block when its command, after "
+                    "the condition's last comma, is \"{\"";
             Fault(wordStart, depth,
                   command + " needs " + std::to_string(minimum) + " parameters (" + names +
                       "); missing: " + missing,
-                  kWrongCount);
+                  kWrongCount, hint);
             flow.kind = depth > 0 ? Flow::Next : Flow::Stop;
             return flow;
         }
@@ -556,13 +574,13 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
     }
     if (flow.kind == Flow::Stop) return flow;
     switch (id) {
-        case Cmd::GOTO: flow.kind = Flow::Goto; break;
-        case Cmd::GOSUB: flow.kind = Flow::Gosub; break;
-        case Cmd::RETURN: flow.kind = Flow::Return; break;
-        case Cmd::REPEAT: flow.kind = Flow::Repeat; break;
-        case Cmd::ENDREPEAT: flow.kind = Flow::EndRepeat; break;
-        case Cmd::EXIT:
-        case Cmd::SHUTDOWN: flow.kind = Flow::Stop; break;
+        case Cmd::Goto: flow.kind = Flow::Goto; break;
+        case Cmd::Gosub: flow.kind = Flow::Gosub; break;
+        case Cmd::Return: flow.kind = Flow::Return; break;
+        case Cmd::Repeat: flow.kind = Flow::Repeat; break;
+        case Cmd::EndRepeat: flow.kind = Flow::EndRepeat; break;
+        case Cmd::Exit:
+        case Cmd::Shutdown: flow.kind = Flow::Stop; break;
         default: break;
     }
     return flow;
@@ -590,6 +608,30 @@ void Checker::CheckLine(size_t index) {
                        kWrongCount);
             return;
         }
+        int32_t written = 0;
+        std::string skipped;
+        Take(',', line_->text, skipped, written);
+        Take(',', line_->text, skipped, written);
+        if (CommandOpensBlock(line_->text.c_str(), written)) {
+            Report(*line_, line_->column + int(line_->text.size()) - 1, Severity::Warning,
+                   "an [ADLIB] line is one line and cannot open a block: when its condition "
+                   "holds, the program stops here with " +
+                       std::string(kUnknownCommand) +
+                       "; put the lines in a subroutine and Gosub to it from the [ADLIB] line");
+        }
+        // Said once: the "{" is not reported again as an unknown command.
+        opensBlock_ = CommandOpensBlock(line_->text.c_str(), written);
+    }
+    if (!line_->adlib && line_->text == "{") return;  // a block start of its own: CheckBlocks
+    const BlockLine& block = info_[index].block;
+    if (!line_->adlib) opensBlock_ = block.kind == BlockKind::Open || block.branchIf;
+    if (!line_->adlib && block.kind != BlockKind::Plain && block.kind != BlockKind::Open) {
+        // A "}" or Else line: only an Else's If-command is a command to check.
+        if (block.branchIf) {
+            info_[index].flow = CheckCommand(int32_t(block.branchAt), 0);
+            info_[index].flow.conditional = true;
+        }
+        return;
     }
     info_[index].flow = CheckCommand(pos, 0);
     if (line_->adlib) {
@@ -597,6 +639,79 @@ void Checker::CheckLine(size_t index) {
         if ((flow.kind == Flow::Goto || flow.kind == Flow::Gosub) && flow.target > 0)
             adlibTargets_.push_back(flow.target);
         info_[index].flow = Flow();
+    }
+}
+
+// Reads the main lines into the block map and pairs them as the loader
+// does; each problem is an error, since the program refuses the script.
+void Checker::CheckBlocks() {
+    std::vector<BlockLine> blocks(main_.size());
+    std::vector<BlockProblem> problems;
+    for (size_t at = 0; at < main_.size(); ++at) {
+        int32_t offset = 0;
+        BlockError error =
+            ReadBlockLine(result_.lines[main_[at]].text.c_str(), blocks[at], &offset);
+        if (error != BlockError::None) problems.push_back({error, int32_t(at + 1), offset});
+    }
+    const int32_t count = int32_t(blocks.size());
+    std::vector<BlockProblem> pairing(size_t(count) + 1);
+    int32_t found = PairBlocks(blocks.data(), count, pairing.data(), int32_t(pairing.size()));
+    problems.insert(problems.end(), pairing.begin(), pairing.begin() + found);
+    for (size_t at = 0; at < main_.size(); ++at) {
+        // Unpaired, the targets mean nothing: the lines keep their kinds only.
+        if (!problems.empty()) blocks[at].skip = blocks[at].exit = 0;
+        info_[main_[at]].block = blocks[at];
+    }
+
+    for (const BlockProblem& problem : problems) {
+        const StoredLine& line = result_.lines[main_[size_t(problem.index) - 1]];
+        int32_t offset = problem.offset;
+        std::string what;
+        const char* box = kBlockCloseUnpaired;
+        switch (problem.error) {
+            case BlockError::UnpairedClose:
+                what =
+                    "\"}\" closes no block; an If-command opens one when its command is "
+                    "\"{\" (IfEqual, x, 1, {)";
+                break;
+            case BlockError::UnpairedOpen:
+                offset = int32_t(line.text.size()) - 1;
+                what = "this block has no \"}\" to close it";
+                box = kBlockOpenUnpaired;
+                break;
+            case BlockError::ElseWithoutIf:
+                if (line.text[0] == '}') offset = int32_t(line.text.find_first_not_of(" \t", 1));
+                what =
+                    "this Else follows no \"}\" of an If-command's block (an If-command has "
+                    "one Else, right after the \"}\" of its block)";
+                box = kElseWithoutIf;
+                break;
+            case BlockError::BadElse: {
+                what =
+                    "Else must be followed by \"{\" or by an If-command whose command is "
+                    "\"{\"";
+                // "} Else If, ..." or "Else if x = 1 {": the If-command is named in full.
+                size_t word = line.text.find_first_not_of(" \t", size_t(offset) + 4);
+                if (word != std::string::npos && line.text.size() >= word + 3 &&
+                    Lower(line.text[word]) == 'i' && Lower(line.text[word + 1]) == 'f' &&
+                    (line.text[word + 2] == ' ' || line.text[word + 2] == ',')) {
+                    what += " (an If-command by its name: } Else IfEqual, x, 2, {)";
+                }
+                box = kBadElse;
+                break;
+            }
+            case BlockError::TextAfterClose:
+                what = "only Else may follow \"}\" on its line";
+                box = kTextAfterBlockEnd;
+                break;
+            case BlockError::LoneOpen:
+                what = "a block opens only at the end of an If-command's line (IfEqual, x, 1, {)";
+                box = kBlockWithoutIf;
+                break;
+            case BlockError::None: continue;
+        }
+        Report(line, line.column + offset, Severity::Error,
+               what + ": the program refuses the script at its start with " + box);
     }
 }
 
@@ -638,6 +753,10 @@ bool Walk(const std::vector<LineInfo>& info, const std::vector<size_t>& main, in
             continue;
         if (!visit(at, open)) continue;
         const Flow& flow = info[main[at - 1]].flow;
+        const BlockLine& block = info[main[at - 1]].block;
+        // A failed condition skips its block; an ended branch skips the Else.
+        if (block.skip != 0) todo.push_back({block.skip < 0 ? -block.skip : block.skip, open});
+        if (block.exit != 0) todo.push_back({block.exit, open});
         if (flow.conditional) todo.push_back({at + 1, open});
         switch (flow.kind) {
             case Flow::Next:
@@ -743,6 +862,7 @@ void Checker::Run(const std::string& text) {
         (result_.lines[i].adlib ? adlib_ : main_).push_back(i);
     IndexLabels();
     CheckLabels();
+    CheckBlocks();
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);
     CheckFlow();
