@@ -109,10 +109,10 @@ Bytes ProgramPaddedBy(size_t padding, const std::string& image, bool compressed 
     for (std::string filler;; filler += 'f') {
         ArchiveLayout layout;
         layout.image = image;
-        Bytes file = BuildArchive({compressed ? fixtures::Compressed("a", "content content")
-                                              : Stored("a", "content"),
-                                   Stored("filler", filler)},
-                                  layout);
+        Bytes file = BuildArchive(
+            {compressed ? fixtures::Compressed("a", "content content") : Stored("a", "content"),
+             Stored("filler", filler)},
+            layout);
         if ((8 - file.size() % 8) % 8 == padding) return file;
     }
 }
@@ -198,7 +198,7 @@ TEST(ArchiveReader, TwoArchivesThatAPaddingCouldEndAreRefused) {
     const uint32_t storedSize = uint32_t(outer.size() - 3 - dataAt);
     for (size_t i = 0; i < 2; ++i)
         pe_fixtures::Put32(outer, dataAt - 8 + 4 * i, storedSize ^ archive::kSizeMask);
-    outer.push_back(0);  // padding, and the outer trailer's last byte
+    outer.push_back(0);               // padding, and the outer trailer's last byte
     ASSERT_NE(0u, outer.size() % 8);  // the inner archive's padding is at most 7 bytes
     Bytes signedFile = outer;
     pe_fixtures::AppendCertificateTable(signedFile);

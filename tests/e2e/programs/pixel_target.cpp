@@ -44,10 +44,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     target.hbrBackground = HBRUSH(COLOR_WINDOWTEXT + 1);
     target.lpszClassName = "PixelTarget";
     RegisterClassA(&target);
-    HWND window = CreateWindowA("PixelTargetFrame", "Pixel Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                121, 93, 240, 160, nullptr, nullptr, instance, nullptr);
-    CreateWindowA("PixelTarget", "", WS_CHILD | WS_VISIBLE, 37, 41, 1, 1, window, nullptr,
-                  instance, nullptr);
+    HWND window =
+        CreateWindowA("PixelTargetFrame", "Pixel Target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 121, 93,
+                      240, 160, nullptr, nullptr, instance, nullptr);
+    CreateWindowA("PixelTarget", "", WS_CHILD | WS_VISIBLE, 37, 41, 1, 1, window, nullptr, instance,
+                  nullptr);
     SetForegroundWindow(window);
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
