@@ -10,7 +10,7 @@ packages=(cmake g++ make python3 git
           clang libclang-rt-14-dev
           libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
           osslsigncode openssl python3-pefile dpkg-dev file zip unzip
-          neovim tmux)
+          neovim tmux xterm)
 
 missing=()
 for p in "${packages[@]}"; do

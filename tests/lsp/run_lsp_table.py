@@ -2,7 +2,7 @@
 """Runs the language server's request table (requests.json) against a real
 server process, over its standard input and output.
 
-Usage: run_lsp_table.py TABLE SERVER-COMMAND...
+Usage: run_lsp_table.py [--first] TABLE SERVER-COMMAND...
   e.g. run_lsp_table.py tests/lsp/requests.json build/native/tools/parvelc --lsp
        run_lsp_table.py tests/lsp/requests.json build/win32/wine-run.sh parvelc.exe --lsp
 
@@ -11,7 +11,8 @@ shutdown and exit; every message the server sends back is read from its
 output and compared, in order, with the case's replies (the shutdown's reply
 last). The process must end with exit code 0 within the time limit. One more
 run sends frames that cannot be read and checks the errors and that the
-server still answers afterwards.
+server still answers afterwards. With --first only the table's first case
+runs (a quick look that a packaged server serves at all).
 """
 import json
 import subprocess
@@ -117,9 +118,15 @@ def run_server(command, data):
 
 
 def main():
-    table_path, command = sys.argv[1], sys.argv[2:]
+    args = sys.argv[1:]
+    first_only = args[0] == "--first"
+    if first_only:
+        args = args[1:]
+    table_path, command = args[0], args[1:]
     with open(table_path, encoding="utf-8") as f:
         table = json.load(f)
+    if first_only:
+        table["cases"] = table["cases"][:1]
     failed = 0
     for case in table["cases"]:
         messages, replies = expand(case)
@@ -141,6 +148,8 @@ def main():
                 print("   " + problem)
         else:
             print("ok   %s" % case["name"])
+    if first_only:
+        return 1 if failed else 0
 
     # Frames that cannot be read, then a request that must still be answered.
     data = (b"Content-Length: x\r\n\r\n" + b"Content-Type: text\r\n\r\n" +

@@ -3,6 +3,7 @@
 // Command names, parameters and value sets come from the language's own
 // tables; the texts from the reference (reference_text.h).
 #include <algorithm>
+#include <set>
 
 #include "lang/command_table.h"
 #include "lang/key_names.h"
@@ -345,13 +346,16 @@ Json LanguageServer::Completion(const OpenScript& script, const Position& at) co
                 }
             }
             break;
-        case ParamKind::Label:
+        case ParamKind::Label: {
+            std::set<std::string> offered;  // a name defined again is offered once
             for (const LabelSite& label : script.facts.labels) {
+                if (!offered.insert(label.folded).second) continue;
                 const std::string& text = script.lines[size_t(label.line)];
                 AddItem(items, text.substr(label.name.start, label.name.end - label.name.start),
                         kItemReference, "label, line " + std::to_string(label.line + 1));
             }
             break;
+        }
         case ParamKind::Variable:
             for (const std::string& variable : script.facts.variables)
                 AddItem(items, variable, kItemVariable, "variable");

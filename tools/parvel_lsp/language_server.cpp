@@ -195,7 +195,9 @@ std::vector<Json> LanguageServer::HandleMessage(const Json& message) {
         return out;
     }
     const std::string method = message["method"].get<std::string>();
-    const Json params = message.contains("params") ? message["params"] : Json::object();
+    // Taken by reference: a message may nest deeper than a copy should recurse.
+    static const Json kNoParams = Json::object();
+    const Json& params = message.contains("params") ? message["params"] : kNoParams;
     try {
         if (!hasId) {
             Notification(method, params, out);
