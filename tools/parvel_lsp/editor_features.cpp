@@ -53,8 +53,9 @@ const char* KindWords(ParamKind kind) {
         case ParamKind::RootKey: return "a registry root key";
         case ParamKind::OnOff: return "On or Off";
         case ParamKind::Flag: return "1 for on";
+        // A kind added later reads as text until it has words here.
+        default: return "text";
     }
-    return "text";
 }
 
 const char* CommandHelp(int32_t id) {
