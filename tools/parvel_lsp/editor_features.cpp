@@ -381,9 +381,13 @@ Json LanguageServer::Completion(const OpenScript& script, const Position& at) co
             AddItem(items, "0", kItemValue, "off");
             break;
         default:
-            if (id == Cmd::SETTITLEMATCHMODE) {
+            // Found by name: the names are the language's, the ids the table's.
+            static const int32_t kMatchMode = FindCommand("SetTitleMatchMode");
+            static const int32_t kRegRead = FindCommand("RegRead");
+            static const int32_t kRegWrite = FindCommand("RegWrite");
+            if (id == kMatchMode) {
                 AddEntries(items, kMatchModeValues, kMatchModeValuesCount, kItemValue);
-            } else if ((id == Cmd::REGREAD || id == Cmd::REGWRITE) &&
+            } else if ((id == kRegRead || id == kRegWrite) &&
                        std::string(param.name) == "type") {
                 AddEntries(items, kRegistryTypeValues, kRegistryTypeValuesCount, kItemValue);
             } else if (std::string(param.name).find('|') != std::string::npos) {
