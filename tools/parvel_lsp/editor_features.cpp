@@ -10,6 +10,7 @@
 #include "lang/reply_words.h"
 #include "lang/text.h"
 #include "tools/parvel_lsp/language_server.h"
+#include "tools/parvel_lsp/param_traits.h"
 #include "tools/parvel_lsp/reference_text.h"
 #include "tools/parvelc/command_syntax.h"
 
@@ -37,8 +38,9 @@ Json RangeJson(int line, const std::string& text, Span span) {
 
 Json Markdown(const std::string& text) { return {{"kind", "markdown"}, {"value", text}}; }
 
-const char* KindWords(ParamKind kind) {
-    switch (kind) {
+const char* KindWords(const parvelc::ParamSyntax& param) {
+    if (NamesVariable(param)) return "the bare name of a variable";
+    switch (param.kind) {
         case ParamKind::Text: return "text";
         case ParamKind::Number: return "a number";
         case ParamKind::Variable: return "the bare name of a variable";
@@ -71,7 +73,7 @@ std::string CommandMarkdown(int32_t id) {
     std::string text = "```\n" + parvelc::SyntaxLine(id) + "\n```\n";
     for (int i = 0; i < syntax.count; ++i) {
         text += std::string(i == 0 ? "\n" : "") + "- **" + syntax.params[i].name +
-                "**: " + KindWords(syntax.params[i].kind) + "\n";
+                "**: " + KindWords(syntax.params[i]) + "\n";
     }
     return text + "\n" + CommandHelp(id);
 }
@@ -251,7 +253,7 @@ Json LanguageServer::Hover(const OpenScript& script, const Position& at) const {
         return {{"contents", Markdown(KeyMarkdown(*key))},
                 {"range", RangeJson(at.line, line, name)}};
     }
-    if (param.kind == ParamKind::Variable) {
+    if (NamesVariable(param)) {
         const ReferenceEntry* variable = BuiltInVariable(text);
         if (variable != nullptr) {
             return {{"contents", Markdown(std::string("`") + variable->name +
@@ -268,7 +270,7 @@ Json LanguageServer::Hover(const OpenScript& script, const Position& at) const {
     }
     // Elsewhere in the parameters: the command's help, this parameter named.
     std::string help = std::string("**") + param.name + "** of " +
-                       SyntaxOf(command.id).displayName + ": " + KindWords(param.kind) + "\n\n" +
+                       SyntaxOf(command.id).displayName + ": " + KindWords(param) + "\n\n" +
                        CommandMarkdown(command.id);
     return {{"contents", Markdown(help)}, {"range", RangeJson(at.line, line, value)}};
 }
@@ -298,7 +300,7 @@ Json LanguageServer::SignatureHelp(const OpenScript& script, const Position& at)
         size_t begin = found + 2;
         from = begin + name.size();
         parameters.push_back(
-            {{"label", {begin, from}}, {"documentation", KindWords(syntax.params[i].kind)}});
+            {{"label", {begin, from}}, {"documentation", KindWords(syntax.params[i])}});
     }
     Json signature = {{"label", label},
                       {"documentation", Markdown(CommandHelp(command.id))},
@@ -336,6 +338,37 @@ Json LanguageServer::Completion(const OpenScript& script, const Position& at) co
     if (spot.command == nullptr || spot.command->id < 0 || spot.place.param < 0) return result();
     const int32_t id = spot.command->id;
     const parvelc::ParamSyntax& param = SyntaxOf(id).params[spot.place.param];
+    auto addWords = [&](const std::string& words) {
+        // A choice of words, as the table lists them: "hide|min|max".
+        size_t from = 0;
+        while (from <= words.size()) {
+            size_t bar = std::min(words.find('|', from), words.size());
+            AddItem(items, words.substr(from, bar - from), kItemValue, param.name);
+            from = bar + 1;
+        }
+    };
+    if (NamesVariable(param)) {
+        for (const std::string& variable : script.facts.variables)
+            AddItem(items, variable, kItemVariable, "variable");
+        AddEntries(items, kVariableHelp, kVariableHelpCount, kItemVariable);
+        return result();
+    }
+    // Found by name: the names are the language's, the ids the table's.
+    static const int32_t kMatchMode = FindCommand("SetTitleMatchMode");
+    static const int32_t kRegRead = FindCommand("RegRead");
+    static const int32_t kRegWrite = FindCommand("RegWrite");
+    if (id == kMatchMode) {
+        AddEntries(items, kMatchModeValues, kMatchModeValuesCount, kItemValue);
+        return result();
+    }
+    if ((id == kRegRead || id == kRegWrite) && std::string(param.name) == "type") {
+        AddEntries(items, kRegistryTypeValues, kRegistryTypeValuesCount, kItemValue);
+        return result();
+    }
+    if (WordsOf(param) != nullptr) {
+        addWords(WordsOf(param));
+        return result();
+    }
     switch (param.kind) {
         case ParamKind::Keys:
             if (KeyGroupAt(line, spot.command->params[size_t(spot.place.param)], spot.offset,
@@ -357,11 +390,6 @@ Json LanguageServer::Completion(const OpenScript& script, const Position& at) co
             }
             break;
         }
-        case ParamKind::Variable:
-            for (const std::string& variable : script.facts.variables)
-                AddItem(items, variable, kItemVariable, "variable");
-            AddEntries(items, kVariableHelp, kVariableHelpCount, kItemVariable);
-            break;
         case ParamKind::MsgBoxType:
             AddEntries(items, kBoxTypeValues, kBoxTypeValuesCount, kItemValue);
             break;
@@ -381,25 +409,7 @@ Json LanguageServer::Completion(const OpenScript& script, const Position& at) co
             AddItem(items, "0", kItemValue, "off");
             break;
         default:
-            // Found by name: the names are the language's, the ids the table's.
-            static const int32_t kMatchMode = FindCommand("SetTitleMatchMode");
-            static const int32_t kRegRead = FindCommand("RegRead");
-            static const int32_t kRegWrite = FindCommand("RegWrite");
-            if (id == kMatchMode) {
-                AddEntries(items, kMatchModeValues, kMatchModeValuesCount, kItemValue);
-            } else if ((id == kRegRead || id == kRegWrite) &&
-                       std::string(param.name) == "type") {
-                AddEntries(items, kRegistryTypeValues, kRegistryTypeValuesCount, kItemValue);
-            } else if (std::string(param.name).find('|') != std::string::npos) {
-                // A choice of words, as the parameter's name lists them.
-                std::string words = param.name;
-                size_t from = 0;
-                while (from <= words.size()) {
-                    size_t bar = std::min(words.find('|', from), words.size());
-                    AddItem(items, words.substr(from, bar - from), kItemValue, param.name);
-                    from = bar + 1;
-                }
-            }
+            if (std::string(param.name).find('|') != std::string::npos) addWords(param.name);
             break;
     }
     return result();

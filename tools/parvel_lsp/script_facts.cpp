@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "lang/command_table.h"
+#include "tools/parvel_lsp/param_traits.h"
 #include "tools/parvelc/command_syntax.h"
 
 namespace parvel_lsp {
@@ -164,7 +165,7 @@ ScriptFacts FactsOf(const std::vector<std::string>& lines) {
                 if (kind == parvelc::ParamKind::Label && !text.empty() &&
                     text.find('%') == std::string::npos) {
                     facts.jumps.push_back(LabelSite{int(n), value, Folded(text)});
-                } else if (kind == parvelc::ParamKind::Variable) {
+                } else if (NamesVariable(syntax.params[k])) {
                     addVariable(text);
                 }
             }
