@@ -76,13 +76,24 @@ int HexValue(char c) {
 std::string Quoted(char c) { return std::string("\"") + c + "\""; }
 
 // The quick fix a diagnostic's own words give, where one edit makes it:
-// the name it suggests ("did you mean ...?"), the backslash it asks for
+// the line it writes out ("missing comma? write ..."), the name it
+// suggests ("did you mean ...?"), the backslash it asks for
 // ("write \\ ..." before a backslash, a comma or a percent sign), or a
 // character in braces ("{!}", "{{}") in place of the one it points at.
 bool FixFor(const parvelc::Diagnostic& d, const std::string& line, const LineShape& shape,
-            size_t start, QuickFix& fix) {
+            size_t start, size_t end, QuickFix& fix) {
     const std::string& message = d.message;
     const char here = start < line.size() ? line[start] : '\0';
+    // "missing comma? write "Sleep, 100"": the line's start, rewritten.
+    size_t write = message.find("missing comma? write \"");
+    if (write != std::string::npos && d.endColumn > d.column && message.back() == '"') {
+        write += 22;
+        fix.title = "Insert the missing comma";
+        fix.newText = message.substr(write, message.size() - 1 - write);
+        fix.range.start.character = Utf16Length(line, 0, start);
+        fix.range.end.character = Utf16Length(line, 0, end);
+        return true;
+    }
     size_t mean = message.find("did you mean ");
     if (mean != std::string::npos) {
         std::string suggestion = message.substr(mean + 13);
@@ -369,7 +380,7 @@ void LanguageServer::Analyse(const std::string& uri, OpenScript& script, std::ve
         };
         QuickFix fix;
         if (line < int(script.facts.lines.size()) &&
-            FixFor(d, text, script.facts.lines[size_t(line)], start, fix)) {
+            FixFor(d, text, script.facts.lines[size_t(line)], start, end, fix)) {
             fix.range.start.line = fix.range.end.line = line;
             fix.diagnostic = diagnostic;
             script.fixes.push_back(fix);
