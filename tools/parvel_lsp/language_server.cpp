@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "parvel_version.h"
+#include "tools/parvel_lsp/code_page_text.h"
 #include "tools/parvelc/script_check.h"
 
 namespace parvel_lsp {
@@ -355,7 +356,9 @@ void LanguageServer::Analyse(const std::string& uri, OpenScript& script, std::ve
     static const int kSeverities[] = {3, 2, 1};  // note, warning, error
     Json diagnostics = Json::array();
     script.fixes.clear();
-    for (const parvelc::Diagnostic& d : result.diagnostics) {
+    for (parvelc::Diagnostic& d : result.diagnostics) {
+        // The messages quote the stored text; a converted one is 1252.
+        if (result.converted) d.message = Utf8FromWindows1252(d.message);
         const int line = std::max(0, d.line - 1);
         const std::string text = line < document.LineCount() ? script.lines[size_t(line)] : "";
         const size_t start = ByteOffsetOfCharacters(text, std::max(0, d.column - 1));
