@@ -23,6 +23,8 @@ constexpr int kInternalError = -32603;
 constexpr int kServerNotInitialized = -32002;
 
 // A request whose parameters are wrong: answered with kInvalidParams.
+const Json kNull = nullptr;
+
 struct BadParams : std::exception {
     explicit BadParams(std::string why) : message(std::move(why)) {}
     const char* what() const noexcept override { return message.c_str(); }
@@ -190,12 +192,14 @@ std::vector<Json> LanguageServer::HandleMessage(const Json& message) {
         return out;
     }
     const bool hasId = message.contains("id");
-    Json id = hasId ? message["id"] : Json(nullptr);
-    if (hasId && !id.is_string() && !id.is_number_integer() && !id.is_null()) {
+    // Looked at before it is copied: an id may nest arbitrarily deep.
+    const Json& idField = hasId ? message["id"] : kNull;
+    if (!idField.is_string() && !idField.is_number_integer() && !idField.is_null()) {
         out.push_back(
             ErrorReply(nullptr, kInvalidRequest, "the id is neither a number nor a string"));
         return out;
     }
+    const Json id = idField;
     if (!message.contains("method")) {
         // A reply to a request of ours: the server sends none that need one.
         if (!hasId)
@@ -220,11 +224,11 @@ std::vector<Json> LanguageServer::HandleMessage(const Json& message) {
         } else if (!initialized_ && method != "initialize") {
             out.push_back(ErrorReply(id, kServerNotInitialized, "initialize comes first"));
         } else {
-            Json result = Request(method, params);
-            if (result.is_object() && result.contains("__method_not_found"))
-                out.push_back(ErrorReply(id, kMethodNotFound, "no method " + method));
-            else
+            Json result;
+            if (Request(method, params, result))
                 out.insert(out.begin(), Reply(id, std::move(result)));
+            else
+                out.push_back(ErrorReply(id, kMethodNotFound, "no method " + method));
         }
     } catch (const BadParams& bad) {
         if (hasId) out.push_back(ErrorReply(id, kInvalidParams, bad.message));
@@ -245,7 +249,7 @@ OpenScript& LanguageServer::ScriptOf(const Json& params) {
     return found->second;
 }
 
-Json LanguageServer::Request(const std::string& method, const Json& params) {
+bool LanguageServer::Request(const std::string& method, const Json& params, Json& result) {
     if (method == "initialize") {
         initialized_ = true;
         Json capabilities = {
@@ -261,45 +265,55 @@ Json LanguageServer::Request(const std::string& method, const Json& params) {
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"positionEncoding", "utf-16"},
         };
-        return Json{{"capabilities", capabilities},
-                    {"serverInfo", {{"name", "parvelc"}, {"version", PARVEL_VERSION}}}};
+        result = Json{{"capabilities", capabilities},
+                      {"serverInfo", {{"name", "parvelc"}, {"version", PARVEL_VERSION}}}};
+        return true;
     }
     if (method == "shutdown") {
         shutdown_ = true;
-        return nullptr;
+        result = nullptr;
+        return true;
     }
-    if (method == "textDocument/hover")
-        return Hover(ScriptOf(params), PositionField(params, "position"));
-    if (method == "textDocument/signatureHelp")
-        return SignatureHelp(ScriptOf(params), PositionField(params, "position"));
-    if (method == "textDocument/completion")
-        return Completion(ScriptOf(params), PositionField(params, "position"));
-    std::string uri = params.is_object() && params.contains("textDocument") &&
-                              params["textDocument"].is_object() &&
-                              params["textDocument"].contains("uri") &&
-                              params["textDocument"]["uri"].is_string()
-                          ? params["textDocument"]["uri"].get<std::string>()
-                          : std::string();
-    if (method == "textDocument/definition")
-        return Definition(uri, ScriptOf(params), PositionField(params, "position"));
-    if (method == "textDocument/references") {
+    if (method == "textDocument/documentSymbol") {
+        result = DocumentSymbols(ScriptOf(params));
+        return true;
+    }
+    const bool atPosition =
+        method == "textDocument/hover" || method == "textDocument/signatureHelp" ||
+        method == "textDocument/completion" || method == "textDocument/definition" ||
+        method == "textDocument/references" || method == "textDocument/prepareRename" ||
+        method == "textDocument/rename";
+    if (method == "textDocument/codeAction") {
+        const OpenScript& script = ScriptOf(params);
+        result = CodeActions(StringField(Field(params, "textDocument"), "uri"), script,
+                             RangeField(params, "range"));
+        return true;
+    }
+    if (!atPosition) return false;
+    const OpenScript& script = ScriptOf(params);
+    const std::string uri = StringField(Field(params, "textDocument"), "uri");
+    const Position at = PositionField(params, "position");
+    if (method == "textDocument/hover") {
+        result = Hover(script, at);
+    } else if (method == "textDocument/signatureHelp") {
+        result = SignatureHelp(script, at);
+    } else if (method == "textDocument/completion") {
+        result = Completion(script, at);
+    } else if (method == "textDocument/definition") {
+        result = Definition(uri, script, at);
+    } else if (method == "textDocument/references") {
         bool withDeclaration = true;
-        if (params.contains("context") && params["context"].is_object() &&
-            params["context"].contains("includeDeclaration") &&
-            params["context"]["includeDeclaration"].is_boolean())
-            withDeclaration = params["context"]["includeDeclaration"].get<bool>();
-        return References(uri, ScriptOf(params), PositionField(params, "position"),
-                          withDeclaration);
+        const Json* context = params.contains("context") ? &params["context"] : nullptr;
+        if (context != nullptr && context->is_object() && context->contains("includeDeclaration") &&
+            (*context)["includeDeclaration"].is_boolean())
+            withDeclaration = (*context)["includeDeclaration"].get<bool>();
+        result = References(uri, script, at, withDeclaration);
+    } else if (method == "textDocument/prepareRename") {
+        result = PrepareRename(script, at);
+    } else {
+        result = Rename(uri, script, at, StringField(params, "newName"));
     }
-    if (method == "textDocument/prepareRename")
-        return PrepareRename(ScriptOf(params), PositionField(params, "position"));
-    if (method == "textDocument/rename")
-        return Rename(uri, ScriptOf(params), PositionField(params, "position"),
-                      StringField(params, "newName"));
-    if (method == "textDocument/documentSymbol") return DocumentSymbols(ScriptOf(params));
-    if (method == "textDocument/codeAction")
-        return CodeActions(uri, ScriptOf(params), RangeField(params, "range"));
-    return Json{{"__method_not_found", true}};
+    return true;
 }
 
 void LanguageServer::Notification(const std::string& method, const Json& params,

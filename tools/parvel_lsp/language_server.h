@@ -49,7 +49,8 @@ class LanguageServer {
     const OpenScript* Script(const std::string& uri) const;
 
   private:
-    Json Request(const std::string& method, const Json& params);
+    // The result of a request; false for a method the server does not know.
+    bool Request(const std::string& method, const Json& params, Json& result);
     void Notification(const std::string& method, const Json& params, std::vector<Json>& out);
     void Analyse(const std::string& uri, OpenScript& script, std::vector<Json>& out);
     OpenScript& ScriptOf(const Json& params);
