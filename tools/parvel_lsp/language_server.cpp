@@ -253,7 +253,8 @@ bool LanguageServer::Request(const std::string& method, const Json& params, Json
     if (method == "initialize") {
         initialized_ = true;
         Json capabilities = {
-            {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+            {"textDocumentSync",
+             {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
             {"hoverProvider", true},
             {"completionProvider", {{"triggerCharacters", {",", "{", "%", " "}}}},
             {"signatureHelpProvider",
@@ -344,6 +345,9 @@ void LanguageServer::Notification(const std::string& method, const Json& params,
                 script.document.SetText(std::move(text));
         }
         Analyse(StringField(Field(params, "textDocument"), "uri"), script, out);
+    } else if (method == "textDocument/didSave") {
+        // The files beside it may have changed: its FileInstall sources.
+        Analyse(StringField(Field(params, "textDocument"), "uri"), ScriptOf(params), out);
     } else if (method == "textDocument/didClose") {
         std::string uri = StringField(Field(params, "textDocument"), "uri");
         scripts_.erase(uri);
@@ -351,7 +355,7 @@ void LanguageServer::Notification(const std::string& method, const Json& params,
                            {"method", "textDocument/publishDiagnostics"},
                            {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
     }
-    // Every other notification ($/cancelRequest, didSave, ...) asks nothing of us.
+    // Every other notification ($/cancelRequest, ...) asks nothing of us.
 }
 
 void LanguageServer::Analyse(const std::string& uri, OpenScript& script, std::vector<Json>& out) {
