@@ -520,4 +520,47 @@ Json LanguageServer::DocumentSymbols(const OpenScript& script) const {
     return symbols;
 }
 
+// The blocks of If-commands: a line whose If-command carries the command
+// "{" opens one, a line that begins with "}" closes it, and "} Else {",
+// "Else {" and "} Else If..., {" close one and open the next. Each block
+// folds from its opening line to the line above its "}".
+Json LanguageServer::FoldingRanges(const OpenScript& script) const {
+    auto isElse = [](const std::string& text, size_t at) {
+        return text.size() >= at + 4 && Folded(text.substr(at, 4)) == "else" &&
+               (text.size() == at + 4 || text[at + 4] == ' ' || text[at + 4] == '\t' ||
+                text[at + 4] == '{');
+    };
+    Json ranges = Json::array();
+    std::vector<int> open;
+    for (size_t n = 0; n < script.lines.size(); ++n) {
+        const LineShape& shape = script.facts.lines[n];
+        if (shape.adlib || shape.kind != LineShape::Commands) continue;
+        const std::string& line = script.lines[n];
+        Span text = Trimmed(line, Span{0, line.size()});
+        size_t at = text.start;
+        if (line[at] == '}') {
+            if (!open.empty()) {
+                if (int(n) - 1 > open.back())
+                    ranges.push_back({{"startLine", open.back()}, {"endLine", int(n) - 1}});
+                open.pop_back();
+            }
+            at = Trimmed(line, Span{at + 1, text.end}).start;
+        }
+        if (at < text.end && isElse(line, at)) at = Trimmed(line, Span{at + 4, text.end}).start;
+        // What is left opens a block when it is "{" alone (after Else) or
+        // an If-command whose carried command is "{".
+        const std::string rest = line.substr(at, text.end - at);
+        bool opens = rest == "{";
+        if (!opens && !rest.empty() && rest.back() == '{') {
+            LineShape restShape = ShapeOf(rest, false);
+            const std::vector<CommandShape>& commands = restShape.commands;
+            opens = commands.size() >= 2 && commands.back().id < 0 &&
+                    rest.substr(commands.back().word.start,
+                                commands.back().word.end - commands.back().word.start) == "{";
+        }
+        if (opens) open.push_back(int(n));
+    }
+    return ranges;
+}
+
 }  // namespace parvel_lsp

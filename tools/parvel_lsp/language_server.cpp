@@ -263,6 +263,7 @@ bool LanguageServer::Request(const std::string& method, const Json& params, Json
             {"referencesProvider", true},
             {"renameProvider", {{"prepareProvider", true}}},
             {"documentSymbolProvider", true},
+            {"foldingRangeProvider", true},
             {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
             {"positionEncoding", "utf-16"},
         };
@@ -277,6 +278,10 @@ bool LanguageServer::Request(const std::string& method, const Json& params, Json
     }
     if (method == "textDocument/documentSymbol") {
         result = DocumentSymbols(ScriptOf(params));
+        return true;
+    }
+    if (method == "textDocument/foldingRange") {
+        result = FoldingRanges(ScriptOf(params));
         return true;
     }
     const bool atPosition =

@@ -65,6 +65,7 @@ class LanguageServer {
     Json Rename(const std::string& uri, const OpenScript& script, const Position& at,
                 const std::string& newName) const;
     Json DocumentSymbols(const OpenScript& script) const;
+    Json FoldingRanges(const OpenScript& script) const;
     Json CodeActions(const std::string& uri, const OpenScript& script, const Range& range) const;
 
     std::map<std::string, OpenScript> scripts_;
