@@ -25,6 +25,8 @@ enum class Service {
     WindowCreate,  // creating a window
     MessageBox,    // showing a message box
     Allocation,    // a block of memory
+    FileMove,      // renaming a file on its volume
+    FileTimes,     // setting a file's time stamp
     kCount
 };
 

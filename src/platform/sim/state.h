@@ -1,6 +1,7 @@
 // The sim's state, shared by its service files.
 #pragma once
 
+#include <map>
 #include <utility>
 
 #include "platform/sim/sim.h"
@@ -37,7 +38,17 @@ struct Child {
     uint64_t endsAt;
     int32_t exitCode;
     bool closed;
-    Window window;  // the window it opened, if any
+    Window window;       // the window it opened, if any
+    uint32_t processId;  // its entry in State::processes
+};
+
+// A process of the desktop: the program's own, those it started, and those
+// a test made known. It runs until `endsAt`.
+struct SimProcess {
+    uint32_t id;
+    std::string name;
+    uint64_t endsAt;
+    Window window;
 };
 
 struct State {
@@ -97,6 +108,8 @@ struct State {
     std::vector<Program> programs;
     std::vector<StartRecord> started;
     std::vector<Child> children;
+    std::vector<SimProcess> processes;
+    uint32_t nextProcessId = kOwnProcessId + 4;
     bool shutdownDenied = false;
     std::vector<uint32_t> shutdownRequests;
     // Dialogs (src/platform/sim/ui.cpp).
@@ -108,6 +121,8 @@ struct State {
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];
     std::string programPath;
+    // The creation times set, by Linux path (Linux keeps none that can be set).
+    std::map<std::string, int64_t> createdTimes;
     // The clipboard (src/platform/sim/clipboard.cpp).
     bool clipboardHasText = false;
     std::string clipboardText;

@@ -82,6 +82,17 @@ bool FileWrite(File file, const void* data, int32_t size) {
 
 bool FileClose(File file) { return file != nullptr && CloseHandle(H(file)) != 0; }
 
+bool ReadFileStamp(File file, FileStamp* stamp) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file == nullptr || !GetFileInformationByHandle(H(file), &info)) return false;
+    stamp->volume = info.dwVolumeSerialNumber;
+    stamp->index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    stamp->writeTime =
+        (uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
 int GetProgramPath(char* out, int size) {
     if (size <= 0) return 0;
     DWORD length = GetModuleFileNameA(nullptr, out, DWORD(size));
