@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "commands/file_walk.h"
 #include "interp/flow_control.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
@@ -19,12 +20,6 @@
 #include "platform/memory.h"
 
 namespace {
-
-// The longest piece one line read delivers (into a scratch buffer).
-constexpr int kMaxLineRead = 16382;
-static_assert(kMaxLineRead < kScratchSize, "a scratch buffer holds a line read");
-// The byte that ends a file in text mode.
-constexpr char kEndOfFile = 0x1A;
 
 bool FlagIsOn(char first) { return first == '1'; }
 
@@ -58,62 +53,6 @@ bool JoinPath(char* out, size_t outSize, const char* a, const char* b, const cha
     out[used] = '\0';
     return true;
 }
-
-// Reads a file in text mode: a carriage return directly before a line feed
-// is dropped, and a byte 0x1A ends the file.
-class TextReader {
-  public:
-    explicit TextReader(platform::File file) : file_(file) {}
-
-    // The next character, or -1 at the end of the file.
-    int Next() {
-        int c = Raw();
-        if (c == kEndOfFile) {
-            ended_ = true;
-            return -1;
-        }
-        if (c == '\r') {
-            int following = Raw();
-            if (following == '\n') return '\n';
-            if (following >= 0) --at_;  // keep it for the next read
-        }
-        return c;
-    }
-
-    // Reads characters up to and including the next line feed, at most
-    // `limit` of them, into `out`; returns how many were read.
-    int ReadLine(char* out, int limit) {
-        int count = 0;
-        while (count < limit) {
-            int c = Next();
-            if (c < 0) break;
-            out[count++] = char(c);
-            if (c == '\n') break;
-        }
-        out[count] = '\0';
-        return count;
-    }
-
-  private:
-    int Raw() {
-        if (ended_) return -1;
-        if (at_ >= length_) {
-            length_ = platform::FileRead(file_, block_, int32_t(sizeof block_));
-            at_ = 0;
-            if (length_ <= 0) {
-                ended_ = true;
-                return -1;
-            }
-        }
-        return static_cast<unsigned char>(block_[at_++]);
-    }
-
-    platform::File file_;
-    char block_[4096];
-    int32_t length_ = 0;
-    int32_t at_ = 0;
-    bool ended_ = false;
-};
 
 // Writes `text` with every line feed as carriage return and line feed, in
 // one write: the text lands whole or not at all, and the text of another
@@ -226,8 +165,9 @@ bool DeleteMatchingFiles(const char* pattern) {
         if (found.isDirectory) continue;
         deleted = true;
         char path[kAssembledPathSize];
-        if (!JoinPath(path, sizeof path, parts.drive, parts.directory, found.name) ||
-            !platform::DeleteFileAt(path)) {
+        bool joined = JoinPath(path, sizeof path, parts.drive, parts.directory, found.name);
+        if (joined) NoteFileWritten(path);
+        if (!joined || !platform::DeleteFileAt(path)) {
             platform::EndFileSearch(search);
             return false;
         }
@@ -331,9 +271,63 @@ bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
             return false;
         }
         if (PathExists(target) && !overwrite) continue;  // kept as it is
+        NoteFileWritten(target);
         if (!platform::CopyFileTo(from, target)) return false;
     }
     return true;
+}
+
+namespace {
+
+// Moves one file; a move to another volume copies, then deletes the source
+// only once the copy is whole. False when the file was not moved.
+bool MoveOneFile(const char* from, const char* to, bool overwrite) {
+    switch (platform::MoveFileTo(from, to, overwrite)) {
+        case platform::MoveResult::Moved: return true;
+        case platform::MoveResult::Failed: return false;
+        case platform::MoveResult::OtherVolume: break;
+    }
+    bool existed = PathExists(to);
+    if (!platform::CopyFileTo(from, to)) {
+        // A part copied before the failure is no file of the user's.
+        if (!existed) platform::DeleteFileAt(to);
+        return false;
+    }
+    // A source that cannot be deleted stays beside its copy: nothing is lost.
+    return platform::DeleteFileAt(from);
+}
+
+}  // namespace
+
+int MoveMatchingFiles(char* source, char* destination, bool overwrite) {
+    PathParts sourceParts;
+    PathParts destinationParts;
+    char rebuilt[kAssembledPathSize];
+    if (!CompletePattern(destination, &destinationParts, rebuilt, sizeof rebuilt)) return -1;
+    memcpy(destination, rebuilt, strlen(rebuilt) + 1);
+    if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return -1;
+    memcpy(source, rebuilt, strlen(rebuilt) + 1);
+    // As for a copy, the names are taken first: a file renamed into the
+    // searched directory is never found and moved again.
+    NameList names;
+    if (!names.TakeFiles(source)) return -1;
+    int kept = 0;
+    for (const char* name = names.First(); name != nullptr; name = names.Next(name)) {
+        char target[kAssembledPathSize];
+        char from[kAssembledPathSize];
+        if (!MakeCopyTarget(name, destination, target, sizeof target) ||
+            !JoinPath(from, sizeof from, sourceParts.drive, sourceParts.directory, name)) {
+            return -1;
+        }
+        if (PathExists(target) && !overwrite) {
+            ++kept;  // the target stays as it is, and the source too
+            continue;
+        }
+        NoteFileWritten(from);
+        NoteFileWritten(target);
+        if (!MoveOneFile(from, target, overwrite)) return -1;
+    }
+    return kept;
 }
 
 void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos, int32_t) {
@@ -341,25 +335,10 @@ void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos, int32_t)
     static char path[kScratchSize];
     static char text[kScratchSize];
     TakeTwoAndRest(line, pos, name, path, rest);
-    platform::File file = platform::OpenFileForRead(path);
-    if (file == nullptr) {
+    if (!ReadTextLine(path, DecimalValue(rest), text)) {
         ErrorLevel(1);
         return;
     }
-    int32_t wanted = DecimalValue(rest);
-    bool found = wanted > 0;
-    if (found) {
-        TextReader reader(file);
-        for (int32_t n = 0; n < wanted && found; ++n)
-            found = reader.ReadLine(text, kMaxLineRead) > 0;
-    }
-    platform::FileClose(file);
-    if (!found) {
-        ErrorLevel(1);
-        return;
-    }
-    char* lineEnd = strchr(text, '\n');
-    if (lineEnd != nullptr) *lineEnd = '\0';
     SetVariable(name, text);
     ErrorLevel(0);
 }
@@ -368,6 +347,7 @@ void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos, int32_t) {
     static char text[kScratchSize];
     text[0] = rest[0] = '\0';
     if (!ArgSplitter(',', line, text, pos)) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    NoteFileWritten(rest);
     platform::File file = platform::OpenFileForAppend(rest);
     if (file == nullptr) {
         ErrorLevel(1);
@@ -416,6 +396,7 @@ void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos, int32_t) 
     }
     bool exists = PathExists(destination);
     if (!exists || FlagIsOn(rest[0])) {
+        NoteFileWritten(destination);
         ErrorLevel(archive.ExtractToFile(entry, destination) == kArchiveOk ? 0 : 1);
     } else {
         ErrorLevel(1);  // an existing file is left untouched

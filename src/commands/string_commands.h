@@ -13,3 +13,4 @@ void CmdRandom(char* line, char* rest, int32_t& pos, int32_t id);
 void CmdIfInString(char* line, char* rest, int32_t& pos, int32_t id);
 void CmdStringReplace(char* line, char* rest, int32_t& pos, int32_t id);
 void CmdStringGetPos(char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringGetField(char* line, char* rest, int32_t& pos, int32_t id);

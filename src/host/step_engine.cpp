@@ -101,6 +101,9 @@ bool Tick() {
         case Exec::WinWaitClose:
         case Exec::WinWaitNotActive: in.WaitTick(in.ExecState); break;
         case Exec::RunWait: in.RunWaitTick(); break;
+        case Exec::ProcessWait:
+        case Exec::ProcessWaitClose: in.ProcessWaitTick(in.ExecState); break;
+        case Exec::ClipWait: in.ClipWaitTick(); break;
         default: break;
     }
     return in.ExecState != Exec::Stopped;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "commands/file_walk.h"
 #include "input/key_sender.h"
 #include "interp/program_record.h"
 #include "interp/variable_table.h"
@@ -24,6 +25,7 @@ Interpreter::Interpreter() {
 }
 
 void Interpreter::SetInitialValues() {
+    ResetFileWalks();
     FreeStack(ReturnStack);
     FreeStack(RepeatStack);
     ClearVariables();

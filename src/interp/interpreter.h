@@ -26,6 +26,9 @@ enum : int32_t {
     Stopped = 4,
     RunWait = Cmd::RUNWAIT,
     WinWaitNotActive = Cmd::WINWAITNOTACTIVE,
+    ProcessWait = Cmd::ProcessWait,
+    ProcessWaitClose = Cmd::ProcessWaitClose,
+    ClipWait = Cmd::ClipWait,
 };
 }
 

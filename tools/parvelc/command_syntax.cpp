@@ -184,6 +184,20 @@ const CommandSyntax kSyntax[kCommandCount] = {
     SETTING("FileCreateDir", (ParamSyntax{"directory", K::Path})),
     SETTING("FileRemoveDir", (ParamSyntax{"directory", K::Path})),
     {"FileCopy", 3, {{"source", K::Path}, {"destination", K::Path}, {"overwrite", K::Flag}}},
+    {"FileFind",
+     4,
+     {kOutput, {"pattern", K::Path}, {"N", K::Number}, {"files|folders|both", K::FindKinds}}},
+    {"StringGetField", 4, {kOutput, kInput, {"N", K::Number}, {"separators", K::Text}}},
+    SETTING("ProcessExist", (ParamSyntax{"name or id", K::Text})),
+    {"ProcessWait", 2, {{"name", K::Text}, {"seconds", K::Number}}},
+    {"ProcessWaitClose", 2, {{"name or id", K::Text}, {"seconds", K::Number}}},
+    SETTING("ProcessClose", (ParamSyntax{"name or id", K::Text})),
+    {"FileMove", 3, {{"source", K::Path}, {"destination", K::Path}, {"overwrite", K::Flag}}},
+    {"FileGetSize", 2, {kOutput, kFile}},
+    {"FileGetTime", 3, {kOutput, kFile, {"M|C|A", K::TimeKind}}},
+    {"FileSetTime", 3, {{"YYYYMMDDHHMMSS", K::TimeStamp}, kFile, {"M|C|A", K::TimeKind}}},
+    {"FileGetAttrib", 2, {kOutput, kFile}},
+    {"ClipWait", 1, {{"seconds", K::Number}}},
 };
 
 }  // namespace

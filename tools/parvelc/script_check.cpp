@@ -18,6 +18,7 @@
 #include <unordered_set>
 
 #include "lang/arg_splitter.h"
+#include "lang/builtin_names.h"
 #include "lang/command_table.h"
 #include "lang/key_names.h"
 #include "lang/registry_roots.h"
@@ -150,6 +151,7 @@ class Checker {
                     int32_t end);
     void CheckNumber(int32_t id, const ParamSyntax& param, const std::string& value, int32_t start);
     void CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end);
+    void CheckBuiltinAssignment(int32_t id, const std::string& name, int32_t start);
     void CheckKeys(const std::string& value, int32_t start);
     void CheckLabels();
     void CheckFlow();
@@ -299,6 +301,28 @@ void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const std::strin
     }
 }
 
+// Whether the command sets the variable that `param` names: an output,
+// SetEnv's variable, the Env arithmetic's.
+bool WritesVariable(int32_t id, const ParamSyntax& param) {
+    if (strcmp(param.name, "output variable") == 0) return true;
+    return param.name == SyntaxOf(id).params[0].name &&
+           (id == Cmd::SETENV || id == Cmd::ENVADD || id == Cmd::ENVSUB || id == Cmd::EnvMult ||
+            id == Cmd::EnvDiv);
+}
+
+void Checker::CheckBuiltinAssignment(int32_t id, const std::string& name, int32_t start) {
+    for (const char* builtin : kBuiltinNames) {
+        // The clipboard name is written as the clipboard.
+        if (!EqualsNoCase(name.c_str(), builtin) || EqualsNoCase(builtin, "CLIPBOARD")) continue;
+        Report(start, Severity::Warning,
+               Quoted(name) + " is a built-in variable: " + SyntaxOf(id).displayName +
+                   " sets it, but reading " + builtin +
+                   " always gives the built-in value (a value set by the script or a program "
+                   "that started it is never seen); choose another name");
+        return;
+    }
+}
+
 void Checker::CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end) {
     for (int32_t i = start; i < end; ++i) {
         if (marked_[i] != '\\') continue;
@@ -430,6 +454,7 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
             break;
         case ParamKind::Keys: CheckKeys(value, start); break;
         case ParamKind::Variable:
+            if (known && WritesVariable(id, param)) CheckBuiltinAssignment(id, value, start);
             // "%count%" where the bare name count is meant.
             if (value.size() == 1 && value[0] == kVariableMark) {
                 int32_t at = FirstNonBlank(start);
@@ -442,6 +467,38 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
                            ": write the bare name " + name);
             }
             break;
+        case ParamKind::FindKinds:
+            if (known && !value.empty() && !EqualsNoCase(value.c_str(), "files") &&
+                !EqualsNoCase(value.c_str(), "folders") && !EqualsNoCase(value.c_str(), "both")) {
+                Report(start, Severity::Warning,
+                       Quoted(value) + " is not files, folders or both: " +
+                           SyntaxOf(id).displayName + " lists files only");
+            }
+            break;
+        case ParamKind::TimeKind:
+            if (known && value.size() != 0 && !EqualsNoCase(value.c_str(), "M") &&
+                !EqualsNoCase(value.c_str(), "C") && !EqualsNoCase(value.c_str(), "A")) {
+                const char first = FoldCase(value[0]);
+                const char* taken = first == 'c'   ? "C (created)"
+                                    : first == 'a' ? "A (accessed)"
+                                                   : "M (modified)";
+                Report(start, Severity::Warning,
+                       Quoted(value) + " is not M, C or A: " + SyntaxOf(id).displayName +
+                           " takes it by its first letter, as " + taken);
+            }
+            break;
+        case ParamKind::TimeStamp: {
+            if (!known || value.empty()) break;
+            bool digits = value.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || value.size() < 4 || value.size() > 14 || value.size() % 2 != 0) {
+                Report(start, Severity::Warning,
+                       Quoted(value) +
+                           " is not a time YYYYMMDDHHMMSS (the later parts may be "
+                           "left out in pairs): " +
+                           SyntaxOf(id).displayName + " changes nothing and sets ERRORLEVEL 1");
+            }
+            break;
+        }
         case ParamKind::OnOff:
             if (known && !EqualsNoCase(value.c_str(), "On") &&
                 !EqualsNoCase(value.c_str(), "Off")) {
