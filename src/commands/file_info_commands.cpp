@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "commands/file_commands.h"
+#include "commands/file_paths.h"
 #include "commands/file_walk.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
@@ -69,7 +70,7 @@ void AttributeLetters(uint32_t attributes, char* out) {
 }  // namespace
 
 // FileFind, var, pattern, N [, kinds]
-void Interpreter::CmdFileFind(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileFind(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char pattern[kScratchSize];
     static char number[kScratchSize];
     outputName[0] = pattern[0] = number[0] = rest[0] = '\0';
@@ -89,14 +90,14 @@ void Interpreter::CmdFileFind(char* line, char* rest, int32_t& pos, int32_t) {
 }
 
 // FileMove, source, destination [, overwrite]
-void Interpreter::CmdFileMove(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileMove(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char destination[kScratchSize];
     TakeTwoAndRest(line, pos, path, destination, rest);
     ErrorLevel(MoveMatchingFiles(path, destination, rest[0] == '1') == 0 ? 0 : 1);
 }
 
 // FileGetSize, var, file
-void Interpreter::CmdFileGetSize(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileGetSize(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int64_t size = platform::FileSizeAt(rest);
@@ -111,7 +112,7 @@ void Interpreter::CmdFileGetSize(char* line, char* rest, int32_t& pos, int32_t) 
 }
 
 // FileGetTime, var, file [, M|C|A]
-void Interpreter::CmdFileGetTime(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileGetTime(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     TakeTwoAndRest(line, pos, outputName, path, rest);
     platform::FileDateTime time;
     if (!platform::GetFileTimeAt(path, TimeKindOf(rest), &time)) {
@@ -125,7 +126,7 @@ void Interpreter::CmdFileGetTime(char* line, char* rest, int32_t& pos, int32_t) 
 }
 
 // FileSetTime, YYYYMMDDHHMMSS (empty: now), file [, M|C|A]
-void Interpreter::CmdFileSetTime(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileSetTime(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char stamp[kScratchSize];
     TakeTwoAndRest(line, pos, stamp, path, rest);
     platform::FileDateTime time;
@@ -140,7 +141,7 @@ void Interpreter::CmdFileSetTime(char* line, char* rest, int32_t& pos, int32_t) 
 }
 
 // FileGetAttrib, var, file
-void Interpreter::CmdFileGetAttrib(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileGetAttrib(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     uint32_t attributes = 0;

@@ -1,22 +1,24 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the process and system commands, in commands/process_commands.cpp, and
-// the process finding commands and ClipWait, in
-// commands/process_find_commands.cpp.
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The process and system commands (commands/process_commands.cpp), and
+// the commands that find, await and end processes by name and ClipWait
+// (commands/process_find_commands.cpp).
+#pragma once
 
-void CmdRun(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdShutdown(char* line, char* rest, int32_t& pos, int32_t id);
+#include <stdint.h>
 
-// Run on every tick while RunWait waits for its child process.
-void RunWaitTick();
+class Interpreter;
 
-void CmdProcessExist(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdProcessWait(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdProcessClose(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdClipWait(char* line, char* rest, int32_t& pos, int32_t id);
-// Run on every tick while ProcessWait or ProcessWaitClose (`kind`) waits.
-void ProcessWaitTick(int32_t kind);
-// Run on every tick while ClipWait waits.
-void ClipWaitTick();
+void CmdRun(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdShutdown(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+
+// Run by the step engine on every tick while RunWait waits for its child
+// process.
+void RunWaitTick(Interpreter& in);
+
+void CmdProcessExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdProcessWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdProcessClose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdClipWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+// Run by the step engine on every tick while ProcessWait or
+// ProcessWaitClose (`kind`) waits, and while ClipWait waits.
+void ProcessWaitTick(Interpreter& in, int32_t kind);
+void ClipWaitTick(Interpreter& in);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "commands/process_commands.h"
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
@@ -85,56 +86,56 @@ void ArmTimeout(int32_t ms) {
 
 }  // namespace
 
-void Interpreter::CmdProcessExist(char*, char* rest, int32_t&, int32_t) {
+void CmdProcessExist(Interpreter&, char*, char* rest, int32_t&, int32_t) {
     ErrorLevel(int32_t(FindProcess(rest)));
 }
 
 // ProcessWait, name [, seconds] and ProcessWaitClose, name-or-id [, seconds]
-void Interpreter::CmdProcessWait(char* line, char* rest, int32_t& pos, int32_t id) {
-    WaitTimedOut = false;
+void CmdProcessWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
+    in.WaitTimedOut = false;
     waitedProcess[0] = rest[0] = '\0';
     if (!ArgSplitter(',', line, waitedProcess, pos)) {
         ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     }
     ArmTimeout(SaturatingMultiply(DecimalValue(rest), 1000));
-    ExecState = id;
-    AddToInterval(1);
+    in.ExecState = id;
+    in.AddToInterval(1);
 }
 
-void Interpreter::ProcessWaitTick(int32_t kind) {
-    if (WaitTimedOut) {
+void ProcessWaitTick(Interpreter& in, int32_t kind) {
+    if (in.WaitTimedOut) {
         ErrorLevel(1);
-        ExecState = Exec::Running;
+        in.ExecState = Exec::Running;
         return;
     }
     bool running = FindProcess(waitedProcess) != 0;
     if (running != (kind == Exec::ProcessWait)) return;
     ErrorLevel(0);
-    ExecState = Exec::Running;
+    in.ExecState = Exec::Running;
     programRecord.WaitTimer = kStopWaitTimer;  // the host stops it
 }
 
-void Interpreter::CmdProcessClose(char*, char* rest, int32_t&, int32_t) {
+void CmdProcessClose(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
     uint32_t id = FindProcess(rest);
     bool ended = id != 0 && id != platform::OwnProcessId() &&
                  platform::EndProcess(id, kProcessCloseWaitMs, KeepWaitingUnlessEnded);
     ErrorLevel(ended ? int32_t(id) : 0);
-    AddToInterval(WinDelay);
+    in.AddToInterval(in.WinDelay);
 }
 
 // ClipWait [, seconds]
-void Interpreter::CmdClipWait(char*, char* rest, int32_t&, int32_t) {
-    WaitTimedOut = false;
+void CmdClipWait(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
+    in.WaitTimedOut = false;
     int32_t ms = SaturatingMultiply(DecimalValue(rest), 1000);
     ArmTimeout(ms > 0 ? ms : kClipWaitDefaultMs);
-    ExecState = Exec::ClipWait;
-    AddToInterval(1);
+    in.ExecState = Exec::ClipWait;
+    in.AddToInterval(1);
 }
 
-void Interpreter::ClipWaitTick() {
-    if (WaitTimedOut) {
+void ClipWaitTick(Interpreter& in) {
+    if (in.WaitTimedOut) {
         ErrorLevel(1);
-        ExecState = Exec::Running;
+        in.ExecState = Exec::Running;
         return;
     }
     if (!platform::ClipboardHasText()) return;
@@ -146,6 +147,6 @@ void Interpreter::ClipWaitTick() {
         return;
     }
     ErrorLevel(0);
-    ExecState = Exec::Running;
+    in.ExecState = Exec::Running;
     programRecord.WaitTimer = kStopWaitTimer;
 }

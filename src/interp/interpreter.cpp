@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "commands/file_walk.h"
 #include "input/key_sender.h"
 #include "interp/program_record.h"
 #include "interp/variable_table.h"
@@ -25,7 +24,6 @@ Interpreter::Interpreter() {
 }
 
 void Interpreter::SetInitialValues() {
-    ResetFileWalks();
     FreeStack(ReturnStack);
     FreeStack(RepeatStack);
     ClearVariables();
@@ -160,13 +158,4 @@ void Interpreter::ReportError(int stringId) {
     platform::ShowMessageBox(main, boxText, "Parvel Error", kErrorBoxFlags);
     ExecState = Exec::Stopped;
     StoppedByError = true;
-}
-
-void ShowLoadError(int titleId, int messageId, platform::Window owner) {
-    char caption[256];
-    char text[256];
-    platform::LoadResourceString(titleId, caption, sizeof caption);
-    platform::LoadResourceString(messageId, text, sizeof text);
-    if (owner != nullptr) platform::ShowWindowAs(owner, platform::kShowShow);
-    platform::ShowMessageBox(owner, text, caption, kErrorBoxFlags);
 }
