@@ -117,8 +117,12 @@ void ProcessWaitTick(Interpreter& in, int32_t kind) {
 
 void CmdProcessClose(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
     uint32_t id = FindProcess(rest);
-    bool ended = id != 0 && id != platform::OwnProcessId() &&
-                 platform::EndProcess(id, kProcessCloseWaitMs, KeepWaitingUnlessEnded);
+    // As the window commands do, it pauses only when it acted.
+    if (id == 0 || id == platform::OwnProcessId()) {
+        ErrorLevel(0);
+        return;
+    }
+    bool ended = platform::EndProcess(id, kProcessCloseWaitMs, KeepWaitingUnlessEnded);
     ErrorLevel(ended ? int32_t(id) : 0);
     in.AddToInterval(in.WinDelay);
 }

@@ -200,6 +200,9 @@ bool EndProcess(uint32_t id, uint32_t ms, bool (*keepWaiting)()) {
         if (process == nullptr || !StillRunning(*process)) return true;
     }
     sim::Trace("run", "\"" + process->name + "\" ended by force");
+    if (process->window != nullptr && sim::Valid(process->window)) {
+        sim::AppendToLog(sim::S().forceClosed, sim::Info(process->window).title);
+    }
     EndNow(*process, 1);
     return true;
 }
