@@ -29,10 +29,11 @@ bool FileWrite(File file, const void* data, int32_t size);
 // Closes the file; false when buffered data could not be written.
 bool FileClose(File file);
 
-// What tells one state of a file from another: the file itself (its volume
-// and its index there), its size and its last write time (in the system's
-// own units). Two stamps that are equal in every field name the same file,
-// unchanged, as far as the system can tell.
+// What tells one state of a file from another: the file itself (its index
+// on its volume, and the volume where the system tells it cheaply, else 0:
+// the caller compares the full path too), its size and its last write time
+// (in the system's own units). Two stamps of one path that are equal in
+// every field name the same file, unchanged, as far as the system can tell.
 struct FileStamp {
     uint64_t volume;
     uint64_t index;

@@ -106,6 +106,11 @@ TEST_F(FileWalkTest, LinesReadOnFromThePlaceAreTheLinesReadFromTheTop) {
         EXPECT_EQ(fromTop[4], LineOf("T:\\f.txt", 5));
         EXPECT_EQ(fromTop[1], LineOf("T:\\f.txt", 2));
         EXPECT_EQ(fromTop[6], LineOf("T:\\f.txt", 7));
+        // A file whose stamp cannot be told is read from the top each time.
+        sim::FailCall(sim::Service::FileStamp, 1, true);
+        for (int n = 1; n <= 12; ++n)
+            EXPECT_EQ(fromTop[size_t(n - 1)], LineOf("T:\\f.txt", n)) << "line " << n;
+        sim::FailCall(sim::Service::FileStamp, 0);
     }
 }
 

@@ -27,6 +27,7 @@ enum class Service {
     Allocation,    // a block of memory
     FileMove,      // renaming a file on its volume
     FileTimes,     // setting a file's time stamp
+    FileStamp,     // telling an open file's identity, size and write time
     kCount
 };
 

@@ -127,7 +127,8 @@ bool FileClose(File file) { return file != nullptr && fclose(F(file)) == 0; }
 
 bool ReadFileStamp(File file, FileStamp* stamp) {
     struct stat info;
-    if (file == nullptr || fflush(F(file)) != 0 || fstat(fileno(F(file)), &info) != 0) return false;
+    if (file == nullptr || sim::Failing(sim::Service::FileStamp)) return false;
+    if (fflush(F(file)) != 0 || fstat(fileno(F(file)), &info) != 0) return false;
     stamp->volume = uint64_t(info.st_dev);
     stamp->index = uint64_t(info.st_ino);
     stamp->size = int64_t(info.st_size);
