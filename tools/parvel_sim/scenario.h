@@ -39,6 +39,7 @@ struct Program {
     std::string window;
     int32_t exitCode = 0;
     uint64_t runMs = UINT64_MAX / 2;
+    bool running = false;  // runs already when the script starts (for ProcessExist and the rest)
 };
 
 struct FileSetting {
