@@ -19,8 +19,8 @@
 bool ReadTextLine(const char* path, int32_t wanted, char* out);
 
 // Notes that the script wrote the file `path` (appended to it, copied or
-// moved onto it, installed it, deleted it): the next line read from it
-// starts at the top.
+// moved onto it, installed it, deleted it, wrote an INI value to it): the
+// next line read from it starts at the top.
 void NoteFileWritten(const char* path);
 
 // What FileFind lists.
