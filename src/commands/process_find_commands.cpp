@@ -79,7 +79,7 @@ uint32_t FindProcess(const char* nameOrId) {
 
 bool KeepWaitingUnlessEnded() { return !keySender.LookForEndRequest(); }
 
-// Arms the host's wait timer with a time-out in seconds (none when 0 or less).
+// Has the host arm its wait timer with a time-out of `ms` (none when 0 or less).
 void ArmTimeout(int32_t ms) {
     if (ms > 0) programRecord.WaitTimer = ms;
 }
