@@ -21,7 +21,8 @@ enum Id : int32_t {
 #define PARVEL_COMMAND_ONE(id, name, minParams, handler) +1
 constexpr int kCommandCount = 0 PARVEL_COMMANDS(PARVEL_COMMAND_ONE);
 #undef PARVEL_COMMAND_ONE
-static_assert(kCommandCount == 98, "the language has 98 commands");
+// The language's 98 commands keep their ids; extensions come after them.
+static_assert(Cmd::FileCopy == 97, "the 98 commands of the language keep their ids");
 
 // The names, one after another, each ended by a zero byte. A table row
 // holds its name's offset here, not a pointer: the table then needs no

@@ -1,4 +1,4 @@
-// The parameters of the 98 commands: their names and what kind of value
+// The parameters of the commands: their names and what kind of value
 // each takes, in the order the handlers take them. The checker reads lines
 // with it and the reference documents it; names and minimum counts come
 // from the runtime's own command table.
@@ -28,6 +28,7 @@ enum class ParamKind : uint8_t {
     OnOff,       // On turns it on, every other text off
     Flag,        // on when its first character is 1
     Word,        // one of `words`; the runtime treats any other text as `otherwise` says
+    TimeStamp,   // YYYYMMDDHHMMSS, the later parts optional; empty: now
 };
 
 struct ParamSyntax {
