@@ -101,6 +101,7 @@ bool Tick() {
         case Exec::WinWaitClose:
         case Exec::WinWaitNotActive: in.WaitTick(in.ExecState); break;
         case Exec::RunWait: in.RunWaitTick(); break;
+        case Exec::ControlWait: in.ControlWaitTick(); break;
         default: break;
     }
     return in.ExecState != Exec::Stopped;

@@ -26,6 +26,7 @@ enum : int32_t {
     Stopped = 4,
     RunWait = Cmd::RUNWAIT,
     WinWaitNotActive = Cmd::WINWAITNOTACTIVE,
+    ControlWait = Cmd::ControlWait,
 };
 }
 
@@ -118,6 +119,7 @@ class Interpreter {
 #include "interp/flow_commands.h"
 #include "interp/settings_commands.h"
 #include "interp/variable_commands.h"
+#include "window/control_commands.h"
 #include "window/window_commands.h"
 #undef PARVEL_INTERPRETER_MEMBERS
 

@@ -57,6 +57,10 @@ void AnswerNextFileDialog(const char* title, const char* path);
 // (then closes the menu, should the item be greyed).
 void ChooseNextMenuItem(uint32_t command);
 
+// Fills a list box (`combo` false) or combo box with items, as its own
+// program would.
+void AddListItems(platform::Window control, bool combo, const char* const* items, int count);
+
 // Lets the system take in the input events sent so far.
 void TakeInput();
 // The program's window that has the keyboard focus.

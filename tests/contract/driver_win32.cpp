@@ -217,6 +217,13 @@ platform::Window WaitForWindow(const char* title) {
     return nullptr;
 }
 
+void AddListItems(platform::Window control, bool combo, const char* const* items, int count) {
+    HWND window = reinterpret_cast<HWND>(control);
+    for (int i = 0; i < count; ++i)
+        SendMessageA(window, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(items[i]));
+}
+
 void TakeInput() {
     Sleep(100);
     MSG msg;

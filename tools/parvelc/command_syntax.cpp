@@ -25,6 +25,11 @@ constexpr ParamSyntax kKey = {"key", K::Text};
 constexpr ParamSyntax kRoot = {"root key", K::RootKey};
 constexpr ParamSyntax kSubkey = {"subkey", K::Path};
 constexpr ParamSyntax kValueName = {"value name", K::Text};
+constexpr ParamSyntax kControl = {"control", K::Control};
+constexpr ParamSyntax kWidthVar = {"width variable", K::Variable};
+constexpr ParamSyntax kHeightVar = {"height variable", K::Variable};
+constexpr ParamSyntax kXVar = {"x variable", K::Variable};
+constexpr ParamSyntax kYVar = {"y variable", K::Variable};
 
 #define WAIT_COMMAND(name)                          \
     {                                               \
@@ -184,6 +189,21 @@ const CommandSyntax kSyntax[kCommandCount] = {
     SETTING("FileCreateDir", (ParamSyntax{"directory", K::Path})),
     SETTING("FileRemoveDir", (ParamSyntax{"directory", K::Path})),
     {"FileCopy", 3, {{"source", K::Path}, {"destination", K::Path}, {"overwrite", K::Flag}}},
+    {"ControlGetText", 4, {kOutput, kTitle, kText, kControl}},
+    {"ControlSetText", 4, {kTitle, kText, kControl, {"new text", K::Text}}},
+    {"ControlClick", 5, {kTitle, kText, kControl, {"Left|Right|Middle", K::MouseButton}, kCount}},
+    {"ControlSend", 4, {kTitle, kText, kControl, {"keys", K::Keys}}},
+    {"ControlFocus", 3, {kTitle, kText, kControl}},
+    {"ControlGetPos", 7, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText, kControl}},
+    {"ControlCheck", 4, {kTitle, kText, kControl, kOnOff}},
+    {"ControlChoose", 4, {kTitle, kText, kControl, {"item", K::Text}}},
+    {"ControlGetList", 4, {kOutput, kTitle, kText, kControl}},
+    {"ControlWait", 4, {kTitle, kText, kControl, {"seconds", K::Number}}},
+    {"WinGetText", 3, {kOutput, kTitle, kText}},
+    {"WinGetClass", 3, {kOutput, kTitle, kText}},
+    {"WinGetPos", 6, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText}},
+    {"WinGetProgram", 3, {kOutput, kTitle, kText}},
+    {"WinGetId", 3, {kOutput, kTitle, kText}},
 };
 
 }  // namespace

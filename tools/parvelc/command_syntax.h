@@ -1,4 +1,4 @@
-// The parameters of the 98 commands: their names and what kind of value
+// The parameters of the commands: their names and what kind of value
 // each takes, in the order the handlers take them. The checker reads lines
 // with it and the reference documents it; names and minimum counts come
 // from the runtime's own command table.
@@ -25,6 +25,8 @@ enum class ParamKind : uint8_t {
     RootKey,     // a registry root key name
     OnOff,       // On turns it on, every other text off
     Flag,        // on when its first character is 1
+    Control,     // a control's name: Edit1, #1002 or Button:OK
+    MouseButton, // Left, Right or Middle
 };
 
 struct ParamSyntax {
@@ -32,7 +34,7 @@ struct ParamSyntax {
     ParamKind kind;
 };
 
-constexpr int kMaxParams = 6;
+constexpr int kMaxParams = 7;
 
 struct CommandSyntax {
     const char* displayName;  // how the reference writes it; matched without regard to case

@@ -19,6 +19,7 @@
 
 #include "lang/arg_splitter.h"
 #include "lang/command_table.h"
+#include "lang/control_names.h"
 #include "lang/key_names.h"
 #include "lang/registry_roots.h"
 #include "lang/reply_words.h"
@@ -151,6 +152,7 @@ class Checker {
     void CheckNumber(int32_t id, const ParamSyntax& param, const std::string& value, int32_t start);
     void CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end);
     void CheckKeys(const std::string& value, int32_t start);
+    void CheckPostedKeys(const std::string& value, int32_t start);
     void CheckLabels();
     void CheckFlow();
 
@@ -362,6 +364,32 @@ void Checker::CheckKeys(const std::string& value, int32_t start) {
     }
 }
 
+// ControlSend posts its keys to the control: Ctrl, Alt and the Windows
+// keys are no part of what is posted, so the keys they modify are left out.
+void Checker::CheckPostedKeys(const std::string& value, int32_t start) {
+    static const char* const kHeld[] = {"CTRLDOWN", "ALTDOWN", "LWINDOWN", "RWINDOWN"};
+    for (size_t at = 0; at < value.size(); ++at) {
+        std::string found;
+        if (value[at] == '{') {
+            size_t close = value.find('}', at + 1);
+            if (close == std::string::npos) return;
+            std::string name = value.substr(at + 1, close - at - 1);
+            for (const char* held : kHeld) {
+                if (EqualsNoCase(name.c_str(), held)) found = "{" + name + "}";
+            }
+            at = close;
+        } else if (value[at] == '^' || value[at] == '!') {
+            found = value.substr(at, 1);
+        }
+        if (found.empty()) continue;
+        Report(start, Severity::Warning,
+               Quoted(found) +
+                   " cannot be posted to a control: ControlSend leaves out the keys it "
+                   "modifies; activate the window (WinActivate) and use Send for them");
+        return;
+    }
+}
+
 void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string& value,
                          int32_t start, int32_t end) {
     const bool known = !HasMark(value);
@@ -428,7 +456,10 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
                 }
             }
             break;
-        case ParamKind::Keys: CheckKeys(value, start); break;
+        case ParamKind::Keys:
+            CheckKeys(value, start);
+            if (known && id == Cmd::ControlSend) CheckPostedKeys(value, start);
+            break;
         case ParamKind::Variable:
             // "%count%" where the bare name count is meant.
             if (value.size() == 1 && value[0] == kVariableMark) {
@@ -440,6 +471,23 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
                 Report(start, Severity::Warning,
                        Quoted(written) + " names the " + param.name + " by the value of " + name +
                            ": write the bare name " + name);
+            }
+            break;
+        case ParamKind::Control:
+            if (known && ParseControlName(value.c_str()).form == ControlForm::Invalid) {
+                Report(start, Severity::Error,
+                       Quoted(value) +
+                           " names no control: write its class and number (Edit1), its id "
+                           "(#1002) or its class and exact text (Button:OK); " +
+                           SyntaxOf(id).displayName + " would give ERRORLEVEL 1");
+            }
+            break;
+        case ParamKind::MouseButton:
+            if (known && !value.empty() && !EqualsNoCase(value.c_str(), "Left") &&
+                !EqualsNoCase(value.c_str(), "Right") && !EqualsNoCase(value.c_str(), "Middle")) {
+                Report(start, Severity::Warning,
+                       Quoted(value) + " is not Left, Right or Middle: " +
+                           SyntaxOf(id).displayName + " clicks with the left button");
             }
             break;
         case ParamKind::OnOff:

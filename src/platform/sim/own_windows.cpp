@@ -69,6 +69,7 @@ Window CreateWindowFrom(const WindowParams& params) {
     w.style = params.style;
     w.exStyle = params.exStyle;
     w.visible = (params.style & kStyleVisible) != 0;
+    w.enabled = (params.style & kStyleDisabled) == 0;
     w.thread = sim::kOwnThread;
     w.childId = params.childId;
     bool child = (params.style & kStyleChild) != 0;
