@@ -62,7 +62,9 @@ Reply SelectListItem(Window control, ListKind kind, int32_t index, uint32_t wait
 // Posts a typed character (WM_CHAR) or a key press or release (WM_KEYDOWN,
 // WM_KEYUP with the key's scan code) to a control, whichever window is
 // active. Modifier keys are no part of what is posted: the receiver reads
-// their state from the keyboard itself.
+// their state from the keyboard itself. A key that types (Backspace, Tab,
+// Enter, Space) types when the receiver's message loop translates it, so a
+// character posted before the receiver took the key in arrives first.
 bool PostCharacter(Window control, uint16_t character);
 bool PostKey(Window control, uint8_t virtualKey, bool release);
 

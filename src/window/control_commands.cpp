@@ -28,6 +28,7 @@ using platform::Window;
 namespace {
 
 constexpr uint32_t kAnswerLimitMs = 2000;
+constexpr int32_t kTypingKeyPauseMs = 20;
 
 // The part of a command's time limit that is left.
 struct Budget {
@@ -231,7 +232,11 @@ static bool PostKeys(Window control, const char* keys) {
                 posted = platform::PostCharacter(control, uint16_t(uint8_t(typed)));
             }
             if (!posted) return false;
-            if (!keySender.PauseUnlessEnded(keySender.KeyDelay)) return true;
+            // A key that types does so once the receiver has translated it:
+            // the next character waits at least kTypingKeyPauseMs for that.
+            int32_t pause = keySender.KeyDelay;
+            if (virtualKey != 0 && pause < kTypingKeyPauseMs) pause = kTypingKeyPauseMs;
+            if (!keySender.PauseUnlessEnded(pause)) return true;
         }
     }
     return true;

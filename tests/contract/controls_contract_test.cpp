@@ -117,7 +117,8 @@ TEST_F(ControlsContract, PressesAndClicksCheckAButton) {
     contract::TakeInput();
     EXPECT_EQ(Reply::Done, GetCheckState(check_, &state, 2000));
     EXPECT_EQ(0, state);
-    EXPECT_TRUE(PostClick(edit_, kButtonRight, 5, 5, 2));
+    // (A right click would open the edit field's menu, which waits for the user.)
+    EXPECT_TRUE(PostClick(edit_, kButtonMiddle, 5, 5, 2));
     contract::TakeInput();
     DestroyWindowNow(check_);
     EXPECT_EQ(Reply::Gone, PressButton(check_, 2000));
@@ -157,6 +158,7 @@ TEST_F(ControlsContract, PostedCharactersAndKeysTypeIntoAnEdit) {
         EXPECT_TRUE(PostCharacter(edit_, uint16_t(c)));
     EXPECT_TRUE(PostKey(edit_, 0x08, false));  // Backspace, as a key
     EXPECT_TRUE(PostKey(edit_, 0x08, true));
+    contract::TakeInput();  // translated, it types
     EXPECT_TRUE(PostCharacter(edit_, 'C'));
     contract::TakeInput();
     EXPECT_EQ("aC", Text(edit_));

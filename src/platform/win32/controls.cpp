@@ -135,13 +135,14 @@ Reply GetListItem(Window control, ListKind kind, int32_t index, char* out, int o
     if (reply != Reply::Done) return reply;
     if (LRESULT(copied) < 0) return Reply::Gone;
     wide[copied < length ? copied : length] = 0;
-    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, out, outSize, nullptr, nullptr);
-    if (n == 0) {
-        // Too long for `out`: convert what fits.
-        n = WideCharToMultiByte(CP_ACP, 0, wide, int(copied), out, outSize - 1, nullptr, nullptr);
-        out[n > 0 ? n : 0] = '\0';
-    }
-    out[outSize - 1] = '\0';
+    // Converted whole, then cut to fit `out`.
+    static char narrow[sizeof wide];
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, int(sizeof narrow), nullptr, nullptr);
+    if (n <= 0) narrow[0] = '\0';
+    size_t kept = strlen(narrow);
+    if (kept >= size_t(outSize)) kept = size_t(outSize) - 1;
+    memcpy(out, narrow, kept);
+    out[kept] = '\0';
     return Reply::Done;
 }
 
