@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The include check on small trees: each case is one file with one include;
 the check must name the file, the line and the rule when the include breaks
-its layer's row, and pass the tree when it does not.
+its layer's row, and pass the tree when it does not. The trees of several
+files test the search for cycles between folders.
 
 Usage: check_includes_test.py TOOLS_DIR/check-includes.py
 """
@@ -39,27 +40,56 @@ CASES = [
     ("platform/sim/a.cpp", '#include "platform/sim/sim.h"\n#include <vector>\n', None),
 ]
 
+# (files below src/ with their texts, the line the report must hold or None
+# for a pass). A cycle also breaks a row (the rows only point down), but it
+# is named as a cycle of its own, with the include of each step.
+TREES = [
+    ({"interp/a.cpp": '#include "window/b.h"\n', "window/b.h": '#include "interp/a.h"\n'},
+     "cycle between folders: interp -> window (src/interp/a.cpp:1), "
+     "window -> interp (src/window/b.h:1)"),
+    ({"input/a.cpp": '#include "package/b.h"\n', "package/b.cpp": '#include "lang/c.h"\n',
+      "lang/c.h": '#include "input/a.h"\n'},
+     "cycle between folders: format+lang -> input (src/lang/c.h:1), "
+     "input -> package (src/input/a.cpp:1), package -> format+lang (src/package/b.cpp:1)"),
+    # format and lang are one library; the program's entry includes the host.
+    ({"format/a.h": '#include "lang/b.h"\n', "lang/b.h": '#include "format/a.h"\n'}, None),
+    ({"platform/win32/entry.cpp": '#include "host/startup.h"\n',
+      "host/startup.cpp": '#include "platform/files.h"\n'}, None),
+]
+
+
+def run_check(script, files):
+    with tempfile.TemporaryDirectory() as root:
+        src = os.path.join(root, "src")
+        for path, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(src, path)), exist_ok=True)
+            with open(os.path.join(src, path), "w") as f:
+                f.write(text)
+        run = subprocess.run([sys.executable, script, src], capture_output=True, text=True)
+        return run.returncode, run.stdout
+
 
 def main(argv):
     script = argv[1]
     failures = 0
     for path, text, expected in CASES:
-        with tempfile.TemporaryDirectory() as root:
-            src = os.path.join(root, "src")
-            os.makedirs(os.path.dirname(os.path.join(src, path)))
-            with open(os.path.join(src, path), "w") as f:
-                f.write(text)
-            run = subprocess.run([sys.executable, script, src], capture_output=True, text=True)
-            lines = run.stdout.splitlines()
-            if expected is None:
-                ok = run.returncode == 0
-            else:
-                ok = run.returncode == 1 and len(lines) == 1 and lines[0].startswith(expected)
-            if not ok:
-                failures += 1
-                print(f"FAIL {path}: {text!r}: exit {run.returncode}, said {run.stdout!r}; "
-                      f"expected {expected!r}")
-    print(f"check_includes_test: {len(CASES) - failures} of {len(CASES)} cases pass")
+        code, said = run_check(script, {path: text})
+        lines = said.splitlines()
+        if expected is None:
+            ok = code == 0
+        else:
+            ok = code == 1 and len(lines) == 1 and lines[0].startswith(expected)
+        if not ok:
+            failures += 1
+            print(f"FAIL {path}: {text!r}: exit {code}, said {said!r}; expected {expected!r}")
+    for files, expected in TREES:
+        code, said = run_check(script, files)
+        ok = code == 0 if expected is None else code == 1 and expected in said.splitlines()
+        if not ok:
+            failures += 1
+            print(f"FAIL {sorted(files)}: exit {code}, said {said!r}; expected {expected!r}")
+    total = len(CASES) + len(TREES)
+    print(f"check_includes_test: {total - failures} of {total} cases pass")
     return 1 if failures else 0
 
 

@@ -36,13 +36,7 @@ cleanup() {
     wineserver -k >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "== making the benchmark's Wine prefix (once)"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-fi
 # The one-line setting that removes the 2 s wait (see README).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-wineserver -k >/dev/null 2>&1 || true
+tools/wine-prefix.sh "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1  # one server for every run, as on a desktop
 /usr/bin/python3 tools/bench_wine.py

@@ -198,11 +198,8 @@ def winwait_latencies(program, trials):
 
 
 def set_managed(value):
-    subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
-                    "/t", "REG_SZ", "/d", value, "/f"], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-k"], stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-w"], stderr=subprocess.DEVNULL)
+    subprocess.run(["bash", os.path.join(ROOT, "tools", "wine-prefix.sh"), os.environ["WINEPREFIX"],
+                    "--managed", value], check=True)
     subprocess.run(["wineserver", "-p"], stderr=subprocess.DEVNULL)
 
 

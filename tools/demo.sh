@@ -34,16 +34,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "making the Wine prefix $WINEPREFIX (once, about 20 s)"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-fi
-# No window manager here: unmanaged windows need not wait for one. And the
-# demo program is told it runs on Windows XP, the newest system the runtime
-# knows by name (Wine would otherwise report a later one, which the runtime
-# calls WIN_NT4).
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+# No window manager here: unmanaged windows need not wait for one
+# (tools/wine-prefix.sh). And the demo program is told it runs on Windows
+# XP, the newest system the runtime knows by name (Wine would otherwise
+# report a later one, which the runtime calls WIN_NT4).
+tools/wine-prefix.sh "$WINEPREFIX"
 wine reg add 'HKCU\Software\Wine\AppDefaults\demo.exe' /v Version /t REG_SZ /d winxp /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true
 wineserver -w

@@ -51,11 +51,11 @@ cleanup() {
 }
 trap cleanup EXIT
 export DISPLAY="$PARVEL_E2E_DISPLAY" WINEDEBUG=-all
-if [ ! -f "$PARVEL_WINEPREFIX/system.reg" ]; then
-    echo "== making the Wine prefix (once)"
-    WINEPREFIX="$PARVEL_WINEPREFIX" wineboot -i >/dev/null 2>&1
-    WINEPREFIX="$PARVEL_WINEPREFIX" wineserver -w
-fi
+tools/wine-prefix.sh "$PARVEL_WINEPREFIX" || {
+    echo "the Wine prefix could not be made"
+    echo "0 passed, 1 failed"
+    exit 1
+}
 
 passed=0
 failed=0

@@ -60,42 +60,42 @@ bool InputDialogMessage(platform::Window dialog, uint32_t message, uintptr_t wpa
 
 }  // namespace
 
-void Interpreter::CmdMsgBox(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdMsgBox(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     static char title[kScratchSize];
     ArgSplitter(',', line, rest, kScratchSize, pos);
     uint32_t style = uint32_t(DecimalValue(rest)) | platform::kBoxSetForeground;
     ArgSplitter(',', line, title, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int reply = ShowOwnedBox(rest, title, style);
-    CopyText(MsgBoxResult, MsgBoxReplyWord(reply));
+    CopyText(in.MsgBoxResult, MsgBoxReplyWord(reply));
 }
 
-void Interpreter::CmdInputBox(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdInputBox(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     static char name[kScratchSize];
     ArgSplitter(',', line, name, pos);
-    ArgSplitter(',', line, InputTitle, pos);
-    if (ArgSplitter(',', line, InputPrompt, pos)) {
-        InputHidden = false;
+    ArgSplitter(',', line, in.InputTitle, pos);
+    if (ArgSplitter(',', line, in.InputPrompt, pos)) {
+        in.InputHidden = false;
     } else {
         ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-        InputHidden = EqualsNoCase(rest, "hide");
+        in.InputHidden = EqualsNoCase(rest, "hide");
     }
-    InputResult[0] = '\0';
+    in.InputResult[0] = '\0';
     bool hidden = ShowMainForBox();
     platform::RunDialog(IDD_INPUTBOX, programRecord.MainWindow, InputDialogMessage);
     HideMainAfterBox(hidden);
-    SetVariable(name, InputResult);
+    SetVariable(name, in.InputResult);
 }
 
 // SplashTextOn, width, height, title, text: the splash window, of that
 // outer size, centred on the screen, with that title, shows the text.
-void Interpreter::CmdSplashTextOn(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdSplashTextOn(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     static char width[kScratchSize], height[kScratchSize], title[kScratchSize];
     ArgSplitter(',', line, width, pos);
     ArgSplitter(',', line, height, pos);
     ArgSplitter(',', line, title, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    CopyText(SplashText, rest);
+    CopyText(in.SplashText, rest);
     platform::Window splash = programRecord.SplashWindow;
     if (splash == nullptr) return;
     int32_t w = DecimalValue(width), h = DecimalValue(height);

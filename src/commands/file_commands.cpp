@@ -1,18 +1,20 @@
 // File commands: FileReadLine, FileAppend, FileSelectFile, FileInstall,
-// FileDelete, FileCreateDir, FileRemoveDir and FileCopy, and the path
-// routines they share. Every outcome shows only as ERRORLEVEL (0 success,
-// 1 failure); none of them stops the script. Text-mode reading and writing
+// FileDelete, FileCreateDir, FileRemoveDir and FileCopy, and IfExist and
+// IfNotExist; the path routines they share are in file_paths.cpp. Every
+// outcome of the file commands shows only as ERRORLEVEL (0 success, 1
+// failure); none of them stops the script. Text-mode reading and writing
 // is done here over raw bytes, so both platforms behave alike.
 #include "commands/file_commands.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "interp/flow_control.h"
+#include "commands/file_paths.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
 #include "lang/arg_splitter.h"
+#include "lang/command_table.h"
 #include "package/script_archive.h"
 #include "platform/file_ops.h"
 #include "platform/files.h"
@@ -27,37 +29,6 @@ static_assert(kMaxLineRead < kScratchSize, "a scratch buffer holds a line read")
 constexpr char kEndOfFile = 0x1A;
 
 bool FlagIsOn(char first) { return first == '1'; }
-
-// Copies at most `count` characters of `src` into `dst` (dstSize bytes);
-// false when they do not fit.
-bool CopyPart(char* dst, size_t dstSize, const char* src, size_t count) {
-    if (count >= dstSize) {
-        memcpy(dst, src, dstSize - 1);
-        dst[dstSize - 1] = '\0';
-        return false;
-    }
-    memcpy(dst, src, count);
-    dst[count] = '\0';
-    return true;
-}
-
-// `out` := a + b + c + d; false (and `out` empty) when that does not fit.
-bool JoinPath(char* out, size_t outSize, const char* a, const char* b, const char* c = "",
-              const char* d = "") {
-    const char* parts[] = {a, b, c, d};
-    size_t used = 0;
-    for (const char* part : parts) {
-        size_t length = strlen(part);
-        if (used + length >= outSize) {
-            out[0] = '\0';
-            return false;
-        }
-        memcpy(out + used, part, length);
-        used += length;
-    }
-    out[used] = '\0';
-    return true;
-}
 
 // Reads a file in text mode: a carriage return directly before a line feed
 // is dropped, and a byte 0x1A ends the file.
@@ -130,213 +101,9 @@ bool WriteAsText(platform::File file, const char* text) {
     return length == 0 || platform::FileWrite(file, converted, length);
 }
 
-// The names of the files (not directories) a search finds, in the order it
-// delivers them, as NUL-ended texts one after the other.
-class NameList {
-  public:
-    NameList() = default;
-    NameList(const NameList&) = delete;
-    NameList& operator=(const NameList&) = delete;
-    ~NameList() { free(names_); }
-
-    // False when no memory could be had; a pattern that matches nothing
-    // gives an empty list.
-    bool TakeFiles(const char* pattern) {
-        platform::FoundFile found;
-        platform::FileSearch search = platform::StartFileSearch(pattern, &found);
-        if (search == nullptr) return true;
-        bool ok = true;
-        do {
-            if (!found.isDirectory) ok = Add(found.name);
-        } while (ok && platform::NextFoundFile(search, &found));
-        platform::EndFileSearch(search);
-        return ok;
-    }
-    const char* First() const { return used_ > 0 ? names_ : nullptr; }
-    const char* Next(const char* name) const {
-        const char* next = name + strlen(name) + 1;
-        return next < names_ + used_ ? next : nullptr;
-    }
-
-  private:
-    bool Add(const char* name) {
-        size_t length = strlen(name) + 1;
-        if (used_ + length > capacity_) {
-            size_t capacity =
-                capacity_ * 2 > used_ + length ? capacity_ * 2 : used_ + length + 4096;
-            char* grown = static_cast<char*>(platform::ResizeBlock(names_, capacity));
-            if (grown == nullptr) return false;
-            names_ = grown;
-            capacity_ = capacity;
-        }
-        memcpy(names_ + used_, name, length);
-        used_ += length;
-        return true;
-    }
-
-    char* names_ = nullptr;
-    size_t used_ = 0;
-    size_t capacity_ = 0;
-};
-
 }  // namespace
 
-bool SplitPath(const char* path, PathParts* parts) {
-    size_t length = strlen(path);
-    size_t driveEnd = (length >= 2 && path[1] == ':') ? 2 : 0;
-    size_t directoryEnd = driveEnd;  // just past the last separator
-    size_t lastDot = length;         // none yet
-    for (size_t i = driveEnd; i < length; ++i) {
-        if (path[i] == '\\' || path[i] == '/') {
-            directoryEnd = i + 1;
-            lastDot = length;
-        } else if (path[i] == '.') {
-            lastDot = i;
-        } else if (platform::IsLeadByte(path[i]) && i + 1 < length) {
-            ++i;  // the second byte is never a separator or a dot
-        }
-    }
-    CopyPart(parts->drive, sizeof parts->drive, path, driveEnd);
-    bool whole = CopyPart(parts->directory, sizeof parts->directory, path + driveEnd,
-                          directoryEnd - driveEnd);
-    whole &= CopyPart(parts->name, sizeof parts->name, path + directoryEnd, lastDot - directoryEnd);
-    whole &= CopyPart(parts->extension, sizeof parts->extension, path + lastDot, length - lastDot);
-    return whole;
-}
-
-bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSize) {
-    if (!SplitPath(path, parts)) return false;
-    // Only a path that ends in a backslash means every file: a dot-file
-    // name such as .profile (an empty name with an extension) is one file.
-    if (parts->name[0] == '\0' && parts->extension[0] == '\0') {
-        CopyText(parts->name, "*");
-        CopyText(parts->extension, ".*");
-    }
-    return JoinPath(out, outSize, parts->drive, parts->directory, parts->name, parts->extension);
-}
-
-bool DeleteMatchingFiles(const char* pattern) {
-    PathParts parts;
-    if (!SplitPath(pattern, &parts)) return false;
-    platform::FoundFile found;
-    platform::FileSearch search = platform::StartFileSearch(pattern, &found);
-    if (search == nullptr) return false;
-    bool deleted = false;
-    do {
-        if (found.isDirectory) continue;
-        deleted = true;
-        char path[kAssembledPathSize];
-        if (!JoinPath(path, sizeof path, parts.drive, parts.directory, found.name) ||
-            !platform::DeleteFileAt(path)) {
-            platform::EndFileSearch(search);
-            return false;
-        }
-    } while (platform::NextFoundFile(search, &found));
-    platform::EndFileSearch(search);
-    return deleted;
-}
-
-bool CreateDirectoryPath(const char* path) {
-    static char prefix[kScratchSize];
-    size_t length = strlen(path);
-    if (length == 0 || length >= sizeof prefix) return false;
-    size_t i = 0;
-    while (path[i] == '.')
-        ++i;
-    while (path[i] == '\\')
-        ++i;
-    for (;;) {
-        size_t segmentStart = i;
-        while (path[i] != '\0' && path[i] != '\\') {
-            if (platform::IsLeadByte(path[i]) && path[i + 1] != '\0') ++i;
-            ++i;
-        }
-        // An empty segment (a trailing or doubled backslash) names nothing
-        // new: the directory before it was tested already.
-        if (i > segmentStart) {
-            memcpy(prefix, path, i);
-            prefix[i] = '\0';
-            bool isDrive = i == 2 && prefix[1] == ':';
-            if (!isDrive && !PathExists(prefix) && !platform::CreateDirectoryAt(prefix)) {
-                return false;
-            }
-        }
-        if (path[i] == '\0') return true;
-        ++i;  // past the backslash
-    }
-}
-
-bool MergeNamePart(const char* found, const char* pattern, char* out, size_t outSize) {
-    const char* star = strchr(pattern, '*');
-    if (star == nullptr) return CopyPart(out, outSize, pattern, strlen(pattern));
-    size_t used = 0;
-    auto put = [&](char c) {
-        if (used + 1 >= outSize) return false;
-        out[used++] = c;
-        return true;
-    };
-    bool fits = true;
-    for (const char* at = pattern; at < star && fits; ++at)
-        fits = put(*at);
-    for (const char* at = found; *at != '\0' && fits; ++at)
-        fits = put(*at);
-    for (const char* at = star + 1; *at != '\0' && fits; ++at) {
-        if (*at != '*') fits = put(*at);
-    }
-    out[used] = '\0';
-    return fits;
-}
-
-bool MakeCopyTarget(const char* found, const char* pattern, char* out, size_t outSize) {
-    if (strchr(pattern, '*') == nullptr) return CopyPart(out, outSize, pattern, strlen(pattern));
-    PathParts foundParts;
-    PathParts patternParts;
-    if (!SplitPath(found, &foundParts) || !SplitPath(pattern, &patternParts)) return false;
-    const char* foundExtension =
-        foundParts.extension[0] == '.' ? foundParts.extension + 1 : foundParts.extension;
-    const char* patternExtension =
-        patternParts.extension[0] == '.' ? patternParts.extension + 1 : patternParts.extension;
-    char extension[2 * kMaxPathPart + 1];
-    char name[2 * kMaxPathPart + 1];
-    if (!MergeNamePart(foundExtension, patternExtension, extension, sizeof extension) ||
-        !MergeNamePart(foundParts.name, patternParts.name, name, sizeof name)) {
-        return false;
-    }
-    const char* lastExtension = extension[0] != '\0' ? extension : foundExtension;
-    const char* dot = lastExtension[0] != '\0' ? "." : "";
-    char head[kAssembledPathSize];
-    return JoinPath(head, sizeof head, patternParts.drive, patternParts.directory, name) &&
-           JoinPath(out, outSize, head, dot, lastExtension);
-}
-
-bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
-    PathParts sourceParts;
-    PathParts destinationParts;
-    char rebuilt[kAssembledPathSize];
-    if (!CompletePattern(destination, &destinationParts, rebuilt, sizeof rebuilt)) return false;
-    memcpy(destination, rebuilt, strlen(rebuilt) + 1);
-    if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return false;
-    memcpy(source, rebuilt, strlen(rebuilt) + 1);
-
-    // The names are taken before anything is copied: copies made into the
-    // searched directory could otherwise be found by the same search and
-    // copied again, and again (old_a.txt, old_old_a.txt, ...).
-    NameList names;
-    if (!names.TakeFiles(source)) return false;
-    for (const char* name = names.First(); name != nullptr; name = names.Next(name)) {
-        char target[kAssembledPathSize];
-        char from[kAssembledPathSize];
-        if (!MakeCopyTarget(name, destination, target, sizeof target) ||
-            !JoinPath(from, sizeof from, sourceParts.drive, sourceParts.directory, name)) {
-            return false;
-        }
-        if (PathExists(target) && !overwrite) continue;  // kept as it is
-        if (!platform::CopyFileTo(from, target)) return false;
-    }
-    return true;
-}
-
-void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileReadLine(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char name[kScratchSize];
     static char path[kScratchSize];
     static char text[kScratchSize];
@@ -364,7 +131,7 @@ void Interpreter::CmdFileReadLine(char* line, char* rest, int32_t& pos, int32_t)
     ErrorLevel(0);
 }
 
-void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileAppend(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char text[kScratchSize];
     text[0] = rest[0] = '\0';
     if (!ArgSplitter(',', line, text, pos)) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
@@ -379,7 +146,7 @@ void Interpreter::CmdFileAppend(char* line, char* rest, int32_t& pos, int32_t) {
     ErrorLevel(written ? 0 : 1);
 }
 
-void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileSelectFile(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static const char kFilter[] = "All files (*.*)\0*.*\0";  // a further NUL ends it
     static char name[kScratchSize];
     static char flag[kScratchSize];
@@ -399,7 +166,7 @@ void Interpreter::CmdFileSelectFile(char* line, char* rest, int32_t& pos, int32_
     ErrorLevel(0);
 }
 
-void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileInstall(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char entry[kScratchSize];
     static char destination[kScratchSize];
     char programPath[platform::kMaxPathSize];
@@ -423,21 +190,26 @@ void Interpreter::CmdFileInstall(char* line, char* rest, int32_t& pos, int32_t) 
     archive.Close();
 }
 
-void Interpreter::CmdFileDelete(char*, char* rest, int32_t&, int32_t) {
+void CmdFileDelete(Interpreter&, char*, char* rest, int32_t&, int32_t) {
     ErrorLevel(DeleteMatchingFiles(rest) ? 0 : 1);
 }
 
-void Interpreter::CmdFileCreateDir(char*, char* rest, int32_t&, int32_t) {
+void CmdFileCreateDir(Interpreter&, char*, char* rest, int32_t&, int32_t) {
     ErrorLevel(CreateDirectoryPath(rest) ? 0 : 1);
 }
 
-void Interpreter::CmdFileRemoveDir(char*, char* rest, int32_t&, int32_t) {
+void CmdFileRemoveDir(Interpreter&, char*, char* rest, int32_t&, int32_t) {
     ErrorLevel(platform::RemoveEmptyDirectory(rest) ? 0 : 1);
 }
 
-void Interpreter::CmdFileCopy(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdFileCopy(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char source[kScratchSize];
     static char destination[kScratchSize];
     TakeTwoAndRest(line, pos, source, destination, rest);
     ErrorLevel(CopyMatchingFiles(source, destination, FlagIsOn(rest[0])) ? 0 : 1);
+}
+
+void CmdIfExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
+    ArgSplitter(',', line, rest, kScratchSize, pos);
+    if (PathExists(rest) == (id == Cmd::IfExist)) in.Dispatch(line, pos);
 }

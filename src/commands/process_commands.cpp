@@ -1,4 +1,6 @@
 // Processes and system commands: Run, RunWait and Shutdown.
+#include "commands/process_commands.h"
+
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
@@ -8,6 +10,7 @@
 #include "platform/desktop.h"
 #include "platform/process.h"
 #include "resources/resource_ids.h"
+#include "window/window_commands.h"
 
 namespace {
 
@@ -27,7 +30,7 @@ bool CloseAllButTheMainWindow(platform::Window window, void*) {
 
 }  // namespace
 
-void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
+void CmdRun(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     static char commandLine[kScratchSize];
     static char workingDir[kScratchSize];
     TakeTwoAndRest(line, pos, commandLine, workingDir, rest);
@@ -36,35 +39,35 @@ void Interpreter::CmdRun(char* line, char* rest, int32_t& pos, int32_t id) {
     platform::Process child = platform::StartProgram(
         commandLine, workingDir[0] != '\0' ? workingDir : nullptr, ShowCodeOf(rest));
     if (child == nullptr) {
-        ReportError(IDS_CANNOT_RUN);
+        in.ReportError(IDS_CANNOT_RUN);
         return;
     }
-    if (id == Cmd::RUN) {
+    if (id == Cmd::Run) {
         platform::CloseProcess(child);
         return;
     }
-    AddToInterval(1);
-    ChildProcess = child;
-    ExecState = Exec::RunWait;
+    in.AddToInterval(1);
+    in.ChildProcess = child;
+    in.ExecState = Exec::RunWait;
 }
 
-void Interpreter::RunWaitTick() {
+void RunWaitTick(Interpreter& in) {
     int32_t exitCode = 0;
-    if (ChildProcess == nullptr) {
-        ExecState = Exec::Running;
+    if (in.ChildProcess == nullptr) {
+        in.ExecState = Exec::Running;
         return;
     }
-    if (!platform::ProcessEnded(ChildProcess, &exitCode)) return;
-    ExecState = Exec::Running;
-    platform::CloseProcess(ChildProcess);
-    ChildProcess = nullptr;
+    if (!platform::ProcessEnded(in.ChildProcess, &exitCode)) return;
+    in.ExecState = Exec::Running;
+    platform::CloseProcess(in.ChildProcess);
+    in.ChildProcess = nullptr;
     ErrorLevel(exitCode);
 }
 
-void Interpreter::CmdShutdown(char*, char* rest, int32_t&, int32_t) {
+void CmdShutdown(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
     uint32_t code = uint32_t(DecimalValue(rest));
     if (programRecord.Os == OsFamily::NT && !platform::EnableShutdownPrivilege()) {
-        ReportError(IDS_SHUTDOWN_DENIED);
+        in.ReportError(IDS_SHUTDOWN_DENIED);
         return;
     }
     if (programRecord.Os == OsFamily::Windows95 && (code & kShutdownForce)) {
@@ -72,7 +75,7 @@ void Interpreter::CmdShutdown(char*, char* rest, int32_t&, int32_t) {
         code &= ~kShutdownForce;
         if (keySender.EndRequested) return;  // the user ended the program meanwhile
     }
-    ExecState = Exec::Stopped;
+    in.ExecState = Exec::Stopped;
     keySender.ReleaseUserInput();  // the session may end before the program does
     platform::RequestShutdown(code);
 }

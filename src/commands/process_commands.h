@@ -1,11 +1,13 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the process and system commands, in commands/process_commands.cpp.
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The process and system commands (commands/process_commands.cpp).
+#pragma once
 
-void CmdRun(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdShutdown(char* line, char* rest, int32_t& pos, int32_t id);
+#include <stdint.h>
 
-// Run on every tick while RunWait waits for its child process.
-void RunWaitTick();
+class Interpreter;
+
+void CmdRun(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdShutdown(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+
+// Run by the step engine on every tick while RunWait waits for its child
+// process.
+void RunWaitTick(Interpreter& in);

@@ -71,7 +71,7 @@ static_assert(uint32_t(RegistryRoot::CurrentConfig) == platform::kRootCurrentCon
 
 }  // namespace
 
-void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdRegRead(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     const char* output = Param1;
@@ -92,7 +92,7 @@ void Interpreter::CmdRegRead(char* line, char* rest, int32_t& pos, int32_t) {
     ErrorLevel(0);
 }
 
-void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdRegWrite(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3, Param4};
     TakeParams(line, pos, params, 4, rest);
     platform::RegistryKey key = nullptr;
@@ -117,7 +117,7 @@ void Interpreter::CmdRegWrite(char* line, char* rest, int32_t& pos, int32_t) {
     ErrorLevel(stored ? 0 : 1);
 }
 
-void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdRegDelete(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
     platform::RegistryKey key = nullptr;
@@ -133,7 +133,7 @@ void Interpreter::CmdRegDelete(char* line, char* rest, int32_t& pos, int32_t) {
 // The INI commands hand the file, section and key names to the platform as
 // they are, empty ones included; what the platform makes of an empty name
 // is its own rule (docs/registry-ini.md).
-void Interpreter::CmdIniRead(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdIniRead(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
     static char value[kIniCapacity];
@@ -141,13 +141,13 @@ void Interpreter::CmdIniRead(char* line, char* rest, int32_t& pos, int32_t) {
     SetVariable(Param1, value);
 }
 
-void Interpreter::CmdIniWrite(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdIniWrite(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
     platform::WriteIniValue(Param2, Param3, rest, Param1);
 }
 
-void Interpreter::CmdIniDelete(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdIniDelete(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
     platform::DeleteIniKey(Param1, Param2, rest);

@@ -2,6 +2,8 @@
 // searching and replacing, testing for a text, integer arithmetic on a
 // variable and pseudo-random integers. Inputs are read with GetVariable,
 // results written with SetVariable; no command reports an error.
+#include "commands/string_commands.h"
+
 #include <string.h>
 
 #include "interp/interpreter.h"
@@ -74,7 +76,7 @@ void SetDecimal(const char* name, int32_t number) {
 
 }  // namespace
 
-void Interpreter::CmdEnvArithmetic(char* line, char*, int32_t& pos, int32_t id) {
+void CmdEnvArithmetic(Interpreter&, char* line, char*, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(kRestOfLine, line, argument, pos);
     int32_t operand = DecimalValue(argument);
@@ -82,8 +84,8 @@ void Interpreter::CmdEnvArithmetic(char* line, char*, int32_t& pos, int32_t id) 
     int32_t current = DecimalValue(value);
     int32_t number;
     switch (id) {
-        case Cmd::ENVADD: number = WrappingAdd(current, operand); break;
-        case Cmd::ENVSUB: number = WrappingSub(current, operand); break;
+        case Cmd::EnvAdd: number = WrappingAdd(current, operand); break;
+        case Cmd::EnvSub: number = WrappingSub(current, operand); break;
         case Cmd::EnvMult: number = WrappingMul(current, operand); break;
         default:
             if (operand == 0) operand = 1;
@@ -94,26 +96,26 @@ void Interpreter::CmdEnvArithmetic(char* line, char*, int32_t& pos, int32_t id) 
     SetDecimal(outputName, number);
 }
 
-void Interpreter::CmdStringLeftRight(char* line, char*, int32_t& pos, int32_t id) {
+void CmdStringLeftRight(Interpreter&, char* line, char*, int32_t& pos, int32_t id) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(kRestOfLine, line, argument, pos);
     int32_t length = int32_t(strlen(value));
     int32_t n = Clamp(DecimalValue(argument), length);
-    if (id == Cmd::STRINGLEFT) {
+    if (id == Cmd::StringLeft) {
         SetOutputPart(value, n);
     } else {
         SetOutputPart(value + (length - n), n);
     }
 }
 
-void Interpreter::CmdStringLen(char* line, char*, int32_t& pos, int32_t) {
+void CmdStringLen(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(kRestOfLine, line, inputName, pos);
     GetVariable(inputName, value, kMaxText);
     SetDecimal(outputName, int32_t(strlen(value)));
 }
 
-void Interpreter::CmdStringMid(char* line, char*, int32_t& pos, int32_t) {
+void CmdStringMid(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(',', line, argument, pos);
     int32_t length = int32_t(strlen(value));
@@ -124,12 +126,12 @@ void Interpreter::CmdStringMid(char* line, char*, int32_t& pos, int32_t) {
     SetOutputPart(value + start, n);
 }
 
-void Interpreter::CmdStringTrim(char* line, char*, int32_t& pos, int32_t id) {
+void CmdStringTrim(Interpreter&, char* line, char*, int32_t& pos, int32_t id) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(kRestOfLine, line, argument, pos);
     int32_t length = int32_t(strlen(value));
     int64_t count = DecimalValue(argument);
-    if (id == Cmd::STRINGTRIMLEFT) {
+    if (id == Cmd::StringTrimLeft) {
         int32_t n = Clamp(count, length);
         SetOutputPart(value + n, length - n);
     } else {
@@ -137,7 +139,7 @@ void Interpreter::CmdStringTrim(char* line, char*, int32_t& pos, int32_t id) {
     }
 }
 
-void Interpreter::CmdRandom(char* line, char*, int32_t& pos, int32_t) {
+void CmdRandom(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     ArgSplitter(',', line, outputName, pos);
     ArgSplitter(',', line, argument, pos);
     int32_t low = DecimalValue(argument);
@@ -159,18 +161,18 @@ void Interpreter::CmdRandom(char* line, char*, int32_t& pos, int32_t) {
     SetDecimal(outputName, int32_t(uint32_t(uint64_t(mapped))));
 }
 
-void Interpreter::CmdIfInString(char* line, char*, int32_t& pos, int32_t id) {
+void CmdIfInString(Interpreter& in, char* line, char*, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, inputName, pos);
     ArgSplitter(',', line, searchText, pos);
     GetVariable(inputName, value, kMaxText);
     ErrorLevel(1);
     bool found = FindInValue(searchText) >= 0;
-    if (found != (id == Cmd::IFINSTRING)) return;
+    if (found != (id == Cmd::IfInString)) return;
     ErrorLevel(0);
-    Dispatch(line, pos);
+    in.Dispatch(line, pos);
 }
 
-void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos, int32_t) {
+void CmdStringReplace(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(',', line, searchText, pos);
     ArgSplitter(kRestOfLine, line, argument, pos);
@@ -191,7 +193,7 @@ void Interpreter::CmdStringReplace(char* line, char*, int32_t& pos, int32_t) {
     SetVariable(outputName, result);
 }
 
-void Interpreter::CmdStringGetPos(char* line, char*, int32_t& pos, int32_t) {
+void CmdStringGetPos(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(kRestOfLine, line, searchText, pos);
     int32_t at = FindInValue(searchText);

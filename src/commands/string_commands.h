@@ -1,15 +1,16 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the string and arithmetic commands, in commands/string_commands.cpp.
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The string and arithmetic commands (commands/string_commands.cpp).
+#pragma once
 
-void CmdEnvArithmetic(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdStringLeftRight(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdStringLen(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdStringMid(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdStringTrim(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdRandom(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfInString(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdStringReplace(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdStringGetPos(char* line, char* rest, int32_t& pos, int32_t id);
+#include <stdint.h>
+
+class Interpreter;
+
+void CmdEnvArithmetic(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringLeftRight(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringLen(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringMid(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringTrim(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdRandom(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfInString(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringReplace(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);

@@ -13,17 +13,32 @@
 #include "interp/variables.h"
 #include "package/script_archive.h"
 #include "package/script_store.h"
+#include "platform/desktop.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/own_windows.h"
 #include "platform/system.h"
 #include "platform/timing.h"
+#include "platform/ui.h"
 #include "resources/resource_ids.h"
 
 OsVersionInfo osVersionInfo;
 CommandLineWords commandLineWords;
 
 namespace {
+
+// Shows the start-up error box (caption `titleId`, text `messageId`), shown
+// before any window exists.
+void ShowLoadError(int titleId, int messageId, platform::Window owner) {
+    char caption[256];
+    char text[256];
+    platform::LoadResourceString(titleId, caption, sizeof caption);
+    platform::LoadResourceString(messageId, text, sizeof text);
+    if (owner != nullptr) platform::ShowWindowAs(owner, platform::kShowShow);
+    platform::ShowMessageBox(
+        owner, text, caption,
+        platform::kBoxSetForeground | platform::kBoxSystemModal | platform::kBoxIconError);
+}
 
 struct SavedSystemParameters {
     bool ntFive;
@@ -71,7 +86,9 @@ void RunHost(bool scriptLoaded) {
     FormatDecimal(taken, count);
     SetVariable("0", count);
 
-    if (!scriptLoaded && !scriptStore.LoadScript(hostWindow.ProgramPath)) {
+    if (!scriptLoaded && scriptStore.LoadScript(hostWindow.ProgramPath) != LoadResult::Loaded) {
+        // Every reason is one message to the user: the program cannot run.
+        ShowLoadError(IDS_ERROR_CAPTION, IDS_CANNOT_OPEN_SCRIPT, programRecord.MainWindow);
         programRecord.ExitCode = kExitFailure;
         return;
     }

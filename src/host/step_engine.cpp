@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "commands/process_commands.h"
 #include "host/host_window.h"
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
@@ -14,6 +15,9 @@
 #include "platform/own_windows.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
+#include "window/control_commands.h"
+#include "window/window_commands.h"
+#include "window/window_finder.h"
 
 namespace {
 
@@ -99,9 +103,9 @@ bool Tick() {
         case Exec::WinWait:
         case Exec::WinWaitActive:
         case Exec::WinWaitClose:
-        case Exec::WinWaitNotActive: in.WaitTick(in.ExecState); break;
-        case Exec::RunWait: in.RunWaitTick(); break;
-        case Exec::ControlWait: in.ControlWaitTick(); break;
+        case Exec::WinWaitNotActive: WaitTick(in, in.ExecState); break;
+        case Exec::RunWait: RunWaitTick(in); break;
+        case Exec::ControlWait: ControlWaitTick(in); break;
         default: break;
     }
     return in.ExecState != Exec::Stopped;
@@ -162,11 +166,11 @@ bool CheckAdlib() {
             return false;
         }
         int32_t pos = 0;
-        if (!in.TakeAdlibWindowArgs(in.LineText, pos)) {
+        if (!TakeAdlibWindowArgs(in, in.LineText, pos)) {
             in.ReportError(IDS_WRONG_PARAM_COUNT);
             return false;
         }
-        if (in.TargetWindowActive()) {
+        if (TargetWindowActive(in)) {
             if (!keySender.PauseUnlessEnded(in.WinDelay)) return true;
             in.ExecState = Exec::Running;
             in.InAdlib = true;

@@ -2,7 +2,6 @@
 // virtual key and a scan code and is followed by the KeyDelay pause.
 #include "input/key_sender.h"
 
-#include "interp/interpreter.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/own_windows.h"
@@ -16,6 +15,7 @@ void KeySender::Reset() {
     KeyDelay = 20;
     ModifierFlags = 0;
     StoreCapslockMode = true;
+    BreakEnabled = true;
     InputBlocked = false;
     EndRequestWindow = nullptr;
     EndRequested = false;
@@ -33,7 +33,7 @@ bool KeySender::LookForEndRequest() {
     if (EndRequested || EndRequestWindow == nullptr) return EndRequested;
     // A request that another program sent rather than posted has been
     // handled while the messages were looked at: the window is gone then.
-    if (platform::TakeEndRequest(EndRequestWindow, interpreter.BreakEnabled) ||
+    if (platform::TakeEndRequest(EndRequestWindow, BreakEnabled) ||
         !platform::IsWindowAlive(EndRequestWindow)) {
         EndRequested = true;
     }
@@ -168,6 +168,3 @@ void KeySender::ReleaseUserInput() {
     ModifierFlags = 0;
     if (InputBlocked) BlockUserInput(false);
 }
-
-// Send: the keys of the rest of the line go out through the key sender.
-void Interpreter::CmdSend(char*, char* rest, int32_t&, int32_t) { keySender.SendKeys(rest); }

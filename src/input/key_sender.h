@@ -33,6 +33,9 @@ class KeySender {
     int32_t KeyDelay;
     uint32_t ModifierFlags;
     bool StoreCapslockMode;
+    // Whether Break is on, as the interpreter tells it (Break, start-up): a
+    // close request during a blocking step is taken only then.
+    bool BreakEnabled;
     // Whether BlockInput has blocked the user's input and not unblocked it.
     bool InputBlocked;
     // The window whose messages carry the user's requests to end the program

@@ -1,19 +1,16 @@
 // Dispatch: one script line to the execution of one command. The command
 // word is looked up in the table, the parameter count checked, and the
 // command handed to its handler through the handler table made from the
-// command list. The settings commands' handlers are here too.
+// command list (interp/handler_table.h).
 #include <stdlib.h>
 #include <string.h>
 
-#include "input/key_sender.h"
 #include "interp/dispatch.h"
+#include "interp/handler_table.h"
 #include "interp/interpreter.h"
-#include "interp/program_record.h"
-#include "interp/variables.h"
 #include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "lang/text.h"
-#include "platform/desktop.h"
 #include "resources/resource_ids.h"
 
 // Whether at least `minimum` parameters follow `start`.
@@ -100,110 +97,8 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     }
     ++dispatchDepth_;
     if (top) innerMemo = memo + 1;
-    RunCommand(line, rest, pos, id);
+    const CommandHandler handler = kCommandHandlers[id];
+    handler(*this, line, rest, pos, id);
     innerMemo = nullptr;
     --dispatchDepth_;
-}
-
-// The handler table: the handler of every row of the command list, in
-// table order.
-namespace {
-using Handler = void (Interpreter::*)(char* line, char* rest, int32_t& pos, int32_t id);
-const Handler kHandlers[kCommandCount] = {
-#define PARVEL_COMMAND_HANDLER(command, name, minParams, handler) &Interpreter::handler,
-    PARVEL_COMMANDS(PARVEL_COMMAND_HANDLER)
-#undef PARVEL_COMMAND_HANDLER
-};
-}  // namespace
-
-void Interpreter::RunCommand(char* line, char* rest, int32_t& pos, int32_t id) {
-    const Handler handler = kHandlers[id];
-    (this->*handler)(line, rest, pos, id);
-}
-
-// The commands that only change a setting or make one platform call.
-
-void Interpreter::CmdDoNothing(char*, char*, int32_t&, int32_t) {}
-
-void Interpreter::CmdSetKeyDelay(char*, char* rest, int32_t&, int32_t) {
-    keySender.KeyDelay = DecimalValue(rest);
-}
-
-void Interpreter::CmdSleep(char*, char* rest, int32_t&, int32_t) {
-    AddToInterval(DecimalValue(rest));
-}
-
-void Interpreter::CmdSetTitleMatchMode(char*, char* rest, int32_t&, int32_t) {
-    TitleMatchMode = DecimalValue(rest);
-}
-
-void Interpreter::CmdHideParvelWin(char*, char* rest, int32_t&, int32_t) {
-    // The host takes the icon down (and hides the main window) or puts it
-    // up once the line has run.
-    TrayHidden = IsOn(rest);
-    programRecord.Tray = TrayHidden ? TrayRequest::Hide : TrayRequest::Show;
-}
-
-void Interpreter::CmdDetectHiddenText(char*, char* rest, int32_t&, int32_t) {
-    DetectHiddenText = IsOn(rest);
-}
-
-void Interpreter::CmdWinGetActiveTitle(char* line, char* rest, int32_t& pos, int32_t) {
-    ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    static char title[kTextSize];
-    title[0] = '\0';
-    platform::Window foreground = platform::GetForegroundWin();
-    if (foreground != nullptr) platform::GetWindowTitle(foreground, title, kMaxText);
-    SetVariable(rest, title);
-}
-
-void Interpreter::CmdExit(char*, char* rest, int32_t&, int32_t) {
-    ExecState = Exec::Stopped;
-    if (rest[0] != '\0') programRecord.ExitCode = DecimalValue(rest);
-}
-
-// WinMinimizeAll and WinMinimizeAllUndo.
-void Interpreter::CmdWinMinimizeAll(char*, char*, int32_t&, int32_t id) {
-    platform::Window taskbar = platform::FindTopWindow("Shell_TrayWnd", nullptr);
-    uintptr_t code = id == Cmd::WINMINIMIZEALL ? 419 : 416;
-    if (taskbar != nullptr) platform::PostWindowMessage(taskbar, platform::kMsgCommand, code, 0);
-    AddToInterval(WinDelay);
-}
-
-void Interpreter::CmdBreak(char*, char* rest, int32_t&, int32_t) { BreakEnabled = IsOn(rest); }
-
-void Interpreter::CmdSetWinDelay(char*, char* rest, int32_t&, int32_t) {
-    WinDelay = DecimalValue(rest);
-}
-
-void Interpreter::CmdSplashTextOff(char*, char*, int32_t&, int32_t) {
-    if (programRecord.SplashWindow != nullptr) {
-        platform::ShowWindowAs(programRecord.SplashWindow, platform::kShowHide);
-    }
-}
-
-void Interpreter::CmdAdlibOn(char*, char*, int32_t&, int32_t) { AdlibEnabled = true; }
-
-void Interpreter::CmdAdlibOff(char*, char*, int32_t&, int32_t) { AdlibEnabled = false; }
-
-void Interpreter::CmdStringCaseSense(char*, char* rest, int32_t&, int32_t) {
-    StringCaseSense = IsOn(rest);
-}
-
-void Interpreter::CmdSetBatchLines(char*, char* rest, int32_t&, int32_t) {
-    int32_t lines = DecimalValue(rest);
-    BatchLines = lines < 1 ? 1 : (lines > 32767 ? 32767 : lines);
-    AddToInterval(1);
-}
-
-void Interpreter::CmdSetStoreCapslockMode(char*, char* rest, int32_t&, int32_t) {
-    keySender.StoreCapslockMode = IsOn(rest);
-}
-
-void Interpreter::CmdSetCapslockState(char*, char* rest, int32_t&, int32_t) {
-    keySender.SetCapsLockToggle(IsOn(rest));
-}
-
-void Interpreter::CmdHideParvelDebug(char*, char* rest, int32_t&, int32_t) {
-    DebugHidden = IsOn(rest);
 }

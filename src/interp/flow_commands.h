@@ -1,16 +1,15 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the flow-control commands, in interp/flow_control.cpp. Every handler has
-// the signature dispatch calls, (line, rest, pos, id).
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The flow-control commands (interp/flow_commands.cpp).
+#pragma once
 
-void CmdGoto(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdGosub(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdReturn(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdRepeat(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdEndRepeat(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfExist(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfMsgBox(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfEqual(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfCompare(char* line, char* rest, int32_t& pos, int32_t id);
+#include <stdint.h>
+
+class Interpreter;
+
+void CmdGoto(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdGosub(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdReturn(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdRepeat(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdEndRepeat(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfMsgBox(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfEqual(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfCompare(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);

@@ -159,12 +159,3 @@ void Interpreter::ReportError(int stringId) {
     ExecState = Exec::Stopped;
     StoppedByError = true;
 }
-
-void ShowLoadError(int titleId, int messageId, platform::Window owner) {
-    char caption[256];
-    char text[256];
-    platform::LoadResourceString(titleId, caption, sizeof caption);
-    platform::LoadResourceString(messageId, text, sizeof text);
-    if (owner != nullptr) platform::ShowWindowAs(owner, platform::kShowShow);
-    platform::ShowMessageBox(owner, text, caption, kErrorBoxFlags);
-}

@@ -1,5 +1,7 @@
 // The Interpreter: all execution state and settings of the running script,
-// with every command handler as one of its operations. One static instance.
+// and its own operations (dispatch, error reporting). The command handlers
+// are free functions of their families over this state, declared in each
+// family's header (interp/handler_table.h). One static instance.
 #pragma once
 
 #include <stdint.h>
@@ -24,8 +26,8 @@ enum : int32_t {
     WinWaitActive = Cmd::WinWaitActive,
     WinWaitClose = Cmd::WinWaitClose,
     Stopped = 4,
-    RunWait = Cmd::RUNWAIT,
-    WinWaitNotActive = Cmd::WINWAITNOTACTIVE,
+    RunWait = Cmd::RunWait,
+    WinWaitNotActive = Cmd::WinWaitNotActive,
     ControlWait = Cmd::ControlWait,
 };
 }
@@ -91,54 +93,11 @@ class Interpreter {
     // notes, for the line's command and for the one an If-command runs.
     void Dispatch(char* line, int32_t& pos, int32_t* memo = nullptr);
 
-    // The window finder (window/window_finder.cpp): takes the title and the
-    // optional text into TitlePattern and TextPattern; finds the first
-    // matching window (0, in FoundWindow) or none (1).
-    void TakeWindowArgs(char* line, char* scratch, int32_t& pos);
-    int32_t FindTargetWindow();
-    int32_t WindowHasText();
-    // The adlib step's part: takes an adlib line's title and text, each
-    // ended by a comma, into TitlePattern and TextPattern (false when a
-    // comma is missing); tells whether the target window is the active one.
-    bool TakeAdlibWindowArgs(char* line, int32_t& pos);
-    bool TargetWindowActive();
-
-    // The command handlers, declared by family. Each has the one signature
-    // dispatch calls them with, (line, rest, pos, id): `pos` is the position
-    // after the command word in `line`, `rest` the remainder of the line for
-    // a command of at most one parameter (otherwise scratch space), `id` the
-    // command's id, which tells apart the commands that share a handler.
-    // Dispatch's handler table is made from lang/command_list.h.
-#define PARVEL_INTERPRETER_MEMBERS
-#include "commands/dialog_handlers.h"
-#include "commands/file_handlers.h"
-#include "commands/process_commands.h"
-#include "commands/registry_handlers.h"
-#include "commands/string_commands.h"
-#include "input/input_commands.h"
-#include "interp/flow_commands.h"
-#include "interp/settings_commands.h"
-#include "interp/variable_commands.h"
-#include "window/control_commands.h"
-#include "window/window_commands.h"
-#undef PARVEL_INTERPRETER_MEMBERS
-
   private:
-    // The handler table: calls the handler of command `id` with the same arguments.
-    void RunCommand(char* line, char* rest, int32_t& pos, int32_t id);
     int dispatchDepth_;
 };
 
 extern Interpreter interpreter;
-
-// Shows the start-up error box (caption `titleId`, text `messageId`), shown
-// before any window exists; used only by script loading.
-void ShowLoadError(int titleId, int messageId, platform::Window owner);
-
-// Brings a window to the foreground against the system's foreground lock.
-void ForceForeground(platform::Window target);
-// Makes a window go away even when it does not answer a close request.
-void ForceCloseWindow(platform::Window window);
 
 // Frees every node of a stack.
 void FreeStack(StackNode*& top);

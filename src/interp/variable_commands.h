@@ -1,7 +1,8 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the command that sets a variable, in interp/variables.cpp.
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The command that sets a variable (interp/variable_commands.cpp).
+#pragma once
 
-void CmdSetEnv(char* line, char* rest, int32_t& pos, int32_t id);
+#include <stdint.h>
+
+class Interpreter;
+
+void CmdSetEnv(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);

@@ -180,10 +180,3 @@ void ErrorLevel(int32_t value) {
     FormatDecimal(value, text);
     StoreVariable("ERRORLEVEL", text);
 }
-
-void Interpreter::CmdSetEnv(char* line, char* rest, int32_t& pos, int32_t) {
-    static char name[kScratchSize];
-    ArgSplitter(',', line, name, pos);
-    ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    SetVariable(name, rest);
-}

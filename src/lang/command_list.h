@@ -1,99 +1,101 @@
 // The commands of the script language, one row each in table order: the
-// id (its index, as Cmd:: names it), the name exactly as the table stores
-// it, the minimum parameter count, and the name of the Interpreter operation
-// that carries it out. Everything about a command that is kept in a table is
-// made from this list: the Cmd enum, kCommandTable and the name lookup
+// id (its index, as Cmd:: names it: the command's name in CamelCase, a new
+// command's too), the name exactly as the table stores it, the minimum
+// parameter count, and the name of the handler that carries it out.
+// Everything about a command that is kept in a table is made from this
+// list: the Cmd enum, kCommandTable and the name lookup
 // (lang/command_table.*), and the handler table of dispatch
-// (interp/dispatch.cpp). Commands whose handler is shared are told apart by
-// their id. The handler is only a name here; this file includes nothing.
+// (handlers/handler_table.cpp). Commands whose handler is shared are told
+// apart by their id. The handler is only a name here; this file includes
+// nothing.
 //
 // PARVEL_COMMANDS(X) expands X(id, name, minParams, handler) once per row.
 #pragma once
 
 #define PARVEL_COMMANDS(X)                                                      \
-    X(EXESCRIPT, "EXESCRIPT", 0, CmdDoNothing)                                  \
+    X(ExeScript, "EXESCRIPT", 0, CmdDoNothing)                                  \
     X(WinWait, "WinWait", 1, CmdWinWait)                                        \
     X(WinWaitActive, "WinWaitActive", 1, CmdWinWait)                            \
     X(WinWaitClose, "WinWaitClose", 1, CmdWinWait)                              \
-    X(QUIT, "QUIT", 0, CmdDoNothing)                                            \
+    X(Quit, "QUIT", 0, CmdDoNothing)                                            \
     X(WinActivate, "WinActivate", 1, CmdWinActivate)                            \
-    X(RUNWAIT, "RUNWAIT", 1, CmdRun)                                            \
+    X(RunWait, "RUNWAIT", 1, CmdRun)                                            \
     X(WinMinimize, "WinMinimize", 1, CmdShowState)                              \
     X(WinRestore, "WinRestore", 1, CmdShowState)                                \
     X(WinHide, "WinHide", 1, CmdShowState)                                      \
     X(WinMaximize, "WinMaximize", 1, CmdShowState)                              \
-    X(WINCLOSE, "WINCLOSE", 1, CmdWinClose)                                     \
-    X(RUN, "RUN", 1, CmdRun)                                                    \
-    X(SETKEYDELAY, "SETKEYDELAY", 1, CmdSetKeyDelay)                            \
-    X(SLEEP, "SLEEP", 1, CmdSleep)                                              \
-    X(LEFTCLICK, "LEFTCLICK", 2, CmdClick)                                      \
-    X(RIGHTCLICK, "RIGHTCLICK", 2, CmdClick)                                    \
-    X(SEND, "SEND", 1, CmdSend)                                                 \
-    X(IFWINEXIST, "IFWINEXIST", 3, CmdIfWinExist)                               \
-    X(IFWINNOTEXIST, "IFWINNOTEXIST", 3, CmdIfWinExist)                         \
-    X(IFWINACTIVE, "IFWINACTIVE", 3, CmdIfWinActive)                            \
-    X(IFWINNOTACTIVE, "IFWINNOTACTIVE", 3, CmdIfWinActive)                      \
-    X(GOTO, "GOTO", 1, CmdGoto)                                                 \
-    X(GOSUB, "GOSUB", 1, CmdGosub)                                              \
-    X(SETTITLEMATCHMODE, "SETTITLEMATCHMODE", 1, CmdSetTitleMatchMode)          \
-    X(SETENV, "SETENV", 2, CmdSetEnv)                                           \
-    X(IFEXIST, "IFEXIST", 2, CmdIfExist)                                        \
-    X(IFNOTEXIST, "IFNOTEXIST", 2, CmdIfExist)                                  \
-    X(MSGBOX, "MSGBOX", 3, CmdMsgBox)                                           \
-    X(INPUTBOX, "INPUTBOX", 3, CmdInputBox)                                     \
-    X(IFEQUAL, "IFEQUAL", 3, CmdIfEqual)                                        \
-    X(IFNOTEQUAL, "IFNOTEQUAL", 3, CmdIfEqual)                                  \
-    X(IFMSGBOX, "IFMSGBOX", 2, CmdIfMsgBox)                                     \
-    X(HIDEPARVELWIN, "HIDEPARVELWIN", 1, CmdHideParvelWin)                      \
-    X(WINMOVE, "WINMOVE", 6, CmdWinMove)                                        \
-    X(WINSETTITLE, "WINSETTITLE", 3, CmdWinSetTitle)                            \
-    X(DETECTHIDDENTEXT, "DETECTHIDDENTEXT", 1, CmdDetectHiddenText)             \
-    X(WINGETACTIVETITLE, "WINGETACTIVETITLE", 1, CmdWinGetActiveTitle)          \
-    X(EXIT, "EXIT", 0, CmdExit)                                                 \
-    X(RETURN, "RETURN", 0, CmdReturn)                                           \
-    X(WINMINIMIZEALL, "WINMINIMIZEALL", 0, CmdWinMinimizeAll)                   \
-    X(BREAK, "BREAK", 1, CmdBreak)                                              \
-    X(SETWINDELAY, "SETWINDELAY", 1, CmdSetWinDelay)                            \
-    X(WINWAITNOTACTIVE, "WINWAITNOTACTIVE", 1, CmdWinWait)                      \
-    X(SPLASHTEXTON, "SPLASHTEXTON", 4, CmdSplashTextOn)                         \
-    X(SPLASHTEXTOFF, "SPLASHTEXTOFF", 0, CmdSplashTextOff)                      \
-    X(REPEAT, "REPEAT", 1, CmdRepeat)                                           \
-    X(ENDREPEAT, "ENDREPEAT", 0, CmdEndRepeat)                                  \
-    X(ADLIBON, "ADLIBON", 0, CmdAdlibOn)                                        \
-    X(ADLIBOFF, "ADLIBOFF", 0, CmdAdlibOff)                                     \
-    X(ENVADD, "ENVADD", 2, CmdEnvArithmetic)                                    \
-    X(ENVSUB, "ENVSUB", 2, CmdEnvArithmetic)                                    \
-    X(LEFTCLICKDRAG, "LEFTCLICKDRAG", 4, CmdClickDrag)                          \
-    X(RIGHTCLICKDRAG, "RIGHTCLICKDRAG", 4, CmdClickDrag)                        \
-    X(WINSHOW, "WINSHOW", 1, CmdShowState)                                      \
-    X(INIREAD, "INIREAD", 4, CmdIniRead)                                        \
-    X(INIWRITE, "INIWRITE", 4, CmdIniWrite)                                     \
-    X(SHUTDOWN, "SHUTDOWN", 1, CmdShutdown)                                     \
-    X(WINKILL, "WINKILL", 1, CmdWinKill)                                        \
-    X(MOUSEGETPOS, "MOUSEGETPOS", 2, CmdMouseGetPos)                            \
-    X(MOUSEMOVE, "MOUSEMOVE", 2, CmdMouseMove)                                  \
-    X(REGREAD, "REGREAD", 5, CmdRegRead)                                        \
-    X(REGWRITE, "REGWRITE", 5, CmdRegWrite)                                     \
-    X(INIDELETE, "INIDELETE", 3, CmdIniDelete)                                  \
-    X(REGDELETE, "REGDELETE", 3, CmdRegDelete)                                  \
-    X(BLOCKINPUT, "BLOCKINPUT", 1, CmdBlockInput)                               \
-    X(FILEREADLINE, "FILEREADLINE", 3, CmdFileReadLine)                         \
-    X(FILEAPPEND, "FILEAPPEND", 2, CmdFileAppend)                               \
-    X(IFGREATER, "IFGREATER", 3, CmdIfCompare)                                  \
-    X(IFLESS, "IFLESS", 3, CmdIfCompare)                                        \
-    X(IFGREATEROREQUAL, "IFGREATEROREQUAL", 3, CmdIfCompare)                    \
-    X(IFLESSOREQUAL, "IFLESSOREQUAL", 3, CmdIfCompare)                          \
-    X(STRINGRIGHT, "STRINGRIGHT", 3, CmdStringLeftRight)                        \
-    X(STRINGLEFT, "STRINGLEFT", 3, CmdStringLeftRight)                          \
-    X(STRINGLEN, "STRINGLEN", 2, CmdStringLen)                                  \
-    X(STRINGMID, "STRINGMID", 4, CmdStringMid)                                  \
-    X(STRINGTRIMRIGHT, "STRINGTRIMRIGHT", 3, CmdStringTrim)                     \
-    X(STRINGTRIMLEFT, "STRINGTRIMLEFT", 3, CmdStringTrim)                       \
-    X(STRINGCASESENSE, "STRINGCASESENSE", 1, CmdStringCaseSense)                \
-    X(RANDOM, "RANDOM", 3, CmdRandom)                                           \
-    X(IFINSTRING, "IFINSTRING", 3, CmdIfInString)                               \
-    X(IFNOTINSTRING, "IFNOTINSTRING", 3, CmdIfInString)                         \
-    X(STRINGREPLACE, "STRINGREPLACE", 4, CmdStringReplace)                      \
+    X(WinClose, "WINCLOSE", 1, CmdWinClose)                                     \
+    X(Run, "RUN", 1, CmdRun)                                                    \
+    X(SetKeyDelay, "SETKEYDELAY", 1, CmdSetKeyDelay)                            \
+    X(Sleep, "SLEEP", 1, CmdSleep)                                              \
+    X(LeftClick, "LEFTCLICK", 2, CmdClick)                                      \
+    X(RightClick, "RIGHTCLICK", 2, CmdClick)                                    \
+    X(Send, "SEND", 1, CmdSend)                                                 \
+    X(IfWinExist, "IFWINEXIST", 3, CmdIfWinExist)                               \
+    X(IfWinNotExist, "IFWINNOTEXIST", 3, CmdIfWinExist)                         \
+    X(IfWinActive, "IFWINACTIVE", 3, CmdIfWinActive)                            \
+    X(IfWinNotActive, "IFWINNOTACTIVE", 3, CmdIfWinActive)                      \
+    X(Goto, "GOTO", 1, CmdGoto)                                                 \
+    X(Gosub, "GOSUB", 1, CmdGosub)                                              \
+    X(SetTitleMatchMode, "SETTITLEMATCHMODE", 1, CmdSetTitleMatchMode)          \
+    X(SetEnv, "SETENV", 2, CmdSetEnv)                                           \
+    X(IfExist, "IFEXIST", 2, CmdIfExist)                                        \
+    X(IfNotExist, "IFNOTEXIST", 2, CmdIfExist)                                  \
+    X(MsgBox, "MSGBOX", 3, CmdMsgBox)                                           \
+    X(InputBox, "INPUTBOX", 3, CmdInputBox)                                     \
+    X(IfEqual, "IFEQUAL", 3, CmdIfEqual)                                        \
+    X(IfNotEqual, "IFNOTEQUAL", 3, CmdIfEqual)                                  \
+    X(IfMsgBox, "IFMSGBOX", 2, CmdIfMsgBox)                                     \
+    X(HideParvelWin, "HIDEPARVELWIN", 1, CmdHideParvelWin)                      \
+    X(WinMove, "WINMOVE", 6, CmdWinMove)                                        \
+    X(WinSetTitle, "WINSETTITLE", 3, CmdWinSetTitle)                            \
+    X(DetectHiddenText, "DETECTHIDDENTEXT", 1, CmdDetectHiddenText)             \
+    X(WinGetActiveTitle, "WINGETACTIVETITLE", 1, CmdWinGetActiveTitle)          \
+    X(Exit, "EXIT", 0, CmdExit)                                                 \
+    X(Return, "RETURN", 0, CmdReturn)                                           \
+    X(WinMinimizeAll, "WINMINIMIZEALL", 0, CmdWinMinimizeAll)                   \
+    X(Break, "BREAK", 1, CmdBreak)                                              \
+    X(SetWinDelay, "SETWINDELAY", 1, CmdSetWinDelay)                            \
+    X(WinWaitNotActive, "WINWAITNOTACTIVE", 1, CmdWinWait)                      \
+    X(SplashTextOn, "SPLASHTEXTON", 4, CmdSplashTextOn)                         \
+    X(SplashTextOff, "SPLASHTEXTOFF", 0, CmdSplashTextOff)                      \
+    X(Repeat, "REPEAT", 1, CmdRepeat)                                           \
+    X(EndRepeat, "ENDREPEAT", 0, CmdEndRepeat)                                  \
+    X(AdlibOn, "ADLIBON", 0, CmdAdlibOn)                                        \
+    X(AdlibOff, "ADLIBOFF", 0, CmdAdlibOff)                                     \
+    X(EnvAdd, "ENVADD", 2, CmdEnvArithmetic)                                    \
+    X(EnvSub, "ENVSUB", 2, CmdEnvArithmetic)                                    \
+    X(LeftClickDrag, "LEFTCLICKDRAG", 4, CmdClickDrag)                          \
+    X(RightClickDrag, "RIGHTCLICKDRAG", 4, CmdClickDrag)                        \
+    X(WinShow, "WINSHOW", 1, CmdShowState)                                      \
+    X(IniRead, "INIREAD", 4, CmdIniRead)                                        \
+    X(IniWrite, "INIWRITE", 4, CmdIniWrite)                                     \
+    X(Shutdown, "SHUTDOWN", 1, CmdShutdown)                                     \
+    X(WinKill, "WINKILL", 1, CmdWinKill)                                        \
+    X(MouseGetPos, "MOUSEGETPOS", 2, CmdMouseGetPos)                            \
+    X(MouseMove, "MOUSEMOVE", 2, CmdMouseMove)                                  \
+    X(RegRead, "REGREAD", 5, CmdRegRead)                                        \
+    X(RegWrite, "REGWRITE", 5, CmdRegWrite)                                     \
+    X(IniDelete, "INIDELETE", 3, CmdIniDelete)                                  \
+    X(RegDelete, "REGDELETE", 3, CmdRegDelete)                                  \
+    X(BlockInput, "BLOCKINPUT", 1, CmdBlockInput)                               \
+    X(FileReadLine, "FILEREADLINE", 3, CmdFileReadLine)                         \
+    X(FileAppend, "FILEAPPEND", 2, CmdFileAppend)                               \
+    X(IfGreater, "IFGREATER", 3, CmdIfCompare)                                  \
+    X(IfLess, "IFLESS", 3, CmdIfCompare)                                        \
+    X(IfGreaterOrEqual, "IFGREATEROREQUAL", 3, CmdIfCompare)                    \
+    X(IfLessOrEqual, "IFLESSOREQUAL", 3, CmdIfCompare)                          \
+    X(StringRight, "STRINGRIGHT", 3, CmdStringLeftRight)                        \
+    X(StringLeft, "STRINGLEFT", 3, CmdStringLeftRight)                          \
+    X(StringLen, "STRINGLEN", 2, CmdStringLen)                                  \
+    X(StringMid, "STRINGMID", 4, CmdStringMid)                                  \
+    X(StringTrimRight, "STRINGTRIMRIGHT", 3, CmdStringTrim)                     \
+    X(StringTrimLeft, "STRINGTRIMLEFT", 3, CmdStringTrim)                       \
+    X(StringCaseSense, "STRINGCASESENSE", 1, CmdStringCaseSense)                \
+    X(Random, "RANDOM", 3, CmdRandom)                                           \
+    X(IfInString, "IFINSTRING", 3, CmdIfInString)                               \
+    X(IfNotInString, "IFNOTINSTRING", 3, CmdIfInString)                         \
+    X(StringReplace, "STRINGREPLACE", 4, CmdStringReplace)                      \
     X(SetBatchLines, "SetBatchLines", 1, CmdSetBatchLines)                      \
     X(WinGetActiveStats, "WinGetActiveStats", 5, CmdWinGetActiveStats)          \
     X(EnvMult, "EnvMult", 2, CmdEnvArithmetic)                                  \

@@ -7,7 +7,9 @@
 
 #include "lang/command_list.h"
 
-// A command's index in the table. The names are the table's own.
+// A command's index in the table, named in CamelCase after the command's
+// name as the reference writes it (Cmd::WinWait, Cmd::IfWinExist); the
+// name the table stores is in the list's name column.
 namespace Cmd {
 enum Id : int32_t {
 #define PARVEL_COMMAND_ID(id, name, minParams, handler) id,

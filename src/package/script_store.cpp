@@ -11,13 +11,10 @@
 #include <string.h>
 
 #include "format/archive_format.h"
-#include "interp/interpreter.h"
-#include "interp/program_record.h"
 #include "lang/arg_splitter.h"
 #include "lang/text.h"
 #include "package/script_archive.h"
 #include "platform/memory.h"
-#include "resources/resource_ids.h"
 
 ScriptStore scriptStore;
 
@@ -202,25 +199,24 @@ bool ScriptStore::FileLines(const char* text, uint32_t size) {
     return filed;
 }
 
-bool ScriptStore::LoadScript(const char* path) {
+LoadResult ScriptStore::LoadScript(const char* path) {
     ClearStore();
     ScriptArchive archive;
-    bool loaded = false;
+    LoadResult result = LoadResult::NoArchive;
     if (archive.Open(path) == kArchiveOk) {
         uint8_t* block = nullptr;
         uint32_t size = 0;
+        result = LoadResult::NoScript;
         if (archive.ExtractToMemory(archive::kScriptEntryName, &block, &size) == kArchiveOk) {
-            loaded = FileLines(reinterpret_cast<const char*>(block), size);
+            result = FileLines(reinterpret_cast<const char*>(block), size)
+                         ? LoadResult::Loaded
+                         : LoadResult::OutOfMemory;
             free(block);
         }
     }
     archive.Close();
-    if (!loaded) {
-        // Nothing half-loaded stays behind.
-        ClearStore();
-        ShowLoadError(IDS_ERROR_CAPTION, IDS_CANNOT_OPEN_SCRIPT, programRecord.MainWindow);
-    }
-    return loaded;
+    if (result != LoadResult::Loaded) ClearStore();  // nothing half-loaded stays behind
+    return result;
 }
 
 bool ScriptStore::GetLine(int32_t index, char* outText, int32_t* outLineNumber,

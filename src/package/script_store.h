@@ -12,6 +12,14 @@ struct LineFacts {
     int32_t* memo;    // the dispatcher's two notes about the line: 0 at first
 };
 
+// What LoadScript found: the script loaded, or why not.
+enum class LoadResult {
+    Loaded,
+    NoArchive,    // the program file holds no archive that can be read
+    NoScript,     // the archive holds no script entry that can be extracted
+    OutOfMemory,  // a line could not be filed
+};
+
 class ScriptStore {
   public:
     ScriptStore();
@@ -20,9 +28,9 @@ class ScriptStore {
     ScriptStore& operator=(const ScriptStore&) = delete;
 
     // Reads the script entry from the archive of the program file at
-    // `path` and files its lines. False after the load error box was shown
-    // (the store is then empty).
-    bool LoadScript(const char* path);
+    // `path` and files its lines. Anything but Loaded leaves the store
+    // empty; the caller tells the user.
+    LoadResult LoadScript(const char* path);
     // Cuts a script text of `size` bytes into lines and files them (what
     // LoadScript does with the extracted entry). False when memory ran out
     // and a line could not be filed.

@@ -20,7 +20,9 @@
 #include "platform/desktop.h"
 #include "platform/timing.h"
 #include "platform/window_info.h"
+#include "window/control_commands.h"
 #include "window/control_finder.h"
+#include "window/window_finder.h"
 
 using platform::Reply;
 using platform::Window;
@@ -89,17 +91,17 @@ static Reply TakeAndFindControl(Interpreter& in, char* line, int32_t& pos, bool 
     ArgSplitter(',', line, in.TextPattern, pos);
     ArgSplitter(moreFollow ? ',' : kRestOfLine, line, controlArg, pos);
     *control = nullptr;
-    if (in.FindTargetWindow() != 0) return Reply::Gone;
+    if (!FindTargetWindow(in)) return Reply::Gone;
     ControlSearch search = FindControl(in.FoundWindow, ParseControlName(controlArg), budget.Left());
     *control = search.control;
     return search.reply;
 }
 
-void Interpreter::CmdControlGetText(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlGetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     Budget budget;
     ArgSplitter(',', line, names[0], pos);
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, false, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, false, budget, &control);
     textOut[0] = '\0';
     if (reply == Reply::Done) {
         int length = 0;
@@ -110,20 +112,20 @@ void Interpreter::CmdControlGetText(char* line, char* rest, int32_t& pos, int32_
     SetLevel(reply);
 }
 
-void Interpreter::CmdControlSetText(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlSetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     Budget budget;
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, true, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, true, budget, &control);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     if (reply == Reply::Done) reply = platform::WriteControlText(control, rest, budget.Left());
     SetLevel(reply);
-    if (reply == Reply::Done) AddToInterval(WinDelay);
+    if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdControlClick(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlClick(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     Budget budget;
-    ArgSplitter(',', line, TitlePattern, pos);
-    ArgSplitter(',', line, TextPattern, pos);
+    ArgSplitter(',', line, in.TitlePattern, pos);
+    ArgSplitter(',', line, in.TextPattern, pos);
     bool ended = ArgSplitter(',', line, controlArg, pos);
     valueArg[0] = '\0';
     rest[0] = '\0';
@@ -137,9 +139,9 @@ void Interpreter::CmdControlClick(char* line, char* rest, int32_t& pos, int32_t)
     if (count > 100) count = 100;
 
     Reply reply = Reply::Gone;
-    if (FindTargetWindow() == 0) {
+    if (FindTargetWindow(in)) {
         ControlSearch search =
-            FindControl(FoundWindow, ParseControlName(controlArg), budget.Left());
+            FindControl(in.FoundWindow, ParseControlName(controlArg), budget.Left());
         reply = search.reply;
         Window control = search.control;
         if (reply == Reply::Done && button == platform::kButtonLeft && IsButton(control)) {
@@ -154,7 +156,7 @@ void Interpreter::CmdControlClick(char* line, char* rest, int32_t& pos, int32_t)
         }
     }
     SetLevel(reply);
-    if (reply == Reply::Done) AddToInterval(WinDelay);
+    if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
 // Posts the Send language's keys to `control`. Characters are posted as
@@ -242,23 +244,23 @@ static bool PostKeys(Window control, const char* keys) {
     return true;
 }
 
-void Interpreter::CmdControlSend(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlSend(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     Budget budget;
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, true, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, true, budget, &control);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     if (reply == Reply::Done && !PostKeys(control, rest)) reply = Reply::Gone;
     SetLevel(reply);
-    if (reply == Reply::Done) AddToInterval(WinDelay);
+    if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdControlFocus(char* line, char*, int32_t& pos, int32_t) {
+void CmdControlFocus(Interpreter& in, char* line, char*, int32_t& pos, int32_t) {
     Budget budget;
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, false, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, false, budget, &control);
     if (reply == Reply::Done && !platform::FocusControl(control)) reply = Reply::Gone;
     SetLevel(reply);
-    if (reply == Reply::Done) AddToInterval(WinDelay);
+    if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
 // The four variables x, y, width, height of a rectangle; x and y relative
@@ -275,15 +277,15 @@ static void SetRectangleVariables(const platform::Rect& r, const platform::Rect*
     SetVariable(names[3], number);
 }
 
-void Interpreter::CmdControlGetPos(char* line, char*, int32_t& pos, int32_t) {
+void CmdControlGetPos(Interpreter& in, char* line, char*, int32_t& pos, int32_t) {
     Budget budget;
     for (char* name : names)
         ArgSplitter(',', line, name, kScratchSize, pos);
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, false, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, false, budget, &control);
     platform::Rect r = {0, 0, 0, 0}, outer = {0, 0, 0, 0};
     if (reply == Reply::Done && (!platform::GetWindowRectangle(control, &r) ||
-                                 !platform::GetWindowRectangle(FoundWindow, &outer))) {
+                                 !platform::GetWindowRectangle(in.FoundWindow, &outer))) {
         reply = Reply::Gone;
     }
     if (reply != Reply::Done) r = outer = {0, 0, 0, 0};
@@ -291,10 +293,10 @@ void Interpreter::CmdControlGetPos(char* line, char*, int32_t& pos, int32_t) {
     SetLevel(reply);
 }
 
-void Interpreter::CmdControlCheck(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlCheck(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     Budget budget;
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, true, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, true, budget, &control);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int32_t wanted = IsOn(rest) ? 1 : 0;
     if (reply == Reply::Done && !IsButton(control)) reply = Reply::Gone;
@@ -307,7 +309,7 @@ void Interpreter::CmdControlCheck(char* line, char* rest, int32_t& pos, int32_t)
         reply = platform::PressButton(control, budget.Left());
         if (reply == Reply::Done) reply = platform::GetCheckState(control, &state, budget.Left());
         if (reply == Reply::Done && state != wanted) reply = Reply::Gone;
-        if (reply != Reply::TimedOut) AddToInterval(WinDelay);
+        if (reply != Reply::TimedOut) in.AddToInterval(in.WinDelay);
     }
     SetLevel(reply);
 }
@@ -324,10 +326,10 @@ static Reply ReadItems(Window control, platform::ListKind kind, const Budget& bu
     return reply;
 }
 
-void Interpreter::CmdControlChoose(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlChoose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     Budget budget;
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, true, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, true, budget, &control);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     platform::ListKind kind = platform::ListKind::ListBox;
     if (reply == Reply::Done && !ListKindOf(control, &kind)) reply = Reply::Gone;
@@ -348,14 +350,14 @@ void Interpreter::CmdControlChoose(char* line, char* rest, int32_t& pos, int32_t
     if (reply == Reply::Done)
         reply = platform::SelectListItem(control, kind, chosen, budget.Left());
     SetLevel(reply);
-    if (reply == Reply::Done) AddToInterval(WinDelay);
+    if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdControlGetList(char* line, char*, int32_t& pos, int32_t) {
+void CmdControlGetList(Interpreter& in, char* line, char*, int32_t& pos, int32_t) {
     Budget budget;
     ArgSplitter(',', line, names[0], pos);
     Window control = nullptr;
-    Reply reply = TakeAndFindControl(*this, line, pos, false, budget, &control);
+    Reply reply = TakeAndFindControl(in, line, pos, false, budget, &control);
     platform::ListKind kind = platform::ListKind::ListBox;
     if (reply == Reply::Done && !ListKindOf(control, &kind)) reply = Reply::Gone;
     int32_t count = 0;
@@ -368,29 +370,29 @@ void Interpreter::CmdControlGetList(char* line, char*, int32_t& pos, int32_t) {
 // ControlWait, title, text, control [, seconds]: pending until the control
 // is there, shown and enabled; ERRORLEVEL 1 when the time-out passes first,
 // 2 when its window stopped answering.
-void Interpreter::CmdControlWait(char* line, char* rest, int32_t& pos, int32_t id) {
-    WaitTimedOut = false;
-    ArgSplitter(',', line, TitlePattern, pos);
-    ArgSplitter(',', line, TextPattern, pos);
+void CmdControlWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
+    in.WaitTimedOut = false;
+    ArgSplitter(',', line, in.TitlePattern, pos);
+    ArgSplitter(',', line, in.TextPattern, pos);
     bool ended = ArgSplitter(',', line, waitControl, pos);
     rest[0] = '\0';
     if (!ended) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
     if (timeout > 0) programRecord.WaitTimer = timeout;
-    ExecState = id;
-    AddToInterval(1);
+    in.ExecState = id;
+    in.AddToInterval(1);
 }
 
-void Interpreter::ControlWaitTick() {
-    if (WaitTimedOut) {
+void ControlWaitTick(Interpreter& in) {
+    if (in.WaitTimedOut) {
         ErrorLevel(1);
-        ExecState = Exec::Running;
+        in.ExecState = Exec::Running;
         return;
     }
     Reply reply = Reply::Gone;
-    if (FindTargetWindow() == 0) {
+    if (FindTargetWindow(in)) {
         ControlSearch search =
-            FindControl(FoundWindow, ParseControlName(waitControl), kAnswerLimitMs);
+            FindControl(in.FoundWindow, ParseControlName(waitControl), kAnswerLimitMs);
         reply = search.reply;
         if (reply == Reply::Done && (!platform::IsWindowShown(search.control) ||
                                      !platform::IsWindowEnabled(search.control))) {
@@ -399,8 +401,8 @@ void Interpreter::ControlWaitTick() {
     }
     if (reply == Reply::Gone) return;
     ErrorLevel(int32_t(reply));
-    ExecState = Exec::Running;
-    AddToInterval(WinDelay);
+    in.ExecState = Exec::Running;
+    in.AddToInterval(in.WinDelay);
     programRecord.WaitTimer = kStopWaitTimer;  // the host stops it
 }
 
@@ -430,32 +432,32 @@ bool CollectText(Window control, void* context) {
 }
 }  // namespace
 
-void Interpreter::CmdWinGetText(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdWinGetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, names[0], pos);
-    TakeWindowArgs(line, rest, pos);
+    TakeWindowArgs(in, line, rest, pos);
     textOut[0] = '\0';
-    TextWalk walk = {DetectHiddenText, Budget(), Reply::Done, true};
-    if (FindTargetWindow() != 0) {
+    TextWalk walk = {in.DetectHiddenText, Budget(), Reply::Done, true};
+    if (!FindTargetWindow(in)) {
         walk.reply = Reply::Gone;
     } else {
-        platform::EnumerateChildWindows(FoundWindow, CollectText, &walk);
+        platform::EnumerateChildWindows(in.FoundWindow, CollectText, &walk);
     }
     SetVariable(names[0], walk.reply == Reply::Gone ? "" : textOut);
     SetLevel(walk.reply);
 }
 
 // WinGetClass, WinGetProgram, WinGetId: var, title, text.
-void Interpreter::CmdWinGetInfo(char* line, char* rest, int32_t& pos, int32_t id) {
+void CmdWinGetInfo(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, names[0], pos);
-    TakeWindowArgs(line, rest, pos);
+    TakeWindowArgs(in, line, rest, pos);
     textOut[0] = '\0';
-    bool found = FindTargetWindow() == 0;
+    bool found = FindTargetWindow(in);
     if (found && id == Cmd::WinGetClass) {
-        platform::GetWindowClassName(FoundWindow, textOut, 256);
+        platform::GetWindowClassName(in.FoundWindow, textOut, 256);
     } else if (found && id == Cmd::WinGetProgram) {
-        platform::GetWindowProgramName(FoundWindow, textOut, 1024);
+        platform::GetWindowProgramName(in.FoundWindow, textOut, 1024);
     } else if (found) {
-        uint64_t windowId = platform::WindowIdOf(FoundWindow);
+        uint64_t windowId = platform::WindowIdOf(in.FoundWindow);
         FormatUnsigned(uint32_t(windowId), textOut);
     }
     SetVariable(names[0], textOut);
@@ -463,12 +465,12 @@ void Interpreter::CmdWinGetInfo(char* line, char* rest, int32_t& pos, int32_t id
 }
 
 // WinGetPos, x, y, width, height, title, text: in screen coordinates.
-void Interpreter::CmdWinGetPos(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdWinGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     for (char* name : names)
         ArgSplitter(',', line, name, kScratchSize, pos);
-    TakeWindowArgs(line, rest, pos);
+    TakeWindowArgs(in, line, rest, pos);
     platform::Rect r = {0, 0, 0, 0};
-    bool found = FindTargetWindow() == 0 && platform::GetWindowRectangle(FoundWindow, &r);
+    bool found = FindTargetWindow(in) && platform::GetWindowRectangle(in.FoundWindow, &r);
     if (!found) r = {0, 0, 0, 0};
     SetRectangleVariables(r, nullptr);
     ErrorLevel(found ? 0 : 1);

@@ -1,21 +1,27 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the control commands, the window getters and ControlWait, in
-// window/control_commands.cpp.
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The control commands, the window getters and ControlWait
+// (window/control_commands.cpp): each names its window by title and text
+// and a control by one of the names of lang/control_names.h.
+#pragma once
 
-void CmdControlGetText(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlSetText(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlClick(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlSend(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlFocus(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlGetPos(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlCheck(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlChoose(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlGetList(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdControlWait(char* line, char* rest, int32_t& pos, int32_t id);
-void ControlWaitTick();
-void CmdWinGetText(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinGetInfo(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinGetPos(char* line, char* rest, int32_t& pos, int32_t id);
+#include <stdint.h>
+
+class Interpreter;
+
+void CmdControlGetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlSetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlClick(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlSend(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlFocus(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlCheck(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlChoose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlGetList(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdControlWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinGetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+// WinGetClass, WinGetProgram and WinGetId, told apart by `id`.
+void CmdWinGetInfo(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+
+// Run by the step engine on every tick while ControlWait is pending: ends
+// the wait when the control is there, shown and enabled, or its time is up.
+void ControlWaitTick(Interpreter& in);

@@ -1,6 +1,8 @@
 // Window commands, the If-window commands and the window waits. Every
 // command but the waits names its window by title and text, does nothing
 // when no window matches, and pauses WinDelay after acting on one.
+#include "window/window_commands.h"
+
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
@@ -11,36 +13,42 @@
 #include "platform/keyboard.h"
 #include "platform/own_windows.h"
 #include "platform/timing.h"
+#include "window/window_finder.h"
 
-void Interpreter::StartWindowWait(char* line, char* rest, int32_t& pos) {
-    WaitTimedOut = false;
-    if (ArgSplitter(',', line, TitlePattern, pos)) {
-        TextPattern[0] = '\0';
+namespace {
+
+// Takes a wait's window arguments and its timeout.
+void StartWindowWait(Interpreter& in, char* line, char* rest, int32_t& pos) {
+    in.WaitTimedOut = false;
+    if (ArgSplitter(',', line, in.TitlePattern, pos)) {
+        in.TextPattern[0] = '\0';
         return;
     }
-    if (ArgSplitter(',', line, TextPattern, pos)) return;
+    if (ArgSplitter(',', line, in.TextPattern, pos)) return;
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     // The host arms its wait timer with the time-out once the line has run.
     int32_t timeout = SaturatingMultiply(DecimalValue(rest), 1000);
     if (timeout > 0) programRecord.WaitTimer = timeout;
 }
 
+}  // namespace
+
 // The four waits; each leaves its own id pending as the Exec state.
-void Interpreter::CmdWinWait(char* line, char* rest, int32_t& pos, int32_t id) {
-    StartWindowWait(line, rest, pos);
-    ExecState = id;
-    AddToInterval(1);
+void CmdWinWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
+    StartWindowWait(in, line, rest, pos);
+    in.ExecState = id;
+    in.AddToInterval(1);
 }
 
-void Interpreter::WaitTick(int32_t kind) {
-    if (WaitTimedOut) {
+void WaitTick(Interpreter& in, int32_t kind) {
+    if (in.WaitTimedOut) {
         ErrorLevel(1);
-        ExecState = Exec::Running;
+        in.ExecState = Exec::Running;
         return;
     }
     ErrorLevel(0);
-    bool found = FindTargetWindow() == 0;
-    bool active = found && FoundWindow == platform::GetForegroundWin();
+    bool found = FindTargetWindow(in);
+    bool active = found && in.FoundWindow == platform::GetForegroundWin();
     bool over = false;
     switch (kind) {
         case Exec::WinWait: over = found; break;
@@ -50,8 +58,8 @@ void Interpreter::WaitTick(int32_t kind) {
         default: over = true; break;
     }
     if (!over) return;
-    ExecState = Exec::Running;
-    AddToInterval(WinDelay);
+    in.ExecState = Exec::Running;
+    in.AddToInterval(in.WinDelay);
     programRecord.WaitTimer = kStopWaitTimer;  // the host stops it
 }
 namespace {
@@ -100,22 +108,22 @@ void ForceCloseWindow(platform::Window window) {
     platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
-void Interpreter::CmdWinActivate(char* line, char* rest, int32_t& pos, int32_t) {
-    TakeWindowArgs(line, rest, pos);
-    if (FindTargetWindow() != 0) return;
-    platform::ShowWindowAs(FoundWindow, platform::kShowShow);
-    ForceForeground(FoundWindow);
+void CmdWinActivate(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
+    TakeWindowArgs(in, line, rest, pos);
+    if (!FindTargetWindow(in)) return;
+    platform::ShowWindowAs(in.FoundWindow, platform::kShowShow);
+    ForceForeground(in.FoundWindow);
     // A window that never becomes the foreground one (it closed, or the
     // system refused) does not hold the script for ever.
-    for (int32_t waited = 0; platform::GetForegroundWin() != FoundWindow &&
-                             waited < kActivateWaitMs && platform::IsWindowAlive(FoundWindow);
+    for (int32_t waited = 0; platform::GetForegroundWin() != in.FoundWindow &&
+                             waited < kActivateWaitMs && platform::IsWindowAlive(in.FoundWindow);
          waited += kActivatePollMs) {
         if (!keySender.PauseUnlessEnded(kActivatePollMs)) return;
     }
-    AddToInterval(WinDelay);
+    in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id) {
+void CmdShowState(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     int showCode = platform::kShowShow;
     switch (id) {
         case Cmd::WinMinimize: showCode = platform::kShowMinimize; break;
@@ -124,69 +132,69 @@ void Interpreter::CmdShowState(char* line, char* rest, int32_t& pos, int32_t id)
         case Cmd::WinMaximize: showCode = platform::kShowMaximized; break;
         default: break;
     }
-    TakeWindowArgs(line, rest, pos);
+    TakeWindowArgs(in, line, rest, pos);
     // WinShow also finds hidden windows, for its own search only.
-    bool detectHidden = DetectHiddenText;
-    if (id == Cmd::WINSHOW) DetectHiddenText = true;
-    bool found = FindTargetWindow() == 0;
-    DetectHiddenText = detectHidden;
+    bool detectHidden = in.DetectHiddenText;
+    if (id == Cmd::WinShow) in.DetectHiddenText = true;
+    bool found = FindTargetWindow(in);
+    in.DetectHiddenText = detectHidden;
     if (!found) return;
-    platform::ShowWindowAs(FoundWindow, showCode);
-    AddToInterval(WinDelay);
+    platform::ShowWindowAs(in.FoundWindow, showCode);
+    in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdWinClose(char* line, char* rest, int32_t& pos, int32_t) {
-    TakeWindowArgs(line, rest, pos);
-    if (FindTargetWindow() != 0) return;
-    platform::PostWindowMessage(FoundWindow, platform::kMsgClose, 0, 0);
-    AddToInterval(WinDelay);
+void CmdWinClose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
+    TakeWindowArgs(in, line, rest, pos);
+    if (!FindTargetWindow(in)) return;
+    platform::PostWindowMessage(in.FoundWindow, platform::kMsgClose, 0, 0);
+    in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdWinKill(char* line, char* rest, int32_t& pos, int32_t) {
-    TakeWindowArgs(line, rest, pos);
-    if (FindTargetWindow() != 0) return;
-    ForceCloseWindow(FoundWindow);
-    AddToInterval(WinDelay);
+void CmdWinKill(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
+    TakeWindowArgs(in, line, rest, pos);
+    if (!FindTargetWindow(in)) return;
+    ForceCloseWindow(in.FoundWindow);
+    in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdWinMove(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdWinMove(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     static char x[kScratchSize], y[kScratchSize], width[kScratchSize];
-    TakeWindowArgs(line, rest, pos);
+    TakeWindowArgs(in, line, rest, pos);
     ArgSplitter(',', line, x, pos);
     ArgSplitter(',', line, y, pos);
     ArgSplitter(',', line, width, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    if (FindTargetWindow() != 0) return;
+    if (!FindTargetWindow(in)) return;
     platform::Rect r = {0, 0, 0, 0};
-    platform::GetWindowRectangle(FoundWindow, &r);
+    platform::GetWindowRectangle(in.FoundWindow, &r);
     int32_t w = EqualsNoCase(width, "default") ? WrappingSub(r.right, r.left) : DecimalValue(width);
     int32_t h = EqualsNoCase(rest, "default") ? WrappingSub(r.bottom, r.top) : DecimalValue(rest);
-    platform::MoveWindowTo(FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
-    AddToInterval(WinDelay);
+    platform::MoveWindowTo(in.FoundWindow, DecimalValue(x), DecimalValue(y), w, h);
+    in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdWinSetTitle(char* line, char* rest, int32_t& pos, int32_t) {
-    TakeWindowArgs(line, rest, pos);
+void CmdWinSetTitle(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
+    TakeWindowArgs(in, line, rest, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    if (FindTargetWindow() != 0) return;
-    platform::SetWindowTitle(FoundWindow, rest);
-    AddToInterval(WinDelay);
+    if (!FindTargetWindow(in)) return;
+    platform::SetWindowTitle(in.FoundWindow, rest);
+    in.AddToInterval(in.WinDelay);
 }
 
-void Interpreter::CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id) {
-    TakeWindowArgs(line, rest, pos);
-    bool found = FindTargetWindow() == 0;
-    if (found == (id == Cmd::IFWINEXIST)) Dispatch(line, pos);
+void CmdIfWinExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
+    TakeWindowArgs(in, line, rest, pos);
+    bool found = FindTargetWindow(in);
+    if (found == (id == Cmd::IfWinExist)) in.Dispatch(line, pos);
 }
 
-void Interpreter::CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t id) {
-    TakeWindowArgs(line, rest, pos);
-    if (TargetWindowActive() == (id == Cmd::IFWINACTIVE)) Dispatch(line, pos);
+void CmdIfWinActive(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
+    TakeWindowArgs(in, line, rest, pos);
+    if (TargetWindowActive(in) == (id == Cmd::IfWinActive)) in.Dispatch(line, pos);
 }
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,
 // size and position in the five variables.
-void Interpreter::CmdWinGetActiveStats(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdWinGetActiveStats(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char names[4][kScratchSize];
     static char title[kTextSize];
     for (char* name : names)

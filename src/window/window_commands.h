@@ -1,22 +1,30 @@
-// Operations of the Interpreter, declared inside the class (interp/interpreter.h):
-// the window commands and the window waits, in window/window_commands.cpp.
-#ifndef PARVEL_INTERPRETER_MEMBERS
-#error "a declaration block of class Interpreter: included only inside it"
-#endif
+// The window commands and the window waits (window/window_commands.cpp),
+// and the two ways of acting on a window that the process commands share.
+#pragma once
 
-// Takes a wait's window arguments and its timeout; WaitTick, run on every
-// tick while one of the waits is pending (`kind` its Exec state), ends it
-// when its condition holds or its time is up.
-void StartWindowWait(char* line, char* rest, int32_t& pos);
-void WaitTick(int32_t kind);
+#include <stdint.h>
 
-void CmdWinWait(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinActivate(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdShowState(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinClose(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinKill(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinMove(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinSetTitle(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfWinExist(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdIfWinActive(char* line, char* rest, int32_t& pos, int32_t id);
-void CmdWinGetActiveStats(char* line, char* rest, int32_t& pos, int32_t id);
+#include "platform/types.h"
+
+class Interpreter;
+
+void CmdWinWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinActivate(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdShowState(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinClose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinKill(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinMove(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinSetTitle(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfWinExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdIfWinActive(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdWinGetActiveStats(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+
+// Run by the step engine on every tick while one of the window waits is
+// pending (`kind` its Exec state): ends the wait when its condition holds
+// or its time is up.
+void WaitTick(Interpreter& in, int32_t kind);
+
+// Brings a window to the foreground against the system's foreground lock.
+void ForceForeground(platform::Window target);
+// Makes a window go away even when it does not answer a close request.
+void ForceCloseWindow(platform::Window window);

@@ -66,6 +66,14 @@ int PumpMessages(Window window, int ms) {
     return lastCommand;
 }
 
+bool NoteOrder(Window w, void* context) {
+    Order* order = static_cast<Order*>(context);
+    if (w == order->first || w == order->second) {
+        order->seen = order->seen * 10 + (w == order->first ? 1 : 2);
+    }
+    return true;
+}
+
 Process StartCommandLine(const std::string& commandLine, const char* workingDir) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');

@@ -23,6 +23,16 @@ platform::Window MakeWindow();
 // (the command message's wparam) that reached `window` meanwhile, or 0.
 int PumpMessages(platform::Window window, int ms = 300);
 
+// The order in which an enumeration met two windows: NoteOrder, given an
+// Order as its context, makes `seen` 12 when `first` came first, 21 when
+// `second` did (and 1 or 2 when only one was met).
+struct Order {
+    platform::Window first;
+    platform::Window second;
+    int seen;
+};
+bool NoteOrder(platform::Window w, void* context);
+
 // Starts `commandLine` (shown normally) in `workingDir`.
 platform::Process StartCommandLine(const std::string& commandLine,
                                    const char* workingDir = nullptr);

@@ -78,20 +78,6 @@ TEST_F(DesktopContract, TaskbarAndDesktopExist) {
 
 namespace {
 
-struct Order {
-    Window first;
-    Window second;
-    int seen;
-};
-
-bool NoteOrder(Window w, void* context) {
-    Order* order = static_cast<Order*>(context);
-    if (w == order->first || w == order->second) {
-        order->seen = order->seen * 10 + (w == order->first ? 1 : 2);
-    }
-    return true;
-}
-
 // Waits up to 10 s for the window to go.
 bool GoesAway(Window window) {
     for (int i = 0; i < 200 && IsWindowAlive(window); ++i)

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include "contract/contract_window.h"
 #include "contract/driver.h"
 #include "host/host_window.h"
 #include "interp/interpreter.h"
 #include "platform/desktop.h"
 #include "platform/own_windows.h"
+#include "window/window_finder.h"
 
 using namespace platform;
+using contract::NoteOrder;
+using contract::Order;
 
 namespace {
 
@@ -39,20 +43,6 @@ Window MakeChild(Window parent, const char* className, const char* text, bool vi
     return CreateWindowFrom(spec);
 }
 
-struct Order {
-    Window first;
-    Window second;
-    int seen;
-};
-
-bool NoteOrder(Window w, void* context) {
-    Order* order = static_cast<Order*>(context);
-    if (w == order->first || w == order->second) {
-        order->seen = order->seen * 10 + (w == order->first ? 1 : 2);
-    }
-    return true;
-}
-
 class WindowContract : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -71,7 +61,7 @@ class WindowContract : public ::testing::Test {
     Window Find(const char* title, const char* text) {
         strcpy(interpreter.TitlePattern, title);
         strcpy(interpreter.TextPattern, text);
-        return interpreter.FindTargetWindow() == 0 ? interpreter.FoundWindow : nullptr;
+        return FindTargetWindow(interpreter) ? interpreter.FoundWindow : nullptr;
     }
     std::vector<Window> made;
 };

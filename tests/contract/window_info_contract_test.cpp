@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/own_windows.h"
 #include "platform/window_info.h"
+#include "window/window_finder.h"
 #include "window/window_match.h"
 
 using namespace platform;
@@ -120,7 +121,7 @@ TEST_F(WindowInfoContract, TheCountAgreesWithTheFinder) {
     EXPECT_EQ(2, CountMatchingWindows(both, &found));
     strcpy(interpreter.TitlePattern, "Parvel info tw");
     interpreter.TextPattern[0] = '\0';
-    ASSERT_EQ(0, interpreter.FindTargetWindow());
+    ASSERT_TRUE(FindTargetWindow(interpreter));
     EXPECT_EQ(interpreter.FoundWindow, found);
 
     WindowQuery one = {"Parvel info tw", "left", 1, false, nullptr};

@@ -97,19 +97,12 @@ class Desktop:
 
     def start(self):
         self.env["DISPLAY"] = os.environ["PARVEL_E2E_DISPLAY"]
-        if not os.path.exists(os.path.join(self.prefix, "system.reg")):
-            print(f"making the Wine prefix {self.prefix} (once)", flush=True)
-            subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=300)
-        # There is no window manager on the virtual display. Windows that Wine
-        # leaves to one wait up to two seconds for it whenever they are hidden
-        # (the main window at start, the tray window at the end), so every
-        # program would take four seconds longer; unmanaged windows do not wait
-        # and Wine draws their frames itself. The setting is read when Wine's
-        # desktop process starts, so that process is ended once after it.
-        self.reg_add(r"HKCU\Software\Wine\X11 Driver", "Managed", "N")
-        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL, timeout=60)
+        # The prefix is made once, with Wine's X11 windows unmanaged: there is
+        # no window manager on the virtual display, and a managed window would
+        # wait up to two seconds for one whenever it is hidden.
+        result = subprocess.run(["bash", os.path.join(ROOT, "tools", "wine-prefix.sh"), self.prefix],
+                                env=self.env, timeout=600)
+        check(result.returncode == 0, f"the Wine prefix {self.prefix} could not be made")
         # One persistent server for the whole run. Wine's own background
         # processes outlive the program that started them and would hold any
         # pipe they inherit open, so nothing here reads a Wine program's

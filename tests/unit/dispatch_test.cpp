@@ -29,14 +29,35 @@ TEST(CommandTable, HoldsTheNinetyEightNamesAsStored) {
     EXPECT_STREQ("WINWAITNOTACTIVE", kCommandTable[43].name());
     EXPECT_STREQ("SetBatchLines", kCommandTable[83].name());
     EXPECT_STREQ("FileCopy", kCommandTable[97].name());
-    EXPECT_EQ(6, kCommandTable[Cmd::WINMOVE].minParams);
-    EXPECT_EQ(5, kCommandTable[Cmd::REGREAD].minParams);
+    EXPECT_EQ(6, kCommandTable[Cmd::WinMove].minParams);
+    EXPECT_EQ(5, kCommandTable[Cmd::RegRead].minParams);
     for (int id = 0; id < kCommandCount; ++id) {
         EXPECT_EQ(id, FindCommand(kCommandTable[id].name())) << kCommandTable[id].name();
     }
-    EXPECT_EQ(Cmd::SLEEP, FindCommand("sleep"));
+    EXPECT_EQ(Cmd::Sleep, FindCommand("sleep"));
     EXPECT_EQ(Cmd::SetBatchLines, FindCommand("SETBATCHLINES"));
     EXPECT_EQ(-1, FindCommand("Sleepy"));
+}
+
+// Every id is its command's name in CamelCase: the stored name without
+// regard to case, begun with a capital and not written in capitals only.
+TEST(CommandTable, IdsAreTheNamesInCamelCase) {
+    static const char* const kIdNames[] = {
+#define PARVEL_COMMAND_ID_NAME(id, name, minParams, handler) #id,
+        PARVEL_COMMANDS(PARVEL_COMMAND_ID_NAME)
+#undef PARVEL_COMMAND_ID_NAME
+    };
+    for (int id = 0; id < kCommandCount; ++id) {
+        const std::string idName = kIdNames[id];
+        EXPECT_EQ(id, FindCommand(idName.c_str())) << idName;
+        EXPECT_TRUE(idName[0] >= 'A' && idName[0] <= 'Z') << idName;
+        bool lowerCase = false;
+        for (char c : idName)
+            lowerCase = lowerCase || (c >= 'a' && c <= 'z');
+        EXPECT_TRUE(lowerCase) << idName;
+    }
+    EXPECT_EQ(Cmd::IfWinNotExist, FindCommand("IFWINNOTEXIST"));
+    EXPECT_EQ(Cmd::ExeScript, FindCommand("EXESCRIPT"));
 }
 
 std::string ReadmeText() {

@@ -11,7 +11,6 @@
 #include <iterator>
 #include <string>
 
-#include "interp/flow_control.h"
 #include "platform/sim/faults.h"
 #include "script_runner.h"
 #include "tests/temp_dir.h"
@@ -349,19 +348,18 @@ TEST_F(FaultTest, AScriptWhoseLinesCannotBeStoredIsNotLoaded) {
     std::ofstream(Host("prog.exe"), std::ios::binary)
         .write(reinterpret_cast<const char*>(program.data()), std::streamsize(program.size()));
     int before = sim::CallCount(Service::Allocation);
-    ASSERT_TRUE(scriptStore.LoadScript("T:\\prog.exe"));
+    ASSERT_EQ(LoadResult::Loaded, scriptStore.LoadScript("T:\\prog.exe"));
     int calls = sim::CallCount(Service::Allocation) - before;
     ASSERT_GT(calls, 1);
     for (int n = 1; n <= calls; ++n) {
         Restart();
         sim::FailCall(Service::Allocation, n);
-        EXPECT_FALSE(scriptStore.LoadScript("T:\\prog.exe")) << "allocation " << n;
+        EXPECT_NE(LoadResult::Loaded, scriptStore.LoadScript("T:\\prog.exe")) << "allocation " << n;
         EXPECT_EQ(0, scriptStore.MainCount()) << "allocation " << n;
         EXPECT_EQ(0, scriptStore.AdlibCount()) << "allocation " << n;
         char label[kScratchSize] = "start";
         EXPECT_EQ(0, scriptStore.FindLabel(label));
-        ASSERT_EQ(1u, sim::Boxes().size());
-        EXPECT_EQ("Unable to open the script file.", sim::Boxes()[0].text);
+        EXPECT_TRUE(sim::Boxes().empty());  // start-up tells the user
     }
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_commands.h"
+#include "commands/file_paths.h"
 #include "interp/variables.h"
 #include "platform/file_ops.h"
 #include "test_support.h"

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "interp/flow_control.h"
+#include "commands/file_paths.h"
 #include "script_runner.h"
 #include "tests/temp_dir.h"
 

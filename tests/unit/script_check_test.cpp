@@ -236,8 +236,8 @@ TEST(ScriptCheck, ParameterTableAgreesWithTheCommandTable) {
             EXPECT_NE(parvelc::ParamKind::Command, syntax.params[i].kind) << syntax.displayName;
     }
     EXPECT_EQ("WinWait, title [, text [, seconds]]", parvelc::SyntaxLine(Cmd::WinWait));
-    EXPECT_EQ("Exit [, exit code]", parvelc::SyntaxLine(Cmd::EXIT));
-    EXPECT_EQ("MsgBox, type, title, text", parvelc::SyntaxLine(Cmd::MSGBOX));
+    EXPECT_EQ("Exit [, exit code]", parvelc::SyntaxLine(Cmd::Exit));
+    EXPECT_EQ("MsgBox, type, title, text", parvelc::SyntaxLine(Cmd::MsgBox));
 }
 
 class CheckCommandTest : public ::testing::Test {

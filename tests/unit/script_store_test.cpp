@@ -290,12 +290,6 @@ class LoadScriptTest : public ProgramTest {
         fclose(f);
         return path;
     }
-    void ExpectOneLoadErrorBox() {
-        ASSERT_EQ(1u, sim::Boxes().size());
-        EXPECT_EQ("Parvel Error", sim::Boxes()[0].caption);
-        EXPECT_EQ("Unable to open the script file.", sim::Boxes()[0].text);
-        EXPECT_EQ(nullptr, sim::Boxes()[0].owner);  // no main window exists yet
-    }
 };
 
 TEST_F(LoadScriptTest, FilesTheScriptEntry) {
@@ -304,7 +298,7 @@ TEST_F(LoadScriptTest, FilesTheScriptEntry) {
         {">PARVEL SCRIPT<", "; demo\r\nStart:\r\nSleep, 10\r\n\r\n[ADLIB]\r\nWin, , Send, x"},
     }));
     ScriptStore store;
-    ASSERT_TRUE(store.LoadScript(path.c_str()));
+    ASSERT_EQ(LoadResult::Loaded, store.LoadScript(path.c_str()));
     EXPECT_TRUE(sim::Boxes().empty());
     EXPECT_EQ((Lines{{2, "Start:"}, {3, "Sleep, 10"}}), MainLines(store));
     EXPECT_EQ((Lines{{5, "Win, , Send, x"}}), AdlibLines(store));
@@ -314,13 +308,14 @@ TEST_F(LoadScriptTest, FilesTheScriptEntry) {
 TEST_F(LoadScriptTest, EmptyScriptEntryLoadsNothing) {
     std::string path = WriteProgram(ProgramFile({{">PARVEL SCRIPT<", ""}}));
     ScriptStore store;
-    ASSERT_TRUE(store.LoadScript(path.c_str()));
+    ASSERT_EQ(LoadResult::Loaded, store.LoadScript(path.c_str()));
     EXPECT_TRUE(sim::Boxes().empty());
     EXPECT_EQ(0, store.MainCount());
     EXPECT_EQ(0, store.AdlibCount());
 }
 
-TEST_F(LoadScriptTest, FailuresShowOneBoxAndLeaveTheStoreEmpty) {
+// The store says why; start-up shows the box (startup_test).
+TEST_F(LoadScriptTest, FailuresTellWhyAndLeaveTheStoreEmpty) {
     std::string good = ProgramFile({{">PARVEL SCRIPT<", "Sleep, 1"}});
     std::string badSignature = good;
     badSignature[22 + 15] ^= 1;  // the signature's last byte
@@ -329,13 +324,15 @@ TEST_F(LoadScriptTest, FailuresShowOneBoxAndLeaveTheStoreEmpty) {
     struct {
         const char* name;
         std::string content;  // empty: no file at all
+        LoadResult result;
     } cases[] = {
-        {"no file", ""},
-        {"no archive", "MZ just an image, no archive behind it"},
-        {"wrong signature", badSignature},
-        {"wrong version", badVersion},
-        {"no script entry", ProgramFile({{"other", "Sleep, 1"}})},
-        {"name differs in case", ProgramFile({{">parvel script<", "Sleep, 1"}})},
+        {"no file", "", LoadResult::NoArchive},
+        {"no archive", "MZ just an image, no archive behind it", LoadResult::NoArchive},
+        {"wrong signature", badSignature, LoadResult::NoArchive},
+        {"wrong version", badVersion, LoadResult::NoArchive},
+        {"no script entry", ProgramFile({{"other", "Sleep, 1"}}), LoadResult::NoScript},
+        {"name differs in case", ProgramFile({{">parvel script<", "Sleep, 1"}}),
+         LoadResult::NoScript},
     };
     for (const auto& c : cases) {
         ResetProgramState();
@@ -344,8 +341,8 @@ TEST_F(LoadScriptTest, FailuresShowOneBoxAndLeaveTheStoreEmpty) {
         if (!c.content.empty()) path = WriteProgram(c.content);
         ScriptStore store;
         store.AddLine(1, "left over");
-        EXPECT_FALSE(store.LoadScript(path.c_str())) << c.name;
-        ExpectOneLoadErrorBox();
+        EXPECT_EQ(c.result, store.LoadScript(path.c_str())) << c.name;
+        EXPECT_TRUE(sim::Boxes().empty()) << c.name;
         EXPECT_EQ(0, store.MainCount()) << c.name;
     }
 }

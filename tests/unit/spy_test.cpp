@@ -8,6 +8,7 @@
 #include "interp/variables.h"
 #include "parvel_spy/spy_report.h"
 #include "test_support.h"
+#include "window/window_finder.h"
 
 namespace {
 
@@ -26,8 +27,8 @@ class SpyTest : public ProgramTest {
         CopyText(interpreter.LineText, text.c_str());
         int32_t pos = int32_t(text.find(',') + 1);
         static char scratch[kScratchSize];
-        interpreter.TakeWindowArgs(interpreter.LineText, scratch, pos);
-        return interpreter.FindTargetWindow() == 0 ? interpreter.FoundWindow : nullptr;
+        TakeWindowArgs(interpreter, interpreter.LineText, scratch, pos);
+        return FindTargetWindow(interpreter) ? interpreter.FoundWindow : nullptr;
     }
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "window/window_finder.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ class WindowFinderTest : public ProgramTest {
     Window Find(const std::string& title, const std::string& text = "") {
         CopyText(interpreter.TitlePattern, title.c_str());
         CopyText(interpreter.TextPattern, text.c_str());
-        int32_t result = interpreter.FindTargetWindow();
-        EXPECT_EQ(result, interpreter.WindowNotFound);
-        return result == 0 ? interpreter.FoundWindow : nullptr;
+        bool found = FindTargetWindow(interpreter);
+        EXPECT_EQ(found, interpreter.WindowNotFound == 0);
+        return found ? interpreter.FoundWindow : nullptr;
     }
 };
 
@@ -141,7 +142,7 @@ TEST_F(WindowFinderTest, TakeWindowArgsReadsTitleAndOptionalText) {
         int32_t pos = 0;
         char scratch[kScratchSize];
         ArgSplitter(',', line, scratch, pos);  // the command word
-        interpreter.TakeWindowArgs(line, scratch, pos);
+        TakeWindowArgs(interpreter, line, scratch, pos);
         EXPECT_STREQ(c.title, interpreter.TitlePattern) << c.line;
         EXPECT_STREQ(c.text, interpreter.TextPattern) << c.line;
         EXPECT_STREQ(c.rest, line + pos) << c.line;

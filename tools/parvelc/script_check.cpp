@@ -396,7 +396,7 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
     switch (param.kind) {
         case ParamKind::Number: {
             // WinMove keeps the current width or height for "default".
-            bool keepsSize = id == Cmd::WINMOVE && EqualsNoCase(value.c_str(), "default") &&
+            bool keepsSize = id == Cmd::WinMove && EqualsNoCase(value.c_str(), "default") &&
                              param.name != SyntaxOf(id).params[2].name &&
                              param.name != SyntaxOf(id).params[3].name;
             if (known && !value.empty() && !keepsSize) CheckNumber(id, param, value, start);
@@ -605,13 +605,13 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
     }
     if (flow.kind == Flow::Stop) return flow;
     switch (id) {
-        case Cmd::GOTO: flow.kind = Flow::Goto; break;
-        case Cmd::GOSUB: flow.kind = Flow::Gosub; break;
-        case Cmd::RETURN: flow.kind = Flow::Return; break;
-        case Cmd::REPEAT: flow.kind = Flow::Repeat; break;
-        case Cmd::ENDREPEAT: flow.kind = Flow::EndRepeat; break;
-        case Cmd::EXIT:
-        case Cmd::SHUTDOWN: flow.kind = Flow::Stop; break;
+        case Cmd::Goto: flow.kind = Flow::Goto; break;
+        case Cmd::Gosub: flow.kind = Flow::Gosub; break;
+        case Cmd::Return: flow.kind = Flow::Return; break;
+        case Cmd::Repeat: flow.kind = Flow::Repeat; break;
+        case Cmd::EndRepeat: flow.kind = Flow::EndRepeat; break;
+        case Cmd::Exit:
+        case Cmd::Shutdown: flow.kind = Flow::Stop; break;
         default: break;
     }
     return flow;

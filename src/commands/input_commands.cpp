@@ -1,13 +1,16 @@
-// Mouse commands and input blocking. Script coordinates are pixels from
-// the top-left corner of the foreground window's outer rectangle; the
-// events go out in absolute units, each followed by a fixed pause.
-#include "platform/mouse.h"
+// The input commands: the mouse commands, input blocking and Send. Script
+// coordinates are pixels from the top-left corner of the foreground
+// window's outer rectangle; the events go out in absolute units, each
+// followed by a fixed pause.
+#include "commands/input_commands.h"
+
 #include "input/key_sender.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
 #include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "platform/desktop.h"
+#include "platform/mouse.h"
 #include "platform/timing.h"
 
 namespace {
@@ -64,37 +67,37 @@ void TakePoint(const char* line, char* scratch, int32_t& pos, bool last, int32_t
 
 }  // namespace
 
-void Interpreter::CmdMouseMove(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdMouseMove(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     int32_t x, y;
     TakePoint(line, rest, pos, true, x, y);
     WindowToAbsolute(x, y);
     MouseEvent(platform::kMouseMove, x, y);
 }
 
-void Interpreter::CmdClick(char* line, char* rest, int32_t& pos, int32_t id) {
+void CmdClick(Interpreter&, char* line, char* rest, int32_t& pos, int32_t id) {
     int32_t x, y;
     TakePoint(line, rest, pos, true, x, y);
     WindowToAbsolute(x, y);
-    bool left = id == Cmd::LEFTCLICK;
+    bool left = id == Cmd::LeftClick;
     MouseEvent(platform::kMouseMove, x, y);
     MouseEvent(left ? platform::kMouseLeftDown : platform::kMouseRightDown, x, y);
     MouseEvent(left ? platform::kMouseLeftUp : platform::kMouseRightUp, x, y);
 }
 
-void Interpreter::CmdClickDrag(char* line, char* rest, int32_t& pos, int32_t id) {
+void CmdClickDrag(Interpreter&, char* line, char* rest, int32_t& pos, int32_t id) {
     int32_t x1, y1, x2, y2;
     TakePoint(line, rest, pos, false, x1, y1);
     TakePoint(line, rest, pos, true, x2, y2);
     WindowToAbsolute(x1, y1);
     WindowToAbsolute(x2, y2);
-    bool left = id == Cmd::LEFTCLICKDRAG;
+    bool left = id == Cmd::LeftClickDrag;
     MouseEvent(platform::kMouseMove, x1, y1);
     MouseEvent(left ? platform::kMouseLeftDown : platform::kMouseRightDown, x1, y1);
     MouseEvent(platform::kMouseMove, x2, y2);
     MouseEvent(left ? platform::kMouseLeftUp : platform::kMouseRightUp, x2, y2);
 }
 
-void Interpreter::CmdMouseGetPos(char* line, char* rest, int32_t& pos, int32_t) {
+void CmdMouseGetPos(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     static char yName[kScratchSize];
     ArgSplitter(',', line, rest, kScratchSize, pos);
     ArgSplitter(kRestOfLine, line, yName, pos);
@@ -108,6 +111,9 @@ void Interpreter::CmdMouseGetPos(char* line, char* rest, int32_t& pos, int32_t) 
     SetVariable(yName, digits);
 }
 
-void Interpreter::CmdBlockInput(char*, char* rest, int32_t&, int32_t) {
+void CmdBlockInput(Interpreter&, char*, char* rest, int32_t&, int32_t) {
     keySender.BlockUserInput(IsOn(rest));
 }
+
+// Send: the keys of the rest of the line go out through the key sender.
+void CmdSend(Interpreter&, char*, char* rest, int32_t&, int32_t) { keySender.SendKeys(rest); }
