@@ -125,4 +125,5 @@
     X(WinGetClass, "WinGetClass", 2, CmdWinGetInfo)                             \
     X(WinGetPos, "WinGetPos", 5, CmdWinGetPos)                                  \
     X(WinGetProgram, "WinGetProgram", 2, CmdWinGetInfo)                         \
-    X(WinGetId, "WinGetId", 2, CmdWinGetInfo)
+    X(WinGetId, "WinGetId", 2, CmdWinGetInfo)                                   \
+    X(SetTitleForms, "SetTitleForms", 1, CmdSetTitleForms)

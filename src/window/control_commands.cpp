@@ -475,3 +475,7 @@ void CmdWinGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t
     SetRectangleVariables(r, nullptr);
     ErrorLevel(found ? 0 : 1);
 }
+
+void CmdSetTitleForms(Interpreter& in, char*, char* rest, int32_t&, int32_t) {
+    in.TitleForms = IsOn(rest);
+}

@@ -20,6 +20,9 @@ void CmdControlWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32
 void CmdWinGetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 // WinGetClass, WinGetProgram and WinGetId, told apart by `id`.
 void CmdWinGetInfo(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+// SetTitleForms, On|Off: whether title parameters may begin with the window
+// forms (window/window_finder.cpp reads them).
+void CmdSetTitleForms(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 void CmdWinGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 
 // Run by the step engine on every tick while ControlWait is pending: ends

@@ -7,6 +7,7 @@
 #include "platform/window_info.h"
 #include "script_runner.h"
 #include "window/control_finder.h"
+#include "window/window_finder.h"
 
 namespace {
 
@@ -204,6 +205,70 @@ TEST_F(ControlCommandsTest, ControlWaitPollsUntilTheControlIsThereShownAndEnable
     EXPECT_EQ("1", Var("missing"));
     EXPECT_GE(sim::Now(), 1900u);
     EXPECT_LT(sim::Now(), 2500u);
+}
+
+}  // namespace
+
+namespace {
+
+class TitleFormsTest : public ScriptTest {
+  protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        // Look-alikes: one title, two classes and programs, and a twin.
+        first_ = sim::AddWindow("ViewerA", "Invoice - Viewer");
+        sim::Info(first_).program = "viewer.exe";
+        second_ = sim::AddWindow("ViewerB", "Invoice - Viewer");
+        sim::Info(second_).program = "Other.EXE";
+        twin_ = sim::AddWindow("ViewerB", "Invoice - Viewer");  // in front of the others
+        sim::Info(twin_).program = "twin.exe";
+    }
+    Window Found(const char* title) {
+        CopyText(interpreter.TitlePattern, title);
+        interpreter.TextPattern[0] = '\0';
+        return FindTargetWindow(interpreter) ? interpreter.FoundWindow : nullptr;
+    }
+    Window first_, second_, twin_;
+};
+
+TEST_F(TitleFormsTest, FormsAreReadOnlyAfterTheSetting) {
+    EXPECT_EQ(nullptr, Found("class:ViewerB"));  // a plain title, as always
+    RunLine("SetTitleForms, On");
+    std::string id = std::to_string(platform::WindowIdOf(second_));
+    struct {
+        std::string title;
+        Window expected;
+    } cases[] = {
+        {"class:ViewerB", twin_},
+        {"class:ViewerB Invoice", twin_},
+        {"program:other.exe", second_},  // without regard to case
+        {"class:ViewerA program:viewer.exe Invoice - Viewer", first_},
+        {"id:" + id, second_},
+        {"id:" + id + " class:ViewerA", nullptr},
+        {"class:viewerb", nullptr},  // a class is matched exactly
+        {"class:ViewerB Receipt", nullptr},
+        {"class:", nullptr},
+        {"id:12x", nullptr},
+        {"class:A class:B", nullptr},
+        {"title:class:ViewerB", nullptr},
+        {"Invoice", twin_},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, Found(c.title.c_str())) << c.title;
+    RunLine("SetTitleForms, Off");
+    EXPECT_EQ(nullptr, Found("class:ViewerB"));
+}
+
+TEST_F(TitleFormsTest, EveryWindowCommandAndTheAdlibLineTakeThem) {
+    sim::SetForeground(first_);
+    Run("SetTitleForms, On\nWinGetId, id, class:ViewerB program:other.exe\n"
+        "WinActivate, id:%id%\nIfWinActive, id:%id%, , SetEnv, active, yes\n"
+        "WinSetTitle, id:%id%, , Twin\nAdlibOn\nSleep, 1000\nExit\n[ADLIB]\n"
+        "class:ViewerB Twin, , WinSetTitle, id:%id%, , Seen by the adlib line\n");
+    EXPECT_EQ(std::to_string(platform::WindowIdOf(second_)), Var("id"));
+    EXPECT_EQ(second_, platform::GetForegroundWin());
+    EXPECT_EQ("yes", Var("active"));
+    EXPECT_EQ("Seen by the adlib line", sim::Info(second_).title);
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ const CommandSyntax kSyntax[kCommandCount] = {
     {"WinGetPos", 6, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText}},
     {"WinGetProgram", 3, {kOutput, kTitle, kText}},
     {"WinGetId", 3, {kOutput, kTitle, kText}},
+    SETTING("SetTitleForms", kOnOff),
 };
 
 }  // namespace

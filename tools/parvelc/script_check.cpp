@@ -191,6 +191,8 @@ class Checker {
     std::unordered_set<std::string> adlibLabels_;
     std::vector<std::string> labelNames_;
 
+    // Whether a line of the script turns the window forms on.
+    bool titleForms_ = false;
     const CheckOptions& options_;
     CheckResult& result_;
     std::vector<LineInfo> info_;  // by index in result_.lines
@@ -473,6 +475,27 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
                            ": write the bare name " + name);
             }
             break;
+        case ParamKind::Title: {
+            if (!known) break;
+            size_t first = value.find_first_not_of(" \t");
+            if (first == std::string::npos) break;
+            const char* word = value.c_str() + first;
+            bool formLike = StartsWithNoCase(word, "class:") || StartsWithNoCase(word, "program:") ||
+                            StartsWithNoCase(word, "id:") || StartsWithNoCase(word, "title:");
+            if (!formLike) break;
+            if (!titleForms_) {
+                Report(start, Severity::Warning,
+                       Quoted(value) +
+                           " reads as a plain title: the window forms (class:, program:, id:) "
+                           "are read only after SetTitleForms, On");
+            } else if (!ParseWindowForms(value.c_str()).valid) {
+                Report(start, Severity::Error,
+                       Quoted(value) +
+                           " finds no window: each of class:NAME, program:FILE and id:NUMBER "
+                           "needs its value, id a decimal number, each at most once");
+            }
+            break;
+        }
         case ParamKind::Control:
             if (known && ParseControlName(value.c_str()).form == ControlForm::Invalid) {
                 Report(start, Severity::Error,
@@ -792,6 +815,15 @@ void Checker::Run(const std::string& text) {
         (result_.lines[i].adlib ? adlib_ : main_).push_back(i);
     IndexLabels();
     CheckLabels();
+    // The window forms are read once a line turns them on, wherever it stands.
+    for (const StoredLine& line : result_.lines) {
+        int32_t pos = 0;
+        char buffer[kScratchSize];
+        ArgSplitter(',', line.text.c_str(), buffer, sizeof buffer, pos);
+        if (!EqualsNoCase(buffer, "SetTitleForms")) continue;
+        ArgSplitter(kRestOfLine, line.text.c_str(), buffer, sizeof buffer, pos);
+        titleForms_ = titleForms_ || IsOn(buffer);
+    }
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);
     CheckFlow();
