@@ -40,16 +40,16 @@ bool VisitControl(platform::Window control, void* context) {
         if (int64_t(platform::GetControlId(control)) != name.id) return true;
         return Matched(walk, control);
     }
-    platform::GetWindowClassName(control, classBuffer, sizeof classBuffer);
-    const char* wantedClass =
-        name.form == ControlForm::ClassText ? name.className : walk->className;
-    if (strcmp(classBuffer, wantedClass) != 0) return true;
     if (name.form == ControlForm::ClassInstance) {
+        platform::GetWindowClassName(control, classBuffer, sizeof classBuffer);
+        if (strcmp(classBuffer, walk->className) != 0) return true;
         walk->seen += 1;
         if (walk->target != nullptr) return control != walk->target;
         if (walk->seen != walk->instance) return true;
         return Matched(walk, control);
     }
+    // Class and text: the text first, since it is read anyway and most
+    // controls fail on it; the class is read only for a text that matches.
     uint32_t spent = platform::TickCount() - walk->start;
     if (spent >= walk->waitMs) {
         walk->result.reply = platform::Reply::TimedOut;
@@ -63,6 +63,8 @@ bool VisitControl(platform::Window control, void* context) {
         return false;
     }
     if (reply != platform::Reply::Done || !ControlTextMatches(textBuffer, name.text)) return true;
+    platform::GetWindowClassName(control, classBuffer, sizeof classBuffer);
+    if (strcmp(classBuffer, name.className) != 0) return true;
     return Matched(walk, control);
 }
 
