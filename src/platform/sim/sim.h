@@ -346,7 +346,8 @@ void QueueTrayMenuChoice(uint32_t command);
 // kinds the sim reports: "line" (a script line about to run), "keys" (each
 // key event), "typed" (what a key press types, in the Send language),
 // "box" (a message box and its reply), "window" (another program's window
-// shown, hidden, moved, activated, closed or sent a message), "run" (a
+// shown, hidden, moved, activated, closed or sent a message), "control"
+// (another program's control set, pressed, clicked, chosen or focused), "run" (a
 // program started) and "shutdown" (a shutdown request). The sim runner's
 // other events (the sandbox's files, notes, a scenario's expectations, the
 // end) are its own, not sent here.
