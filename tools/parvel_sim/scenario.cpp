@@ -100,10 +100,9 @@ struct Reader {
 
     bool Window(const toml::table& t, scenario::Window* w) {
         const std::string where = "[[window]]";
-        if (!KnownKeys(
-                t, where,
-                {"title", "class", "appear", "close", "active", "hidden", "texts", "edit", "program",
-                 "controls"})) {
+        if (!KnownKeys(t, where,
+                       {"title", "class", "appear", "close", "active", "hidden", "texts", "edit",
+                        "program", "controls"})) {
             return false;
         }
         int64_t number = 0;

@@ -480,8 +480,9 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
             size_t first = value.find_first_not_of(" \t");
             if (first == std::string::npos) break;
             const char* word = value.c_str() + first;
-            bool formLike = StartsWithNoCase(word, "class:") || StartsWithNoCase(word, "program:") ||
-                            StartsWithNoCase(word, "id:") || StartsWithNoCase(word, "title:");
+            bool formLike = StartsWithNoCase(word, "class:") ||
+                            StartsWithNoCase(word, "program:") || StartsWithNoCase(word, "id:") ||
+                            StartsWithNoCase(word, "title:");
             if (!formLike) break;
             if (!titleForms_) {
                 Report(start, Severity::Warning,
