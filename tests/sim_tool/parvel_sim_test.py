@@ -1,21 +1,24 @@
-#!/ usr / bin / python3
-""
-    "parvel-sim from the outside: its sandbox, its scenarios, its trace and its
-    command line,
-    run on small scripts
-        .
+#!/usr/bin/python3
+"""parvel-sim from the outside: its sandbox, its scenarios, its trace and its
+command line, run on small scripts.
 
-    Usage : parvel_sim_test.py-- sim PATH-- parvelc PATH
-            ""
-            "
-            import argparse import json import os import subprocess import sys import tempfile
-                import textwrap import unittest
+Usage: parvel_sim_test.py --sim PATH --parvelc PATH
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
 
-                    SIM = "" PARVELC = ""
+SIM = ""
+PARVELC = ""
 
-    def
-    write(path, text, mode = "w")
-    : with open(path, mode) as f:
+
+def write(path, text, mode="w"):
+    with open(path, mode) as f:
         f.write(text)
 
 
@@ -34,7 +37,7 @@ class SimTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.dir = self.tmp.name
-#The sandboxes of the runs go here, so that a left - over one shows.
+        # The sandboxes of the runs go here, so that a left-over one shows.
         self.sandboxes = os.path.join(self.dir, "sandboxes")
         os.mkdir(self.sandboxes)
 
@@ -63,24 +66,15 @@ class SandboxTest(SimTest):
         up = "..\\\\" * 12 + outside[1:].replace("/", "\\\\")
         before = tree(outside)
         path = self.script(f"""
-            FileDelete, {
-    win}\\\\victim.txt
+            FileDelete, {win}\\\\victim.txt
             FileDelete, {outside}/victim.txt
-            FileDelete, {
-    up}\\\\victim.txt
-            FileAppend, new, {
-    win}\\\\new.txt
-            FileAppend, new, {
-    up}\\\\new.txt
-            FileCopy, {
-    win}\\\\victim.txt, {
-    win}\\\\copy.txt
-            FileRemoveDir, {
-    win}\\\\emptydir
-            FileCreateDir, {
-    win}\\\\made
-            IniWrite, v, {
-    win}\\\\a.ini, s, k
+            FileDelete, {up}\\\\victim.txt
+            FileAppend, new, {win}\\\\new.txt
+            FileAppend, new, {up}\\\\new.txt
+            FileCopy, {win}\\\\victim.txt, {win}\\\\copy.txt
+            FileRemoveDir, {win}\\\\emptydir
+            FileCreateDir, {win}\\\\made
+            IniWrite, v, {win}\\\\a.ini, s, k
             FileAppend, mine, mine.txt
             FileCopy, mine.txt, C:\\\\copied.txt
             FileAppend, up, ..\\\\..\\\\..\\\\up.txt
@@ -270,8 +264,8 @@ class ScenarioTest(SimTest):
         self.assertIn("stopped at the time limit of 50000 ms", result.stdout)
 
     def test_controls_and_a_program_of_a_scenario_window(self):
-#The control commands run on a scenario's controls as under Wine:
-#read, set, checked, chosen, and a control that stops answering.
+        # The control commands run on a scenario's controls as under Wine:
+        # read, set, checked, chosen, and a control that stops answering.
         path = self.script("""
             WinGetProgram, p, Options
             ControlGetText, t, Options, , #12
