@@ -62,6 +62,10 @@ bool ListKindOf(Window control, platform::ListKind* kind) {
         *kind = platform::ListKind::ComboBox;
         return true;
     }
+    if (strcmp(className, "syslistview32") == 0) {
+        *kind = platform::ListKind::ListView;
+        return true;
+    }
     if (strstr(className, "listbox") != nullptr) {
         *kind = platform::ListKind::ListBox;
         return true;

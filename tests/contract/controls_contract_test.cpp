@@ -26,6 +26,7 @@ bool PlainHandler(Window, uint32_t, uintptr_t, intptr_t, intptr_t*) { return fal
 constexpr uint32_t kAutoCheckBox = 3;
 constexpr uint32_t kDropDownList = 3;
 constexpr uint32_t kListNotify = 1;
+constexpr uint32_t kListReport = 1;  // a list view's report style
 
 class ControlsContract : public ::testing::Test {
   protected:
@@ -127,10 +128,16 @@ TEST_F(ControlsContract, PressesAndClicksCheckAButton) {
 
 TEST_F(ControlsContract, ListItemsAreReadAndChosen) {
     const char* const items[] = {"Arial", "Courier New", "Times"};
-    contract::AddListItems(list_, false, items, 3);
-    contract::AddListItems(combo_, true, items, 3);
-    for (Window control : {list_, combo_}) {
-        ListKind kind = control == combo_ ? ListKind::ComboBox : ListKind::ListBox;
+    contract::AddListItems(list_, ListKind::ListBox, items, 3);
+    contract::AddListItems(combo_, ListKind::ComboBox, items, 3);
+    contract::LoadListViewClass();
+    Window view = Child("SysListView32", "", kListReport, 17, 10, 160, 200, 100);
+    ASSERT_NE(nullptr, view);
+    contract::AddListItems(view, ListKind::ListView, items, 3);
+    for (Window control : {list_, combo_, view}) {
+        ListKind kind = control == combo_ ? ListKind::ComboBox
+                        : control == view ? ListKind::ListView
+                                          : ListKind::ListBox;
         int32_t count = 0, selected = 7;
         EXPECT_EQ(Reply::Done, GetListCount(control, kind, &count, 2000));
         EXPECT_EQ(3, count);

@@ -92,7 +92,10 @@ void ChooseNextMenuItem(uint32_t command) { sim::QueueTrayMenuChoice(command); }
 
 void TakeInput() {}
 
-void AddListItems(platform::Window control, bool, const char* const* items, int count) {
+void LoadListViewClass() {}
+
+void AddListItems(platform::Window control, platform::ListKind, const char* const* items,
+                  int count) {
     for (int i = 0; i < count; ++i)
         sim::Info(control).items.push_back(items[i]);
 }

@@ -37,10 +37,18 @@ def target_program(desktop, bits):
         compiler = shutil.which(COMPILERS[bits])
         check(compiler, f"{COMPILERS[bits]} is not installed")
         result = subprocess.run([compiler, "-O1", "-o", path, source, "-mwindows", "-static", "-s",
-                                 "-lshell32"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                 "-lshell32", "-lcomctl32"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 timeout=120)
         check(result.returncode == 0, f"control_target{bits} does not build: {result.stdout!r}")
     return path
+
+
+def runtime_bits(desktop):
+    """32 or 64: the bitness of this build's runtime, from its PE header."""
+    with open(desktop.program("parvel.exe"), "rb") as f:
+        head = f.read(4096)
+    offset = int.from_bytes(head[0x3C:0x40], "little")
+    return 64 if head[offset + 4:offset + 6] == b"\x64\x86" else 32
 
 
 def start_target(desktop, bits, class_name, title):
@@ -207,6 +215,10 @@ FileAppend, %c%|%p%|%fruits%|%fruit%|%x% %w%|%ww%|%seen%\\n, {script_path(log)}
 ControlClick, id:%id%, , Button:Apply
 ControlClick, class:TargetB, , Edit9
 FileAppend, %ERRORLEVEL%\\n, {script_path(log)}
+ControlGetList, view32, program:control_target32.exe, , SysListView321
+SetEnv, level32, %ERRORLEVEL%
+ControlGetList, view64, program:control_target64.exe, , SysListView321
+FileAppend, %level32% %view32%|%ERRORLEVEL% %view64%\\n, {script_path(log)}
 ControlClick, class:TargetB, , Button:Apply
 WinWait, Applied: by program, , 5
 Exit, %ERRORLEVEL%
@@ -218,7 +230,12 @@ Exit, %ERRORLEVEL%
           f"the log holds {got!r}")
     x, width = (int(v) for v in got.split("|")[4].split())
     check(10 <= x <= 20 and width == 240, f"ControlGetPos gave x {x}, width {width}")
-    check(got.endswith("|yes\n1\n"), f"the log holds {got!r}")
+    check("|yes\n1\n" in got, f"the log holds {got!r}")
+    # A list view is read by a program of its own bitness only.
+    views = got.split("\n1\n", 1)[1].rstrip("\n")
+    items = "Apple\r\nBanana split\r\nCherry"
+    expected = f"0 {items}|1 " if runtime_bits(desktop) == 32 else f"1 |0 {items}"
+    check(views == expected, f"the list views read {views!r}, expected {expected!r}")
     check(code == 0, f"the 64-bit window was not applied (exit code {code}); log {got!r}")
     check(child_text(desktop, first, 100) == "by class", "the 32-bit edit field")
     check(poll(lambda: desktop.find(title="Applied: by class"), 5),

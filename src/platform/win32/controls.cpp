@@ -3,6 +3,8 @@
 // at most the time limit; a window the system already marks hung answers
 // at once.
 #include <windows.h>
+// (after windows.h, whose types it uses)
+#include <commctrl.h>
 
 #include <string.h>
 
@@ -102,7 +104,130 @@ Reply GetCheckState(Window control, int32_t* state, uint32_t waitMs) {
 }
 
 static UINT CountMessage(ListKind kind) {
+    if (kind == ListKind::ListView) return LVM_GETITEMCOUNT;
     return kind == ListKind::ComboBox ? CB_GETCOUNT : LB_GETCOUNT;
+}
+
+// A list view item record, with room for an item's text behind it, in the
+// list view's own process: the system copies nothing across processes for
+// the list view's messages.
+struct ItemBuffer {
+    HANDLE process;  // null for a list view of this process
+    char* remote;    // where the record is, in the list view's process
+};
+constexpr SIZE_T kItemTextChars = 1024;
+constexpr SIZE_T kItemBufferSize = sizeof(LVITEMW) + (kItemTextChars + 1) * sizeof(wchar_t);
+static char localItemBuffer[kItemBufferSize];
+
+static bool IsWow64(HANDLE process) {
+    BOOL wow = FALSE;
+    using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    FARPROC found = GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process");
+    IsWow64Fn isWow64 = reinterpret_cast<IsWow64Fn>(reinterpret_cast<void*>(found));
+    return isWow64 != nullptr && isWow64(process, &wow) && wow;
+}
+
+static bool OpenItemBuffer(HWND listView, ItemBuffer* buffer) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(listView, &id);
+    buffer->process = nullptr;
+    buffer->remote = localItemBuffer;
+    if (id == GetCurrentProcessId()) return true;
+    HANDLE process = OpenProcess(
+        PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE | PROCESS_QUERY_INFORMATION,
+        FALSE, id);
+    if (process == nullptr) return false;
+    // The record's layout is this program's: only a program of the same
+    // bitness reads it right.
+    if (IsWow64(process) != IsWow64(GetCurrentProcess())) {
+        CloseHandle(process);
+        return false;
+    }
+    void* remote = VirtualAllocEx(process, nullptr, kItemBufferSize, MEM_COMMIT, PAGE_READWRITE);
+    if (remote == nullptr) {
+        CloseHandle(process);
+        return false;
+    }
+    buffer->process = process;
+    buffer->remote = static_cast<char*>(remote);
+    return true;
+}
+
+static void CloseItemBuffer(ItemBuffer* buffer) {
+    if (buffer->process == nullptr) return;
+    VirtualFreeEx(buffer->process, buffer->remote, 0, MEM_RELEASE);
+    CloseHandle(buffer->process);
+}
+
+static bool PutItem(const ItemBuffer& buffer, const LVITEMW& item) {
+    if (buffer.process == nullptr) {
+        memcpy(buffer.remote, &item, sizeof item);
+        return true;
+    }
+    SIZE_T written = 0;
+    return WriteProcessMemory(buffer.process, buffer.remote, &item, sizeof item, &written) &&
+           written == sizeof item;
+}
+
+static bool TakeText(const ItemBuffer& buffer, wchar_t* out) {
+    const char* from = buffer.remote + sizeof(LVITEMW);
+    SIZE_T size = kItemTextChars * sizeof(wchar_t);
+    if (buffer.process == nullptr) {
+        memcpy(out, from, size);
+        return true;
+    }
+    SIZE_T read = 0;
+    return ReadProcessMemory(buffer.process, from, out, size, &read) && read == size;
+}
+
+static void ToCodePage(const wchar_t* wide, char* out, int outSize);
+
+static Reply GetListViewItem(HWND listView, int32_t index, char* out, int outSize,
+                             uint32_t waitMs) {
+    ItemBuffer buffer;
+    if (!OpenItemBuffer(listView, &buffer)) return Reply::Gone;
+    LVITEMW item;
+    memset(&item, 0, sizeof item);
+    item.mask = LVIF_TEXT;
+    item.iItem = index;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer.remote + sizeof(LVITEMW));
+    item.cchTextMax = int(kItemTextChars);
+    static wchar_t wide[kItemTextChars + 1];
+    wide[0] = 0;
+    Reply reply = Reply::Gone;
+    if (PutItem(buffer, item)) {
+        DWORD_PTR copied = 0;
+        reply = Send(listView, LVM_GETITEMTEXTW, WPARAM(index),
+                     reinterpret_cast<LPARAM>(buffer.remote), waitMs, &copied, true);
+        if (reply == Reply::Done && !TakeText(buffer, wide)) reply = Reply::Gone;
+    }
+    CloseItemBuffer(&buffer);
+    wide[kItemTextChars] = 0;
+    if (reply == Reply::Done) ToCodePage(wide, out, outSize);
+    return reply;
+}
+
+static Reply SelectListViewItem(HWND listView, int32_t index, uint32_t waitMs) {
+    ItemBuffer buffer;
+    if (!OpenItemBuffer(listView, &buffer)) return Reply::Gone;
+    LVITEMW item;
+    memset(&item, 0, sizeof item);
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    Reply reply = Reply::Gone;
+    DWORD_PTR result = 0;
+    // Every item cleared first (item -1), then the one chosen.
+    if (PutItem(buffer, item)) {
+        reply = Send(listView, LVM_SETITEMSTATE, WPARAM(-1),
+                     reinterpret_cast<LPARAM>(buffer.remote), waitMs, &result);
+    }
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (reply == Reply::Done && PutItem(buffer, item)) {
+        reply = Send(listView, LVM_SETITEMSTATE, WPARAM(index),
+                     reinterpret_cast<LPARAM>(buffer.remote), waitMs, &result);
+        if (reply == Reply::Done && result == 0) reply = Reply::Gone;
+    }
+    CloseItemBuffer(&buffer);
+    return reply;
 }
 
 Reply GetListCount(Window control, ListKind kind, int32_t* count, uint32_t waitMs) {
@@ -115,17 +240,34 @@ Reply GetListCount(Window control, ListKind kind, int32_t* count, uint32_t waitM
     return Reply::Done;
 }
 
+static void ToCodePage(const wchar_t* wide, char* out, int outSize) {
+    // Converted whole, then cut to fit `out`.
+    static char narrow[65536];
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, int(sizeof narrow), nullptr, nullptr);
+    if (n <= 0) narrow[0] = '\0';
+    size_t kept = strlen(narrow);
+    if (kept >= size_t(outSize)) kept = size_t(outSize) - 1;
+    memcpy(out, narrow, kept);
+    out[kept] = '\0';
+}
+
 Reply GetListItem(Window control, ListKind kind, int32_t index, char* out, int outSize,
                   uint32_t waitMs) {
     if (outSize <= 0) return Reply::Gone;
     out[0] = '\0';
+    if (kind == ListKind::ListView) {
+        int32_t count = 0;
+        Reply reply = GetListCount(control, kind, &count, waitMs);
+        if (reply != Reply::Done) return reply;
+        if (index < 0 || index >= count) return Reply::Gone;
+        return GetListViewItem(H(control), index, out, outSize, waitMs);
+    }
     bool combo = kind == ListKind::ComboBox;
     DWORD_PTR length = 0;
     Reply reply = Send(H(control), combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(index), 0,
                        waitMs, &length, true);
     if (reply != Reply::Done) return reply;
     if (LRESULT(length) < 0) return Reply::Gone;
-    // An item longer than the buffer is read whole and cut when converted.
     static wchar_t wide[32768];
     if (length >= sizeof wide / sizeof wide[0]) return Reply::Gone;
     wide[0] = 0;
@@ -135,20 +277,18 @@ Reply GetListItem(Window control, ListKind kind, int32_t index, char* out, int o
     if (reply != Reply::Done) return reply;
     if (LRESULT(copied) < 0) return Reply::Gone;
     wide[copied < length ? copied : length] = 0;
-    // Converted whole, then cut to fit `out`.
-    static char narrow[sizeof wide];
-    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, int(sizeof narrow), nullptr, nullptr);
-    if (n <= 0) narrow[0] = '\0';
-    size_t kept = strlen(narrow);
-    if (kept >= size_t(outSize)) kept = size_t(outSize) - 1;
-    memcpy(out, narrow, kept);
-    out[kept] = '\0';
+    ToCodePage(wide, out, outSize);
     return Reply::Done;
 }
 
 Reply GetListSelection(Window control, ListKind kind, int32_t* index, uint32_t waitMs) {
     DWORD_PTR result = 0;
     *index = -1;
+    if (kind == ListKind::ListView) {
+        Reply reply = Send(H(control), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED, waitMs, &result);
+        if (reply == Reply::Done) *index = int32_t(LRESULT(result));
+        return reply;
+    }
     Reply reply = Send(H(control), kind == ListKind::ComboBox ? CB_GETCURSEL : LB_GETCURSEL, 0, 0,
                        waitMs, &result);
     if (reply == Reply::Done) *index = int32_t(LRESULT(result));
@@ -157,6 +297,14 @@ Reply GetListSelection(Window control, ListKind kind, int32_t* index, uint32_t w
 
 Reply SelectListItem(Window control, ListKind kind, int32_t index, uint32_t waitMs) {
     HWND window = H(control);
+    if (kind == ListKind::ListView) {
+        int32_t count = 0;
+        Reply reply = GetListCount(control, kind, &count, waitMs);
+        if (reply != Reply::Done) return reply;
+        if (index < 0 || index >= count) return Reply::Gone;
+        // The list view tells its parent itself (LVN_ITEMCHANGED).
+        return SelectListViewItem(window, index, waitMs);
+    }
     bool combo = kind == ListKind::ComboBox;
     DWORD_PTR result = 0;
     Reply reply =
