@@ -46,9 +46,8 @@ reader_sources=(src/package/script_archive.cpp src/format/archive_reader.cpp
                 src/platform/sim/faults.cpp src/platform/sim/memory.cpp src/platform/sim/sandbox.cpp)
 # The script targets run the whole core on the sim, with parvelc's own
 # sources (the checker, whose promise the interpreter target holds).
-core_sources=($(ls src/host/*.cpp src/package/*.cpp src/format/*.cpp src/lang/*.cpp \
-                   src/interp/*.cpp src/window/*.cpp src/input/*.cpp src/commands/*.cpp \
-                   src/platform/sim/*.cpp))
+# Every folder of the core (a new one is taken in without a change here).
+core_sources=($(ls src/*/*.cpp src/platform/sim/*.cpp))
 compiler_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
 
 echo "== building the fuzz targets"

@@ -94,7 +94,7 @@ def case_notepad_text_is_typed_read_replaced_and_saved(desktop):
     rc, _ = desktop.wintool("focus", front.handle)
     check(rc == 0, "the front window could not be made the foreground window")
     script = f"""SetKeyDelay, 0
-ControlSend, {NOTEPAD}, , Edit1, Hello+world{{Enter}}
+ControlSend, {NOTEPAD}, , Edit1, Hello{{SHIFTDOWN}}w{{SHIFTUP}}orld{{Enter}}
 WinGetActiveTitle, active
 ControlGetText, typed, {NOTEPAD}, , Edit1
 FileAppend, send %ERRORLEVEL% %active%|%typed%|\\n, {script_path(log)}
