@@ -73,7 +73,8 @@ bool PostCharacter(Window control, uint16_t character);
 bool PostKey(Window control, uint8_t virtualKey, bool release);
 
 // Gives the control the keyboard focus within its window (its thread's
-// focus; the window is not activated).
-bool FocusControl(Window control);
+// focus; the window is not activated). The focus change is sent to the
+// control's thread, so its answer is asked first, within `waitMs`.
+Reply FocusControl(Window control, uint32_t waitMs);
 
 }  // namespace platform

@@ -262,7 +262,7 @@ void CmdControlFocus(Interpreter& in, char* line, char*, int32_t& pos, int32_t) 
     Budget budget;
     Window control = nullptr;
     Reply reply = TakeAndFindControl(in, line, pos, false, budget, &control);
-    if (reply == Reply::Done && !platform::FocusControl(control)) reply = Reply::Gone;
+    if (reply == Reply::Done) reply = platform::FocusControl(control, budget.Left());
     SetLevel(reply);
     if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }

@@ -169,12 +169,12 @@ TEST_F(ControlsContract, PostedCharactersAndKeysTypeIntoAnEdit) {
     EXPECT_TRUE(PostCharacter(edit_, 'C'));
     contract::TakeInput();
     EXPECT_EQ("aC", Text(edit_));
-    EXPECT_TRUE(FocusControl(edit_));
+    EXPECT_EQ(Reply::Done, FocusControl(edit_, 2000));
     EXPECT_EQ(edit_, contract::FocusedWindow());
     DestroyWindowNow(edit_);
     EXPECT_FALSE(PostCharacter(edit_, 'x'));
     EXPECT_FALSE(PostKey(edit_, 0x41, false));
-    EXPECT_FALSE(FocusControl(edit_));
+    EXPECT_EQ(Reply::Gone, FocusControl(edit_, 2000));
 }
 
 TEST_F(ControlsContract, AWindowThatStopsAnsweringTimesOutWithinTheLimit) {
@@ -193,6 +193,7 @@ TEST_F(ControlsContract, AWindowThatStopsAnsweringTimesOutWithinTheLimit) {
     EXPECT_EQ(Reply::TimedOut, PressButton(hung, 400));
     EXPECT_EQ(Reply::TimedOut, GetCheckState(hung, &state, 400));
     EXPECT_EQ(Reply::TimedOut, GetListCount(hung, ListKind::ListBox, &count, 400));
+    EXPECT_EQ(Reply::TimedOut, FocusControl(hung, 400));
     EXPECT_LE(TickCount() - start, 3000u);
     EXPECT_STREQ("", text);
     CloseWindowForcibly(hung, 100, nullptr);

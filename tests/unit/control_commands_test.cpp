@@ -93,7 +93,8 @@ TEST_F(ControlCommandsTest, AWindowThatStopsAnsweringGives2WithinTheLimit) {
          {"ControlGetText, t, Report, , Edit2", "ControlSetText, Report, , Edit2, x",
           "ControlClick, Report, , Button1", "ControlCheck, Report, , Button2, On",
           "ControlChoose, Report, , ComboBox1, Courier", "ControlGetList, t, Report, , ComboBox1",
-          "WinGetText, t, Report", "ControlGetText, t, Report, , Button:Wrap lines"}) {
+          "WinGetText, t, Report", "ControlGetText, t, Report, , Button:Wrap lines",
+          "ControlFocus, Report, , Edit2"}) {
         uint64_t before = sim::Now();
         RunLine(line);
         EXPECT_EQ("2", Level()) << line;

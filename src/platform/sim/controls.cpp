@@ -195,15 +195,17 @@ bool PostKey(Window control, uint8_t virtualKey, bool release) {
     return true;
 }
 
-bool FocusControl(Window control) {
-    if (!Valid(control) || !sim::Info(control).enabled) return false;
+Reply FocusControl(Window control, uint32_t waitMs) {
+    Reply reply = Reach(control, waitMs);
+    if (reply != Reply::Done) return reply;
+    if (!sim::Info(control).enabled) return Reply::Gone;
     Window top = control;
     while (sim::Info(top).parent != nullptr)
         top = sim::Info(top).parent;
     sim::Info(top).focusChild = control;
     if (IsOwnWindow(control)) S().focus = control;
     Note(control, "focused");
-    return true;
+    return Reply::Done;
 }
 
 }  // namespace platform

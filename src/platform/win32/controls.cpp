@@ -336,16 +336,18 @@ bool PostKey(Window control, uint8_t virtualKey, bool release) {
     return PostMessageA(H(control), release ? WM_KEYUP : WM_KEYDOWN, virtualKey, data) != 0;
 }
 
-bool FocusControl(Window control) {
+Reply FocusControl(Window control, uint32_t waitMs) {
     HWND window = H(control);
-    if (!IsWindow(window)) return false;
+    if (!IsWindow(window)) return Reply::Gone;
+    Reply reply = Send(window, WM_NULL, 0, 0, waitMs, nullptr);
+    if (reply != Reply::Done) return reply;
     DWORD theirs = GetWindowThreadProcessId(window, nullptr);
     DWORD ours = GetCurrentThreadId();
     bool joined = theirs != ours && AttachThreadInput(ours, theirs, TRUE);
     SetFocus(window);
     bool focused = GetFocus() == window;
     if (joined) AttachThreadInput(ours, theirs, FALSE);
-    return focused;
+    return focused ? Reply::Done : Reply::Gone;
 }
 
 }  // namespace platform
