@@ -101,7 +101,7 @@ static Reply TakeAndFindControl(Interpreter& in, char* line, int32_t& pos, bool 
     return search.reply;
 }
 
-void CmdControlGetText(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
+void CmdControlGetText(Interpreter& in, char* line, char*, int32_t& pos, int32_t) {
     Budget budget;
     ArgSplitter(',', line, names[0], pos);
     Window control = nullptr;
@@ -111,7 +111,6 @@ void CmdControlGetText(Interpreter& in, char* line, char* rest, int32_t& pos, in
         int length = 0;
         reply = platform::ReadControlText(control, textOut, kTextSize, &length, budget.Left());
     }
-    (void)rest;
     SetVariable(names[0], reply == Reply::Done ? textOut : "");
     SetLevel(reply);
 }
