@@ -31,6 +31,7 @@ enum : int32_t {
     ProcessWait = Cmd::ProcessWait,
     ProcessWaitClose = Cmd::ProcessWaitClose,
     ClipWait = Cmd::ClipWait,
+    ControlWait = Cmd::ControlWait,
 };
 }
 
@@ -56,6 +57,9 @@ class Interpreter {
     bool AdlibEnabled;
     bool InAdlib;
     int32_t TitleMatchMode;
+    // Set by SetTitleForms: a title parameter may begin with the window
+    // forms (lang/control_names.h); off, every title reads as a title.
+    bool TitleForms;
     bool DetectHiddenText;
     bool InputHidden;
     int32_t WinDelay;

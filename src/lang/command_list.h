@@ -122,4 +122,20 @@
     X(FileGetTime, "FileGetTime", 2, CmdFileGetTime)                            \
     X(FileSetTime, "FileSetTime", 2, CmdFileSetTime)                            \
     X(FileGetAttrib, "FileGetAttrib", 2, CmdFileGetAttrib)                      \
-    X(ClipWait, "ClipWait", 0, CmdClipWait)
+    X(ClipWait, "ClipWait", 0, CmdClipWait)                                     \
+    X(ControlGetText, "ControlGetText", 4, CmdControlGetText)                   \
+    X(ControlSetText, "ControlSetText", 4, CmdControlSetText)                   \
+    X(ControlClick, "ControlClick", 3, CmdControlClick)                         \
+    X(ControlSend, "ControlSend", 4, CmdControlSend)                            \
+    X(ControlFocus, "ControlFocus", 3, CmdControlFocus)                         \
+    X(ControlGetPos, "ControlGetPos", 7, CmdControlGetPos)                      \
+    X(ControlCheck, "ControlCheck", 4, CmdControlCheck)                         \
+    X(ControlChoose, "ControlChoose", 4, CmdControlChoose)                      \
+    X(ControlGetList, "ControlGetList", 4, CmdControlGetList)                   \
+    X(ControlWait, "ControlWait", 3, CmdControlWait)                            \
+    X(WinGetText, "WinGetText", 2, CmdWinGetText)                               \
+    X(WinGetClass, "WinGetClass", 2, CmdWinGetInfo)                             \
+    X(WinGetPos, "WinGetPos", 5, CmdWinGetPos)                                  \
+    X(WinGetProgram, "WinGetProgram", 2, CmdWinGetInfo)                         \
+    X(WinGetId, "WinGetId", 2, CmdWinGetInfo)                                   \
+    X(SetTitleForms, "SetTitleForms", 1, CmdSetTitleForms)

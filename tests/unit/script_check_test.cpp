@@ -1029,3 +1029,38 @@ TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
 }
 
 }  // namespace
+
+TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
+    const Case cases[] = {
+        {"ControlGetText, t, Untitled, , Edit1\nControlClick, Untitled, , #1002, Right, 2\n"
+         "ControlCheck, Options, , Button:Word wrap, On\nControlSend, Untitled, , Edit1, "
+         "+abc{Enter}\n",
+         ""},
+        {"ControlGetText, t, Untitled, , Edit\n",
+         "s.aut:1:32: error: \"Edit\" names no control: write its class and number (Edit1), its "
+         "id (#1002) or its class and exact text (Button:OK); ControlGetText would give "
+         "ERRORLEVEL 1\n"},
+        {"ControlFocus, Find, , #x\n",
+         "s.aut:1:23: error: \"#x\" names no control: write its class and number (Edit1), its id "
+         "(#1002) or its class and exact text (Button:OK); ControlFocus would give ERRORLEVEL "
+         "1\n"},
+        {"ControlClick, Find, , Button1, Double\n",
+         "s.aut:1:32: warning: \"Double\" is not a word ControlClick knows here (Left, Right or "
+         "Middle): it clicks with the left button\n"},
+        {"ControlSend, Untitled, , Edit1, ^s\n",
+         "s.aut:1:33: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
+         "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        // A form without the setting is a plain title, as it always was.
+        {"WinWait, class:Notepad\n",
+         "s.aut:1:10: warning: \"class:Notepad\" reads as a plain title: the window forms "
+         "(class:, program:, id:) are read only after SetTitleForms, On\n"},
+        {"SetTitleForms, On\nWinWait, class:Notepad program:notepad.exe Untitled\n"
+         "IfWinExist, id:42, , Exit\n",
+         ""},
+        {"SetTitleForms, On\nWinActivate, class:Notepad class:Edit\n",
+         "s.aut:2:14: error: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
+         "program:FILE and id:NUMBER needs its value, id a decimal number, each at most once\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.findings, Findings(c.script)) << c.script;
+}

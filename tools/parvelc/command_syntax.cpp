@@ -25,6 +25,13 @@ constexpr ParamSyntax kKey = {"key", K::Text};
 constexpr ParamSyntax kRoot = {"root key", K::RootKey};
 constexpr ParamSyntax kSubkey = {"subkey", K::Path};
 constexpr ParamSyntax kValueName = {"value name", K::Text};
+constexpr ParamSyntax kControl = {"control", K::Control};
+constexpr ParamSyntax kWidthVar = {"width variable", K::Output};
+constexpr ParamSyntax kHeightVar = {"height variable", K::Output};
+constexpr ParamSyntax kXVar = {"x variable", K::Output};
+constexpr ParamSyntax kYVar = {"y variable", K::Output};
+constexpr ParamSyntax kMouseButton = {"Left|Right|Middle", K::Word, "Left|Right|Middle",
+                                      "clicks with the left button"};
 constexpr ParamSyntax kShowOption = {"hide|min|max", K::Word, "hide|min|max",
                                      "starts the program in a normal window"};
 constexpr ParamSyntax kFindKinds = {"files|folders|both", K::Word, "files|folders|both",
@@ -211,6 +218,22 @@ const CommandSyntax kSyntax[kCommandCount] = {
     {"FileSetTime", 3, {{"YYYYMMDDHHMMSS", K::TimeStamp}, kFile, kTimeKind}},
     {"FileGetAttrib", 2, {kOutput, kFile}},
     {"ClipWait", 1, {{"seconds", K::Number}}},
+    {"ControlGetText", 4, {kOutput, kTitle, kText, kControl}},
+    {"ControlSetText", 4, {kTitle, kText, kControl, {"new text", K::Text}}},
+    {"ControlClick", 5, {kTitle, kText, kControl, kMouseButton, kCount}},
+    {"ControlSend", 4, {kTitle, kText, kControl, {"keys", K::Keys}}},
+    {"ControlFocus", 3, {kTitle, kText, kControl}},
+    {"ControlGetPos", 7, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText, kControl}},
+    {"ControlCheck", 4, {kTitle, kText, kControl, kOnOff}},
+    {"ControlChoose", 4, {kTitle, kText, kControl, {"item", K::Text}}},
+    {"ControlGetList", 4, {kOutput, kTitle, kText, kControl}},
+    {"ControlWait", 4, {kTitle, kText, kControl, {"seconds", K::Number}}},
+    {"WinGetText", 3, {kOutput, kTitle, kText}},
+    {"WinGetClass", 3, {kOutput, kTitle, kText}},
+    {"WinGetPos", 6, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText}},
+    {"WinGetProgram", 3, {kOutput, kTitle, kText}},
+    {"WinGetId", 3, {kOutput, kTitle, kText}},
+    SETTING("SetTitleForms", kOnOff),
 };
 
 }  // namespace

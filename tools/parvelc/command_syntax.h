@@ -29,6 +29,7 @@ enum class ParamKind : uint8_t {
     Flag,        // on when its first character is 1
     Word,        // one of `words`; the runtime treats any other text as `otherwise` says
     TimeStamp,   // YYYYMMDDHHMMSS, the later parts optional; empty: now
+    Control,     // a control's name: Edit1, #1002 or Button:OK
 };
 
 struct ParamSyntax {
@@ -38,7 +39,7 @@ struct ParamSyntax {
     const char* otherwise = nullptr;  // Word: what the command does with another text
 };
 
-constexpr int kMaxParams = 6;
+constexpr int kMaxParams = 7;
 
 struct CommandSyntax {
     const char* displayName;  // how the reference writes it; matched without regard to case

@@ -23,6 +23,7 @@
 #include "lang/block_map.h"
 #include "lang/builtin_names.h"
 #include "lang/command_table.h"
+#include "lang/control_names.h"
 #include "lang/key_names.h"
 #include "lang/registry_roots.h"
 #include "lang/reply_words.h"
@@ -219,6 +220,8 @@ class Checker {
     void CheckEscapes(const ParamSyntax& param, const TakenArgument& arg);
     void CheckComment(const ParamSyntax& param, const TakenArgument& arg);
     void CheckKeys(const TakenArgument& arg);
+    void CheckPostedKeys(const TakenArgument& arg);
+    void CheckTitleForms(const TakenArgument& arg);
     void CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
     void CheckReply(const TakenArgument& arg);
     void CheckSetting(const ParamSyntax& param, const TakenArgument& arg);
@@ -297,6 +300,8 @@ class Checker {
     std::unordered_set<std::string> adlibLabels_;
     std::vector<std::string> labelNames_;
     std::unordered_map<std::string, std::string> labelHints_;  // by folded name
+    // Whether a line of the script turns the window forms on.
+    bool titleForms_ = false;
     size_t labelHintBudget_ = kLabelHintBudget;
 
     const CheckOptions& options_;
@@ -730,6 +735,56 @@ void Checker::CheckBuiltinAssignment(int32_t id, const TakenArgument& arg) {
     }
 }
 
+// ControlSend posts its keys to the control: Ctrl, Alt and the Windows
+// keys are no part of what is posted, so the keys they modify are left out.
+void Checker::CheckPostedKeys(const TakenArgument& arg) {
+    static const char* const kHeld[] = {"CTRLDOWN", "ALTDOWN", "LWINDOWN", "RWINDOWN"};
+    const std::string& value = arg.value;
+    for (size_t at = 0; at < value.size(); ++at) {
+        std::string found;
+        if (value[at] == '{') {
+            size_t close = value.find('}', at + 1);
+            if (close == std::string::npos) return;
+            std::string name = value.substr(at + 1, close - at - 1);
+            for (const char* held : kHeld) {
+                if (EqualsNoCase(name.c_str(), held)) found = "{" + name + "}";
+            }
+            at = close;
+        } else if (value[at] == '^' || value[at] == '!') {
+            found = value.substr(at, 1);
+        }
+        if (found.empty()) continue;
+        Report(arg, Severity::Warning,
+               Quoted(found) +
+                   " cannot be posted to a control: ControlSend leaves out the keys it "
+                   "modifies; activate the window (WinActivate) and use Send for them");
+        return;
+    }
+}
+
+// A title that begins with a window form: read as one only after
+// SetTitleForms, On.
+void Checker::CheckTitleForms(const TakenArgument& arg) {
+    const std::string& value = arg.value;
+    size_t first = value.find_first_not_of(" \t");
+    if (first == std::string::npos) return;
+    const char* word = value.c_str() + first;
+    bool formLike = StartsWithNoCase(word, "class:") || StartsWithNoCase(word, "program:") ||
+                    StartsWithNoCase(word, "id:") || StartsWithNoCase(word, "title:");
+    if (!formLike) return;
+    if (!titleForms_) {
+        Report(arg, Severity::Warning,
+               Quoted(value) +
+                   " reads as a plain title: the window forms (class:, program:, id:) are read "
+                   "only after SetTitleForms, On");
+    } else if (!ParseWindowForms(value.c_str()).valid) {
+        Report(arg, Severity::Error,
+               Quoted(value) +
+                   " finds no window: each of class:NAME, program:FILE and id:NUMBER needs its "
+                   "value, id a decimal number, each at most once");
+    }
+}
+
 void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
     const std::string& value = arg.value;
     const bool known = !HasMark(value);
@@ -790,8 +845,23 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
                 }
             }
             break;
-        case ParamKind::Keys: CheckKeys(arg); break;
+        case ParamKind::Keys:
+            CheckKeys(arg);
+            if (known && id == Cmd::ControlSend) CheckPostedKeys(arg);
+            break;
         case ParamKind::Word: CheckWord(id, param, arg); break;
+        case ParamKind::Title:
+            if (known) CheckTitleForms(arg);
+            break;
+        case ParamKind::Control:
+            if (known && ParseControlName(value.c_str()).form == ControlForm::Invalid) {
+                Report(arg, Severity::Error,
+                       Quoted(value) +
+                           " names no control: write its class and number (Edit1), its id "
+                           "(#1002) or its class and exact text (Button:OK); " +
+                           SyntaxOf(id).displayName + " would give ERRORLEVEL 1");
+            }
+            break;
         case ParamKind::Output:
         case ParamKind::Variable:
             // "%count%" where the bare name count is meant.
@@ -1328,6 +1398,16 @@ void Checker::Run(const std::string& text) {
     IndexLabels();
     CheckLabels();
     CheckBlocks();
+    // The window forms are read once a line turns them on, wherever it stands.
+    static char word[kScratchSize];
+    for (const StoredLine& line : result_.lines) {
+        std::string text(TextOf(line));
+        int32_t pos = 0;
+        ArgSplitter(',', text.c_str(), word, sizeof word, pos);
+        if (!EqualsNoCase(word, "SetTitleForms")) continue;
+        ArgSplitter(kRestOfLine, text.c_str(), word, sizeof word, pos);
+        titleForms_ = titleForms_ || IsOn(word);
+    }
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);
     CheckFlow();
