@@ -50,7 +50,7 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
 // parameter check.
 constexpr int32_t kLabelMemo = -1;
 // The note for the command that an If-command on a memo'd line runs.
-int32_t* innerMemo = nullptr;
+static int32_t* innerMemo = nullptr;
 
 void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     char rest[kScratchSize];

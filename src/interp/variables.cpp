@@ -1,8 +1,8 @@
 // The script's variables. They live in the program's own table, seeded from
 // the environment the program inherited and written back to it before a
-// program is started (variable_table.h); ten built-in names are computed
-// when read, the name clipboard reaches the
-// system clipboard, and %name% references are expanded before a line runs.
+// program is started (variable_table.h); nine built-in A_ names are
+// computed when read, the name clipboard reaches the system clipboard, and
+// %name% references are expanded before a line runs.
 #include "interp/variables.h"
 
 #include <stdlib.h>
@@ -33,6 +33,7 @@ enum BuiltinRow {
     kRowBatchLines,
     kBuiltinCount
 };
+static_assert(kBuiltinCount == 1 + 9, "CLIPBOARD and nine A_ names");
 
 const char* const kBuiltinNames[kBuiltinCount] = {
     "CLIPBOARD", "A_SEC",  "A_MIN",  "A_HOUR", "A_MDAY",

@@ -6,7 +6,7 @@
 namespace {
 
 // Every line looks its command word up, so the names are indexed by a hash
-// of their case-folded text; within a bucket they stay in CommandId order,
+// of their case-folded text; within a bucket they stay in table order,
 // so the result is the first equal name, as a walk over the table gives.
 constexpr uint32_t kBuckets = 256;
 

@@ -40,7 +40,7 @@ struct CommandSyntax {
     ParamSyntax params[kMaxParams];
 };
 
-// Indexed by CommandId.
+// Indexed by the command's id (Cmd::Id).
 const CommandSyntax& SyntaxOf(int32_t commandId);
 
 // The command as a user writes it, optional parameters in brackets:
