@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_window.h"
 #include "host/startup.h"
-#include "interp/interpreter.h"
-#include "interp/program_record.h"
 #include "package/script_store.h"
 #include "platform/sim/sim.h"
+#include "tests/program_state.h"
 
 namespace fuzz_run {
 
@@ -51,10 +49,7 @@ struct Outcome {
 // lists the files the run created, changed and deleted in the sandbox.
 inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = false) {
     Outcome outcome;
-    interpreter.SetInitialValues();
-    hostWindow.SetInitialValues();
-    programRecord.SetInitialValues();
-    sim::Reset();
+    ResetProgramState();
     std::string error;
     if (!sim::OpenSandbox(&error)) return outcome;
     outcome.sandboxDir = sim::SandboxDir();
@@ -68,12 +63,10 @@ inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = fa
     sim::SetWriteLimit(kWriteLimit);
     sim::AddWindow("Notepad", "Untitled - Notepad");
     if (listChanges) sim::MarkSandboxStart();
-    scriptStore.ClearStore();
     scriptStore.FileLines(script.data(), uint32_t(script.size()));
     outcome.exitCode = ProgramMainWithLoadedScript("one \"two words\"");
     outcome.limitReached = sim::TimeLimitReached();
     if (listChanges) outcome.changes = sim::SandboxChanges();
-    scriptStore.ClearStore();
     sim::CloseSandbox(false);
     outcome.ran = true;
     return outcome;

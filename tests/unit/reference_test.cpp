@@ -269,7 +269,6 @@ TEST_F(ReferenceTest, EveryExampleDoesWhatTheReferenceSays) {
     for (const Example& example : examples) {
         SCOPED_TRACE("docs/reference.md:" + std::to_string(example.line));
         ResetProgramState();
-        scriptStore.ClearStore();
         edit_ = nullptr;
         installs_.clear();
         sim::SetDriveRoot('C', dir_.c_str());

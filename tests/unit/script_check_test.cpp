@@ -341,7 +341,6 @@ TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
     for (const fs::path& path : scripts) {
         SCOPED_TRACE(path.string());
         ResetProgramState();
-        scriptStore.ClearStore();
         sim::SetTimeLimit(60000);
         sim::SetEventLimit(fuzz_run::kEventLimit);
         sim::SetLineLimit(fuzz_run::kLineLimit);
