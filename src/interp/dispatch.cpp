@@ -49,6 +49,7 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
 // and the position after its word (shifted by 8 bits); the line passed the
 // parameter check.
 constexpr int32_t kLabelMemo = -1;
+static_assert(kCommandCount + 1 <= 0xFF, "a memo keeps the id + 1 in 8 bits");
 // The note for the command that an If-command on a memo'd line runs.
 static int32_t* innerMemo = nullptr;
 

@@ -17,6 +17,9 @@ uint32_t FoldedHash(const char* text) {
     return (h ^ (h >> 8)) % kBuckets;
 }
 
+// The index keeps ids in 8 bits, -1 ending a bucket's chain.
+static_assert(kCommandCount <= 127, "every id fits the index's int8_t");
+
 struct CommandIndex {
     int8_t first[kBuckets];
     int8_t next[kCommandCount];

@@ -297,6 +297,9 @@ TEST_F(ReferenceTest, EveryExampleDoesWhatTheReferenceSays) {
 
 TEST(ReferenceDoc, EveryCommandHasItsSectionWithSyntaxAndExample) {
     const std::string text = Reference();
+    // The opening counts the commands.
+    EXPECT_NE(std::string::npos,
+              text.find(std::to_string(kCommandCount) + " commands with its parameters"));
     for (int32_t id = 0; id < kCommandCount; ++id) {
         const std::string heading =
             std::string("\n#### ") + parvelc::SyntaxOf(id).displayName + "\n";

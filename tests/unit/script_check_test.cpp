@@ -229,6 +229,7 @@ TEST(ScriptCheck, StoresTheTextAsTheProgramReadsIt) {
 TEST(ScriptCheck, ParameterTableAgreesWithTheCommandTable) {
     for (int32_t id = 0; id < kCommandCount; ++id) {
         const parvelc::CommandSyntax& syntax = parvelc::SyntaxOf(id);
+        ASSERT_NE(nullptr, syntax.displayName) << "no syntax row for " << kCommandTable[id].name();
         EXPECT_TRUE(EqualsNoCase(syntax.displayName, kCommandTable[id].name())) << id;
         EXPECT_LE(kCommandTable[id].minParams, syntax.count) << syntax.displayName;
         // A command line argument is always the last parameter.

@@ -1,4 +1,4 @@
-// The parameters of the 98 commands: their names and what kind of value
+// The parameters of every command: their names and what kind of value
 // each takes, in the order the handlers take them. The checker reads lines
 // with it and the reference documents it; names and minimum counts come
 // from the runtime's own command table.
