@@ -36,3 +36,10 @@
 #define IDS_ERROR_CAPTION 11
 #define IDS_NESTED_TOO_DEEP 12
 #define IDS_OUT_OF_MEMORY 13
+/* A script whose blocks do not pair, refused at its start. */
+#define IDS_BLOCK_CLOSE_UNPAIRED 14
+#define IDS_BLOCK_OPEN_UNPAIRED 15
+#define IDS_ELSE_WITHOUT_IF 16
+#define IDS_BAD_ELSE 17
+#define IDS_TEXT_AFTER_BLOCK_END 18
+#define IDS_BLOCK_WITHOUT_IF 19

@@ -211,5 +211,5 @@ void CmdFileCopy(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
 
 void CmdIfExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     ArgSplitter(',', line, rest, kScratchSize, pos);
-    if (PathExists(rest) == (id == Cmd::IfExist)) in.Dispatch(line, pos);
+    in.RunIf(PathExists(rest) == (id == Cmd::IfExist), line, pos);
 }

@@ -166,10 +166,9 @@ void CmdIfInString(Interpreter& in, char* line, char*, int32_t& pos, int32_t id)
     ArgSplitter(',', line, searchText, pos);
     GetVariable(inputName, value, kMaxText);
     ErrorLevel(1);
-    bool found = FindInValue(searchText) >= 0;
-    if (found != (id == Cmd::IfInString)) return;
-    ErrorLevel(0);
-    in.Dispatch(line, pos);
+    bool holds = (FindInValue(searchText) >= 0) == (id == Cmd::IfInString);
+    if (holds) ErrorLevel(0);
+    in.RunIf(holds, line, pos);
 }
 
 void CmdStringReplace(Interpreter&, char* line, char*, int32_t& pos, int32_t) {

@@ -92,6 +92,10 @@ void RunHost(bool scriptLoaded) {
         programRecord.ExitCode = kExitFailure;
         return;
     }
+    if (RefuseUnpairedBlocks()) {
+        scriptStore.ClearStore();
+        return;
+    }
     SetReservedVariables(hostWindow.ProgramPath);
     SeedRandom();
     // Without its main window the program would wait for messages for ever.
@@ -107,6 +111,34 @@ void RunHost(bool scriptLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The load error of each way a script's blocks can fail to pair.
+int BlockMessage(BlockError error) {
+    switch (error) {
+        case BlockError::UnpairedOpen: return IDS_BLOCK_OPEN_UNPAIRED;
+        case BlockError::ElseWithoutIf: return IDS_ELSE_WITHOUT_IF;
+        case BlockError::BadElse: return IDS_BAD_ELSE;
+        case BlockError::TextAfterClose: return IDS_TEXT_AFTER_BLOCK_END;
+        case BlockError::LoneOpen: return IDS_BLOCK_WITHOUT_IF;
+        default: return IDS_BLOCK_CLOSE_UNPAIRED;
+    }
+}
+
+}  // namespace
+
+bool RefuseUnpairedBlocks() {
+    BlockError error = BlockError::None;
+    int32_t fault = scriptStore.BlockFault(&error);
+    if (fault == 0) return false;
+    // The error box of a line that stops the script, before any line runs.
+    Interpreter& in = interpreter;
+    scriptStore.GetLine(fault, in.LineText, &in.LineNumber);
+    in.ReportError(BlockMessage(error));
+    programRecord.ExitCode = kExitFailure;
+    return true;
+}
 
 void OsVersionInfo::Fill() {
     platform::OsVersion v;

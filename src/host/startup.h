@@ -61,5 +61,9 @@ int ProgramMainWithLoadedScript(const char* commandLine);
 // for the sim runner and the tests: sets the reserved variables from the
 // program path and the current directory.
 void SetReservedVariables(const char* programPath);
+// A script whose blocks do not pair is refused before it runs: shows the
+// error box that names the first line at fault (as a line's error does)
+// and sets the failure exit code. True when it did.
+bool RefuseUnpairedBlocks();
 // Seeds the process-wide generator from the clock.
 void SeedRandom();

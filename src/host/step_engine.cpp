@@ -113,11 +113,30 @@ void RunLine() {
     Interpreter& in = interpreter;
     int32_t pos = 0;
     LineFacts facts;
-    if (!scriptStore.GetLine(in.CurrentLine, in.LineText, &in.LineNumber, &facts)) {
+    // A failed condition sends the script into an Else line as the
+    // negated index of that line: the line then runs from its branch.
+    const bool entering = in.CurrentLine < 0;
+    const int32_t index = entering ? -in.CurrentLine : in.CurrentLine;
+    if (!scriptStore.GetLine(index, in.LineText, &in.LineNumber, &facts)) {
         in.ExecState = Exec::Stopped;  // the end of the script
         return;
     }
-    in.CurrentLine += 1;
+    in.CurrentLine = index + 1;
+    in.BlockSkip = facts.block.skip;
+    // A "}" or Else line is shown like any other and costs its line.
+    const bool braceLine = facts.block.kind >= BlockKind::Close;
+    if (braceLine && (!entering || !facts.block.branchIf)) {
+        debugNote.pending = true;
+        debugNote.hidden = in.DebugHidden;
+        platform::NoteLineRun(in.LineNumber, in.LineText);
+        if (entering) {
+            platform::NoteBranch(in.LineNumber, true);  // the Else block runs
+        } else if (facts.block.exit != 0) {
+            in.CurrentLine = facts.block.exit;  // the branch above ends: past the Else
+        }
+        return;
+    }
+    if (braceLine) pos = facts.block.branchAt;  // an Else's If-command decides
     if (facts.hasPercent && !ExpandVariables(in.LineText)) {
         in.ReportError(IDS_BAD_VARIABLES);
         return;
@@ -172,6 +191,7 @@ bool CheckAdlib() {
             if (!keySender.PauseUnlessEnded(in.WinDelay)) return true;
             in.ExecState = Exec::Running;
             in.InAdlib = true;
+            in.BlockSkip = 0;  // an adlib line opens no block
             platform::NoteLineRun(in.LineNumber, in.LineText);
             in.Dispatch(in.LineText, pos);
             return true;

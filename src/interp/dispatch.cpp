@@ -11,6 +11,7 @@
 #include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "lang/text.h"
+#include "platform/own_windows.h"
 #include "resources/resource_ids.h"
 
 // Whether at least `minimum` parameters follow `start`.
@@ -45,10 +46,11 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
     return false;
 }
 
-// A memo: 0 nothing known yet, -1 a label line, else the command's id + 1
-// and the position after its word (shifted by 8 bits); the line passed the
-// parameter check.
+// A memo: 0 nothing known yet, -1 a label line, -2 the "{" of a line that
+// opens a block, else the command's id + 1 and the position after its word
+// (shifted by 8 bits); the line passed the parameter check.
 constexpr int32_t kLabelMemo = -1;
+constexpr int32_t kBlockStartMemo = -2;
 static_assert(kCommandCount + 1 <= 0xFF, "a memo keeps the id + 1 in 8 bits");
 // The note for the command that an If-command on a memo'd line runs.
 static int32_t* innerMemo = nullptr;
@@ -61,12 +63,23 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     innerMemo = nullptr;
     if (memo != nullptr && *memo != 0) {
         if (*memo == kLabelMemo) return;
+        if (*memo == kBlockStartMemo) {
+            platform::NoteBranch(LineNumber, true);
+            return;
+        }
         id = (*memo & 0xFF) - 1;
         pos = *memo >> 8;
     } else {
         ArgSplitter(',', line, rest, pos);
         id = FindCommand(rest);
         if (id < 0) {
+            // An If-command's "{" on a line the block map knows to open a
+            // block: its condition holds, and the lines below run.
+            if (BlockSkip != 0 && dispatchDepth_ > 0 && rest[0] == '{' && rest[1] == '\0') {
+                if (memo != nullptr) *memo = kBlockStartMemo;
+                platform::NoteBranch(LineNumber, true);
+                return;
+            }
             if (!IsLabel(rest)) {
                 ReportError(IDS_UNKNOWN_COMMAND);
             } else if (memo != nullptr) {
@@ -102,4 +115,14 @@ void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     handler(*this, line, rest, pos, id);
     innerMemo = nullptr;
     --dispatchDepth_;
+}
+
+void Interpreter::RunIf(bool holds, char* line, int32_t& pos) {
+    if (holds) {
+        Dispatch(line, pos);
+    } else if (BlockSkip != 0) {
+        CurrentLine = BlockSkip;
+        BlockSkip = 0;  // one line skips its block once
+        platform::NoteBranch(LineNumber, false);
+    }
 }

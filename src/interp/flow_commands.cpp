@@ -109,13 +109,13 @@ void CmdEndRepeat(Interpreter& in, char*, char*, int32_t&, int32_t) {
 
 void CmdIfMsgBox(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     ArgSplitter(',', line, rest, kScratchSize, pos);
-    if (EqualsNoCase(rest, in.MsgBoxResult)) in.Dispatch(line, pos);
+    in.RunIf(EqualsNoCase(rest, in.MsgBoxResult), line, pos);
 }
 
 void CmdIfEqual(Interpreter& in, char* line, char*, int32_t& pos, int32_t id) {
-    if (VariableCondition(line, pos, id)) in.Dispatch(line, pos);
+    in.RunIf(VariableCondition(line, pos, id), line, pos);
 }
 
 void CmdIfCompare(Interpreter& in, char* line, char*, int32_t& pos, int32_t id) {
-    if (VariableCondition(line, pos, id)) in.Dispatch(line, pos);
+    in.RunIf(VariableCondition(line, pos, id), line, pos);
 }

@@ -59,6 +59,7 @@ void Interpreter::SetInitialValues() {
     FoundWindow = nullptr;
     WindowNotFound = 0;
     StoppedByError = false;
+    BlockSkip = 0;
     dispatchDepth_ = 0;
 }
 

@@ -82,6 +82,12 @@ class Interpreter {
     // program ends with kExitFailure. The adlib restore puts it back with
     // ExecState, since it undoes the stop.
     bool StoppedByError;
+    // The running main line opens a block: where the script goes on when
+    // an If-command of the line finds its condition false (the block map's
+    // skip: a line index, or the negated index of the Else line to enter,
+    // which the step engine then runs from its branch); 0 for every other
+    // line, the adlib line among them.
+    int32_t BlockSkip;
 
     // Error reporting (interpreter.cpp).
     void ReportError(int stringId);
@@ -91,6 +97,11 @@ class Interpreter {
     // changes (a stored line without references), for its next run: two
     // notes, for the line's command and for the one an If-command runs.
     void Dispatch(char* line, int32_t& pos, int32_t* memo = nullptr);
+    // How every If-command ends (dispatch.cpp): when its condition `holds`
+    // runs the command at `pos` (for a line that opens a block, its "{":
+    // the lines below run); otherwise, on a line that opens a block, goes
+    // on past the block.
+    void RunIf(bool holds, char* line, int32_t& pos);
 
   private:
     int dispatchDepth_;

@@ -91,6 +91,12 @@ bool CopyOut(const LineList& list, int32_t index, char* outText, int32_t* outLin
 struct ScriptStore::Impl {
     LineList main;
     LineList adlib;
+    // The block map of the main lines, one entry per line as filed when it
+    // was made (blockCount), or null; and the first line at fault, or 0.
+    BlockLine* blocks;
+    int32_t blockCount;
+    int32_t blockFault;
+    BlockError blockFaultError;
     // Open addressing: each slot holds a 1-based main-list index, 0 = free.
     int32_t* labelSlots;
     uint32_t labelCapacity;  // a power of two, or 0
@@ -124,6 +130,38 @@ struct ScriptStore::Impl {
             labelSlots[FindSlot(text, HashFolded(text))] = old[i];
         }
         free(old);
+        return true;
+    }
+
+    // Reads and pairs the main lines' blocks. A script whose blocks do not
+    // pair keeps its first fault and a map of plain lines. False when
+    // memory ran out.
+    bool MakeBlockMap() {
+        free(blocks);
+        blocks = nullptr;
+        blockCount = 0;
+        blockFault = 0;
+        if (main.count == 0) return true;
+        blocks = static_cast<BlockLine*>(
+            platform::AllocateZeroedBlock(size_t(main.count), sizeof(BlockLine)));
+        if (blocks == nullptr) return false;
+        blockCount = main.count;
+        BlockProblem fault = {BlockError::None, 0, 0};
+        for (int32_t i = 0; i < blockCount; ++i) {
+            int32_t offset = 0;
+            BlockError error = ReadBlockLine(main.lines[i].text, blocks[i], &offset);
+            if (error != BlockError::None && fault.index == 0) fault = {error, i + 1, offset};
+        }
+        BlockProblem paired;
+        if (PairBlocks(blocks, blockCount, &paired, 1) > 0 &&
+            (fault.index == 0 || paired.index < fault.index)) {
+            fault = paired;
+        }
+        if (fault.index != 0) {
+            blockFault = fault.index;
+            blockFaultError = fault.error;
+            memset(blocks, 0, size_t(blockCount) * sizeof(BlockLine));
+        }
         return true;
     }
 
@@ -196,7 +234,14 @@ bool ScriptStore::FileLines(const char* text, uint32_t size) {
         }
         ++lineNumber;
     }
-    return filed;
+    if (!Prepare()) return false;
+    return impl_->MakeBlockMap() && filed;
+}
+
+int32_t ScriptStore::BlockFault(BlockError* error) const {
+    if (impl_ == nullptr || impl_->blockFault == 0) return 0;
+    *error = impl_->blockFaultError;
+    return impl_->blockFault;
 }
 
 LoadResult ScriptStore::LoadScript(const char* path) {
@@ -226,6 +271,7 @@ bool ScriptStore::GetLine(int32_t index, char* outText, int32_t* outLineNumber,
         StoredLine& line = impl_->main.lines[index - 1];
         facts->hasPercent = line.hasPercent;
         facts->memo = line.memo;
+        facts->block = index <= impl_->blockCount ? impl_->blocks[index - 1] : BlockLine();
     }
     return true;
 }
@@ -252,6 +298,7 @@ void ScriptStore::ClearStore() {
     FreeList(impl_->main);
     FreeList(impl_->adlib);
     free(impl_->labelSlots);
+    free(impl_->blocks);
     free(impl_);
     impl_ = nullptr;
 }

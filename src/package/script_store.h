@@ -5,11 +5,14 @@
 
 #include <stdint.h>
 
+#include "lang/block_map.h"
+
 // What the line path may keep about a main line between its runs; the
 // store keeps it with the line and forgets it with the line.
 struct LineFacts {
     bool hasPercent;  // the text holds a '%' (so it may hold references)
     int32_t* memo;    // the dispatcher's two notes about the line: 0 at first
+    BlockLine block;  // its place in the block map (all 0: no part of a block)
 };
 
 // What LoadScript found: the script loaded, or why not.
@@ -32,9 +35,14 @@ class ScriptStore {
     // empty; the caller tells the user.
     LoadResult LoadScript(const char* path);
     // Cuts a script text of `size` bytes into lines and files them (what
-    // LoadScript does with the extracted entry). False when memory ran out
-    // and a line could not be filed.
+    // LoadScript does with the extracted entry), then makes the block map
+    // of the main lines. False when memory ran out and a line could not be
+    // filed.
     bool FileLines(const char* text, uint32_t size);
+    // Where the blocks of the filed lines do not pair: the index of the
+    // first main line at fault, with what is wrong there in `*error`; 0
+    // when they pair (the script may run).
+    int32_t BlockFault(BlockError* error) const;
     // Append a copy of `text` (at most 16,384 characters are kept) to the
     // main or the adlib list. False, filing nothing, when memory ran out.
     bool AddLine(int32_t lineNumber, const char* text);

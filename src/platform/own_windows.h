@@ -54,6 +54,9 @@ void StopTimer(Window window, uint32_t id);
 // Tells a watching tool which script line is about to run (the sim runner
 // prints it; Windows has no one to tell).
 void NoteLineRun(int32_t lineNumber, const char* text);
+// Tells a watching tool that the block of line `lineNumber` (an If-command's
+// or an Else's) runs (`entered`) or is skipped.
+void NoteBranch(int32_t lineNumber, bool entered);
 
 // For a blocking step of the program (a Send, a window command's wait):
 // hands the tray icon's messages posted to `window` to its handler, so that

@@ -184,12 +184,12 @@ void CmdWinSetTitle(Interpreter& in, char* line, char* rest, int32_t& pos, int32
 void CmdIfWinExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(in, line, rest, pos);
     bool found = FindTargetWindow(in);
-    if (found == (id == Cmd::IfWinExist)) in.Dispatch(line, pos);
+    in.RunIf(found == (id == Cmd::IfWinExist), line, pos);
 }
 
 void CmdIfWinActive(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id) {
     TakeWindowArgs(in, line, rest, pos);
-    if (TargetWindowActive(in) == (id == Cmd::IfWinActive)) in.Dispatch(line, pos);
+    in.RunIf(TargetWindowActive(in) == (id == Cmd::IfWinActive), line, pos);
 }
 
 // WinGetActiveStats, title, width, height, x, y: the active window's title,

@@ -59,6 +59,45 @@ void BM_InterpreterLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_InterpreterLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Blocks against the Goto ladder they replace: a loop whose body takes the
+// If branch and the Else branch in turns, written once with a block and
+// once with labels and jumps. Reported as nanoseconds per pass of the loop
+// (one branch and the EndRepeat), so the two forms compare whatever their
+// line counts.
+std::string BranchScript(bool blocks, int iterations) {
+    std::string body = blocks ? "IfEqual, t, 1, {\n"
+                                "SetEnv, t, 0\n"
+                                "} Else {\n"
+                                "SetEnv, t, 1\n"
+                                "}\n"
+                              : "IfNotEqual, t, 1, Goto, other\n"
+                                "SetEnv, t, 0\n"
+                                "Goto, done\n"
+                                "other:\n"
+                                "SetEnv, t, 1\n"
+                                "done:\n";
+    return "SetBatchLines, 32767\nRepeat, " + std::to_string(iterations) + "\n" + body +
+           "EndRepeat\n";
+}
+
+void BranchLoop(benchmark::State& state, bool blocks) {
+    const int iterations = int(state.range(0));
+    std::string text = BranchScript(blocks, iterations);
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        RunScript(text);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["ns_per_pass"] = seconds * 1e9 / (iterations * double(state.iterations()));
+}
+
+void BM_BranchesWithBlocks(benchmark::State& state) { BranchLoop(state, true); }
+BENCHMARK(BM_BranchesWithBlocks)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BranchesWithGotos(benchmark::State& state) { BranchLoop(state, false); }
+BENCHMARK(BM_BranchesWithGotos)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The same loop in Python 3, as a user might write it instead: over
 // os.environ (the process environment, as the script's variables once
 // were) and over a plain dict (a table in the program, as they are now).

@@ -835,6 +835,88 @@ def type_into_notepad(desktop, script, name):
         notepad.kill()
         notepad.wait()
 
+# Blocks as a user writes them: notepad is activated when it is open and
+# started when it is not, and a retry loop reads the greeting from its
+# settings, writing the defaults in its Else when there are none yet.
+NOTEPAD_OR_RUN_SCRIPT = """IfWinExist, Untitled - Notepad, , {
+    WinActivate, Untitled - Notepad
+    FileAppend, found\\n, LOG
+} Else {
+    Run, notepad.exe
+    WinWait, Untitled - Notepad, , 20
+    FileAppend, started\\n, LOG
+}
+SetEnv, misses, 0
+Repeat, 3
+    IfExist, INI, {
+        IniRead, greeting, INI, main, greeting
+        Goto, ready
+    } Else {
+        EnvAdd, misses, 1
+        IniWrite, hello, INI, main, greeting
+    }
+EndRepeat
+Exit, 9
+ready:
+WinActivate, Untitled - Notepad
+WinWaitActive, Untitled - Notepad, , 10
+IfEqual, ERRORLEVEL, 1, Exit, 8
+Send, %greeting%{ENTER}
+FileAppend, misses %misses%\\n, LOG
+Exit, 4
+"""
+
+
+def notepad_text(desktop, window):
+    edits = [c for c in desktop.children(window) if c.class_name.lower() == "edit"]
+    check(edits, "notepad has no edit field")
+    return edits[0].text
+
+
+def case_blocks_start_or_activate_notepad_and_retry_with_an_else(desktop):
+    check(desktop.find(title=NOTEPAD) is None, "a notepad is open before the case")
+    log = fresh_log(desktop, "blocks.log")
+    ini = fresh_log(desktop, "blocks.ini")
+    program = desktop.compile(NOTEPAD_OR_RUN_SCRIPT.replace("LOG", script_path(log))
+                              .replace("INI", script_path(ini)), "blocks")
+    notepad = None
+    try:
+        # No notepad and no settings: the Else branches start notepad and
+        # write the settings, which the loop's second try reads.
+        code = desktop.run(program, timeout_ms=30000)
+        check(code == 4, f"exit code {code}, expected 4 (8: notepad never became active)")
+        notepad = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
+        check(read_log(log) == "started\nmisses 1\n", f"the log holds {read_log(log)!r}")
+        check(notepad_text(desktop, notepad) == "hello\r\n",
+              f"notepad holds {notepad_text(desktop, notepad)!r}")
+        # Both there: the first branches activate notepad and read at once.
+        code = desktop.run(program, timeout_ms=30000)
+        check(code == 4, f"exit code {code} on the second run, expected 4")
+        check(read_log(log) == "started\nmisses 1\nfound\nmisses 0\n",
+              f"the log holds {read_log(log)!r}")
+        check(notepad_text(desktop, notepad) == "hello\r\nhello\r\n",
+              f"notepad holds {notepad_text(desktop, notepad)!r}")
+    finally:
+        # The script's notepad would ask whether to save its text: end it outright.
+        if notepad is not None:
+            subprocess.run(["wine", "taskkill", "/F", "/PID", str(notepad.pid)], env=desktop.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+            rc, _ = desktop.wintool("gone", notepad.handle, "--timeout", "10000", timeout=40)
+            check(rc == 0, "the script's notepad could not be ended")
+
+
+def case_braces_that_do_not_pair_are_refused_with_one_box(desktop):
+    program = desktop.compile("SetEnv, x, 1\nIfEqual, x, 1, {\nExit, 5\n", "unpaired",
+                              no_check=True)
+    process = desktop.start_program(program)
+    box = desktop.wait_window(title="Parvel Error", class_name="#32770")
+    text = box_text(desktop, box)
+    check(text == "Line 2:\nIfEqual, x, 1, {\n\nError: This block has no } to close it.",
+          f"box text was {text!r}")
+    desktop.press(box, "OK")
+    code = wait_exit(process)
+    check(code == 2, f"exit code {code}, expected 2 (refused at its start)")
+
 # Programs people ship: their own icon, version and execution level, and
 # code signing.
 

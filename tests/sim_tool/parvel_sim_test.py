@@ -340,6 +340,37 @@ class TraceTest(SimTest):
         self.assertEqual({"event": "end", "exit_code": 3, "time_limit": False,
                           "error_box": False}, end)
 
+    def test_trace_shows_the_branch_each_block_takes(self):
+        path = self.script("""
+            SetEnv, n, 2
+            IfEqual, n, 1, {
+                SetEnv, took, one
+            } Else IfEqual, n, 2, {
+                SetEnv, took, two
+            } Else {
+                SetEnv, took, other
+            }
+        """)
+        result = self.run_sim(path)
+        self.assertEqual(0, result.returncode, result.stderr)
+        kinds = [" ".join(l.split()[2:]) for l in result.stdout.splitlines() if " ms  " in l]
+        self.assertEqual(["line 1: SetEnv, n, 2", "line 2: IfEqual, n, 1, {",
+                          "branch 2: its block is skipped", "line 4: } Else IfEqual, n, 2, {",
+                          "branch 4: its block runs", "line 5: SetEnv, took, two",
+                          "line 6: } Else {"], kinds)
+        events = [json.loads(l) for l in self.run_sim(path, "--json").stdout.splitlines()]
+        branches = [(e["line"], e["block"]) for e in events if e["event"] == "branch"]
+        self.assertEqual([(2, "skipped"), (4, "runs")], branches)
+
+    def test_braces_that_do_not_pair_stop_the_run_before_its_first_line(self):
+        result = self.run_sim(self.script("SetEnv, x, 1\nIfEqual, x, 1, {\nSetEnv, y, 2\n"),
+                              "--json")
+        events = [json.loads(l) for l in result.stdout.splitlines()]
+        self.assertEqual(["box", "end"], [e["event"] for e in events if e["event"] != "file"])
+        self.assertEqual("Line 2:\nIfEqual, x, 1, {\n\nError: This block has no } to close it.",
+                         events[0]["text"])
+        self.assertTrue(events[1]["error_box"])
+
 
 class CommandLineTest(SimTest):
     def test_refusals_and_exit_codes(self):

@@ -31,10 +31,12 @@ std::string RuntimeString(int id) {
     return "(no string " + std::to_string(id) + ")";
 }
 
-// The box texts a message quotes after "stops ... with".
+// The box texts a message quotes after "stops ... with" or "refuses the
+// script at its start with".
 std::vector<std::string> QuotedBoxTexts(const std::string& message) {
     std::vector<std::string> quotes;
-    for (const char* lead : {"stops here with \"", "stops with \"", "stops at this line with \""}) {
+    for (const char* lead : {"stops here with \"", "stops with \"", "stops at this line with \"",
+                             "refuses the script at its start with \""}) {
         const std::string marker = lead;
         for (size_t at = message.find(marker); at != std::string::npos;
              at = message.find(marker, at + 1)) {
@@ -73,6 +75,12 @@ const QuoteCase kCheckerCases[] = {
     {"Exit\nReturn\n", IDS_STACK_UNDERFLOW},
     {"EndRepeat\n", IDS_STACK_UNDERFLOW},
     {"Repeat, 2\nRepeat, 2\nSend, a\nEndRepeat\nEndRepeat\nEndRepeat\n", IDS_STACK_UNDERFLOW},
+    {"Send, x\n}\n", IDS_BLOCK_CLOSE_UNPAIRED},
+    {"IfEqual, a, 1, {\nSend, x\n", IDS_BLOCK_OPEN_UNPAIRED},
+    {"IfEqual, a, 1, {\n} Else {\n}  else {\n}\n", IDS_ELSE_WITHOUT_IF},
+    {"IfEqual, a, 1, {\n} Else Send, x\n}\n", IDS_BAD_ELSE},
+    {"IfEqual, a, 1, {\n} Exit\n", IDS_TEXT_AFTER_BLOCK_END},
+    {"{\n", IDS_BLOCK_WITHOUT_IF},
 };
 
 TEST(CheckerQuotes, EveryQuotedBoxTextIsTheRuntimesString) {

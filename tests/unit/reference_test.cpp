@@ -328,7 +328,7 @@ TEST(ReferenceDoc, ListsEveryKeyNameAndErrorMessage) {
         EXPECT_NE(std::string::npos, text.find(message)) << message;
         ++messages;
     }
-    EXPECT_EQ(13, messages);
+    EXPECT_EQ(19, messages);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check_property.h"
+#include "host/startup.h"
 #include "package/script_store.h"
 #include "platform/environment.h"
 #include "platform/own_windows.h"
@@ -22,12 +23,16 @@ class ScriptTest : public ProgramTest {
     // Every run also holds the checker to its promise (check_property.h).
     uint64_t Run(const std::string& text) {
         scriptStore.FileLines(text.data(), uint32_t(text.size()));
+        // As the program does between loading and its windows.
+        if (RefuseUnpairedBlocks()) return sim::Now();
         EXPECT_TRUE(hostWindow.CreateWindows());
         StartCheckTrace();
         platform::RunMessageLoop();
         StopCheckTrace();
         for (const std::string& fault : FalseErrors(text))
             ADD_FAILURE() << fault;
+        for (const std::string& warning : SilentMistakeWarnings(text))
+            ADD_FAILURE() << "the script runs as meant, yet the checker says: " << warning;
         return sim::Now();
     }
 

@@ -85,6 +85,20 @@ void OnLine(const std::string& text) {
     if (written != expanded) printf("%s= %s\n", kIndent, expanded.c_str());
 }
 
+// The sim's form: "NUMBER: its block runs" or "NUMBER: its block is skipped".
+void OnBranch(const std::string& text) {
+    if (options.quiet) return;
+    if (!options.json) {
+        Print(sim::Now(), "branch", text);
+        return;
+    }
+    bool runs = text.find("runs") != std::string::npos;
+    Emit({{"time", sim::Now()},
+          {"event", "branch"},
+          {"line", int32_t(strtol(text.c_str(), nullptr, 10))},
+          {"block", runs ? "runs" : "skipped"}});
+}
+
 void OnBox() {
     const sim::BoxRecord& box = sim::Boxes().back();
     static const char* const kReplies[] = {"none",  "OK",     "Cancel", "Abort",
@@ -135,6 +149,8 @@ void OnTrace(const char* kind, const std::string& text) {
     Flush();
     if (strcmp(kind, "line") == 0) {
         OnLine(text);
+    } else if (strcmp(kind, "branch") == 0) {
+        OnBranch(text);
     } else if (strcmp(kind, "box") == 0) {
         OnBox();
     } else if (options.quiet) {

@@ -12,8 +12,10 @@ namespace parvelc {
 
 enum class ParamKind : uint8_t {
     Text,        // any text
+    Prose,       // text shown to a person or written out: ";" and "\n" are meant there
     Number,      // read as a decimal integer; other text counts as 0
     Variable,    // the bare name of a variable
+    Output,      // the bare name of a variable the command sets
     Title,       // a window title pattern
     WindowText,  // a text that a window must hold
     Path,        // a file, directory or registry path: single backslashes are escapes
@@ -25,11 +27,14 @@ enum class ParamKind : uint8_t {
     RootKey,     // a registry root key name
     OnOff,       // On turns it on, every other text off
     Flag,        // on when its first character is 1
+    Word,        // one of `words`; the runtime treats any other text as `otherwise` says
 };
 
 struct ParamSyntax {
     const char* name;
     ParamKind kind;
+    const char* words = nullptr;      // Word: the words known, "hide|min|max", any case
+    const char* otherwise = nullptr;  // Word: what the command does with another text
 };
 
 constexpr int kMaxParams = 6;

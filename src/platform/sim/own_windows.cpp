@@ -235,6 +235,12 @@ void NoteLineRun(int32_t lineNumber, const char* text) {
     sim::Trace("line", std::to_string(lineNumber) + ": " + text);
 }
 
+void NoteBranch(int32_t lineNumber, bool entered) {
+    if (S().traceSink == nullptr) return;
+    sim::Trace("branch", std::to_string(lineNumber) +
+                             (entered ? ": its block runs" : ": its block is skipped"));
+}
+
 intptr_t SendWindowMessage(Window window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
     if (!sim::Valid(window)) return 0;
     if (sim::Info(window).handler == nullptr) {

@@ -121,4 +121,6 @@ bool TakeEndRequest(Window window, bool closeAllowed) {
 
 void NoteLineRun(int32_t, const char*) {}
 
+void NoteBranch(int32_t, bool) {}
+
 }  // namespace platform
