@@ -28,6 +28,7 @@
 #include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/edit_distance.h"
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/script_scan.h"
 #include "tools/parvelc/source_path.h"
 #include "tools/parvelc/text_encoding.h"
@@ -752,15 +753,13 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
                            std::find(options_.addedNames.begin(), options_.addedNames.end(),
                                      value) == options_.addedNames.end()) {
                     std::string source = SourcePathFor(options_.scriptDirectory, value);
-                    FILE* file = fopen(source.c_str(), "rb");
-                    if (file == nullptr) {
+                    std::string reason;
+                    if (!CanReadBoundedFile(source, kMaxEntryBytes, reason)) {
                         Report(arg, Severity::Error,
                                "the FileInstall source " + Quoted(value) +
-                                   " cannot be read: " + source + ": " + strerror(errno) +
+                                   " cannot be read: " + source + ": " + reason +
                                    "; put the file there, or give it with --add " +
                                    Quoted(value + "=PATH"));
-                    } else {
-                        fclose(file);
                     }
                 }
             }
