@@ -1582,6 +1582,45 @@ def case_file_select_file_gives_the_chosen_path(desktop):
           "a relative path after the dialog did not lead to the chosen file's directory")
 
 
+def case_parvel_sim_predicts_the_compiled_program(desktop):
+    """The same script file, compiled and run under Wine, and dry-run by the
+    native parvel-sim: the same exit code and the same bytes written (UTF-8
+    text stored in the code page, names matched without regard to case, a
+    device name, the box texts)."""
+    sim = os.path.join(os.path.dirname(desktop.build_dir), "native", "tools", "parvel_sim",
+                       "parvel-sim")
+    check(os.access(sim, os.X_OK), f"no native parvel-sim at {sim} (build the native preset first)")
+    folder = os.path.join(desktop.work_dir, "sim-compare")
+    shutil.rmtree(folder, ignore_errors=True)
+    script = ("FileAppend, M\u00fcller 5 \u20ac\\n, out.txt\n"
+              "FileAppend, second\\n, OUT.TXT\n"
+              "FileReadLine, first, Out.Txt, 1\n"
+              "FileAppend, [%first%] %ERRORLEVEL%\\n, out.txt\n"
+              "FileAppend, lost, NUL\n"
+              "IfExist, OUT.txt, FileAppend, found\\n, out.txt\n"
+              "Exit, 300\n").encode("utf-8").decode("latin-1")
+    program = desktop.compile(script, "compare", folder=folder)
+    code = desktop.run(program, cwd=folder)
+    with open(os.path.join(folder, "out.txt"), "rb") as f:
+        written = f.read()
+    sandboxes = os.path.join(folder, "sandboxes")
+    os.makedirs(sandboxes)
+    result = subprocess.run([sim, os.path.join(folder, "compare.aut"), "--json", "--keep"],
+                            capture_output=True, env=dict(os.environ, TMPDIR=sandboxes),
+                            timeout=60)
+    events = [json.loads(l) for l in result.stdout.decode("utf-8").splitlines()]
+    end = next(e for e in events if e["event"] == "end")
+    kept = next(e["text"] for e in events if e["event"] == "note" and "kept" in e["text"])
+    with open(os.path.join(kept.split(": ", 1)[1], "c", "script", "out.txt"), "rb") as f:
+        predicted = f.read()
+    check(code == 300, f"the program's exit code {code}, expected 300")
+    check(end["exit_code"] == code and result.returncode == 125,
+          f"parvel-sim: exit code {end['exit_code']} (exits {result.returncode}), program {code}")
+    check(written == b"M\xfcller 5 \x80\r\nsecond\r\n[M\xfcller 5 \x80] 0\r\nfound\r\n",
+          f"the program wrote {written!r}")
+    check(predicted == written, f"parvel-sim wrote {predicted!r}, the program {written!r}")
+
+
 def run_cases(namespace, desktop, label, only=None):
     """Runs every function named case_* of `namespace` (a module's globals)
     against `desktop`, or those whose name holds `only`; prints PASS or FAIL

@@ -175,7 +175,10 @@ bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
     if (prepared != nullptr) *prepared = PreparedText();
     // Text of plain ASCII has nothing to convert; without the check it is
     // stored as it is, with no copy made.
-    if (noCheck && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }))
+    if (noCheck && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }) &&
+        WideTextName(
+            std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 8192)))
+            .empty())
         return true;
     CheckOptions options;
     options.encoding = encoding;
@@ -185,11 +188,11 @@ bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
     for (const Diagnostic& d : result.diagnostics) {
         // Notes tell what is done to the text; --no-check leaves them.
         if (!noCheck || d.severity == Severity::Note ||
-            (result.unfitCharacters && d.severity == Severity::Error))
+            (result.refused && d.severity == Severity::Error))
             shown.push_back(d);
     }
     err += FormatInUtf8(path, shown, encoding);
-    if (result.unfitCharacters) {
+    if (result.refused) {
         err += "parvelc: no program written.\n";
         return false;
     }
