@@ -25,17 +25,27 @@ build() {
     cmake --preset "$1" -DPARVEL_WERROR=ON >"build-$1.log" 2>&1 &&
         cmake --build --preset "$1" -j "$jobs" >>"build-$1.log" 2>&1
 }
+# The native tests read the Windows runtimes this run builds (the
+# ProgramResources cases): here a missing one fails them instead of
+# skipping them.
+export PARVEL_REQUIRE_RUNTIMES=1
 mkdir -p build
 rm -f build/sanitize-tests.log
-# The sanitizer run needs neither Wine nor the display: it builds and runs
-# beside the rest, and is counted at the end.
+# The sanitizer run needs neither Wine nor the display: it builds beside
+# the rest and is counted at the end. Its tests start once the Windows
+# builds are done (the gate file says "built", or "failed" to give up).
+gate=build/windows-builds.gate
+rm -f "$gate"
 (cmake --preset sanitize -DPARVEL_WERROR=ON >build/sanitize.log 2>&1 &&
     cmake --build --preset sanitize -j "$jobs" >>build/sanitize.log 2>&1 &&
+    until [ -s "$gate" ]; do sleep 1; done &&
+    [ "$(cat "$gate")" = built ] &&
     ctest --preset sanitize -j "$jobs" >build/sanitize-tests.log 2>&1) &
 sanitize_pid=$!
 for target in native win32 win64; do
     echo "== building $target"
     if ! build "$target"; then
+        echo failed >"$gate"
         tail -40 "build-$target.log"
         echo "build of $target failed"
         echo "0 passed, 1 failed"
@@ -43,6 +53,7 @@ for target in native win32 win64; do
     fi
     mv "build-$target.log" "build/$target.log"
 done
+echo built >"$gate"
 
 # One Wine prefix for every Windows test, on the display of this run.
 export PARVEL_WINEPREFIX="$root/build/wineprefix"

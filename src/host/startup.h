@@ -27,6 +27,7 @@ extern OsVersionInfo osVersionInfo;
 // 256th are not taken (see "Start-up" in docs/decisions.md).
 constexpr int kMaxCommandLineWords = 256;
 constexpr int kMaxWordLength = 1024;
+static_assert(kMaxWordLength + 1 == 1025, "a word's buffer, as NextWord says");
 
 class CommandLineWords {
   public:

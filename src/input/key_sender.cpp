@@ -41,7 +41,7 @@ bool KeySender::LookForEndRequest() {
 }
 
 // Slices of at most 50 ms: an end request is seen within that time, and a
-// pause shorter than a slice is one plain sleep, as precise as before.
+// pause shorter than a slice is one plain sleep.
 bool KeySender::PauseUnlessEnded(int32_t ms) {
     constexpr uint32_t kSliceMs = 50;
     uint32_t start = platform::TickCount();

@@ -51,8 +51,9 @@ bool CheckParamCount(const char* line, int32_t start, int32_t minimum) {
 // (shifted by 8 bits); the line passed the parameter check.
 constexpr int32_t kLabelMemo = -1;
 constexpr int32_t kBlockStartMemo = -2;
+static_assert(kCommandCount + 1 <= 0xFF, "a memo keeps the id + 1 in 8 bits");
 // The note for the command that an If-command on a memo'd line runs.
-int32_t* innerMemo = nullptr;
+static int32_t* innerMemo = nullptr;
 
 void Interpreter::Dispatch(char* line, int32_t& pos, int32_t* memo) {
     char rest[kScratchSize];

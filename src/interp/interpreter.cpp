@@ -17,6 +17,8 @@ ProgramRecord programRecord;
 // The start values are set by code at start-up rather than written as
 // initialisers: the object's text buffers (about 130 KB) then stay in
 // zero-filled storage instead of being stored in the program file.
+static_assert(sizeof(Interpreter) > 125000 && sizeof(Interpreter) < 135000,
+              "about 130 KB of text buffers");
 Interpreter::Interpreter() {
     ReturnStack = nullptr;
     RepeatStack = nullptr;

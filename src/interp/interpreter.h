@@ -48,7 +48,7 @@ class Interpreter {
     Interpreter(const Interpreter&) = delete;
     Interpreter& operator=(const Interpreter&) = delete;
 
-    // Fields, in the order of the design; see docs/architecture.md.
+    // The state of the run and the script's settings.
     int32_t BatchLines;
     int32_t CurrentLine;
     int32_t LineNumber;

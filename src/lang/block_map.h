@@ -39,6 +39,7 @@ struct BlockLine {
     uint8_t kind;
     bool branchIf;  // the branch is an If-command, with a condition of its own
 };
+static_assert(sizeof(BlockLine) == 12, "12 bytes a main line (docs/architecture.md)");
 
 enum class BlockError : uint8_t {
     None = 0,

@@ -6,7 +6,7 @@
 namespace {
 
 // Every line looks its command word up, so the names are indexed by a hash
-// of their case-folded text; within a bucket they stay in CommandId order,
+// of their case-folded text; within a bucket they stay in table order,
 // so the result is the first equal name, as a walk over the table gives.
 constexpr uint32_t kBuckets = 256;
 
@@ -17,7 +17,8 @@ uint32_t FoldedHash(const char* text) {
     return (h ^ (h >> 8)) % kBuckets;
 }
 
-static_assert(kCommandCount <= 127, "the index holds ids in 8 bits");
+// The index keeps ids in 8 bits, -1 ending a bucket's chain.
+static_assert(kCommandCount <= 127, "every id fits the index's int8_t");
 
 struct CommandIndex {
     int8_t first[kBuckets];

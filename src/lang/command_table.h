@@ -23,11 +23,11 @@ constexpr int kCommandCount = 0 PARVEL_COMMANDS(PARVEL_COMMAND_ONE);
 #undef PARVEL_COMMAND_ONE
 // The 98 commands of the language keep their ids; new ones follow them.
 static_assert(Cmd::FileCopy == 97, "the first 98 commands keep their ids");
-static_assert(kCommandCount < 255, "a line's memo holds the id + 1 in 8 bits");
 
 // The names, one after another, each ended by a zero byte. A table row
 // holds its name's offset here, not a pointer: the table then needs no
-// relocations and takes 3 bytes a row.
+// relocations and takes 4 bytes a row (the 16-bit offset and the 8-bit
+// count, padded).
 inline constexpr char kCommandNameText[] =
 #define PARVEL_COMMAND_NAME(id, name, minParams, handler) name "\0"
     PARVEL_COMMANDS(PARVEL_COMMAND_NAME);
@@ -56,6 +56,7 @@ inline constexpr CommandInfo kCommandTable[kCommandCount] = {
 #undef PARVEL_COMMAND_INFO
 };
 static_assert(sizeof kCommandNameText < 65536, "the offsets fit 16 bits");
+static_assert(sizeof(CommandInfo) == 4, "4 bytes a row");
 
-// The CommandId whose name equals `word` without regard to case, or -1.
+// The id (Cmd::Id) of the command whose name equals `word` without regard to case, or -1.
 int32_t FindCommand(const char* word);

@@ -10,6 +10,9 @@ constexpr int kMaxText = 16384;
 constexpr int kTextSize = kMaxText + 1;
 // Scratch buffers of the handlers and the dispatcher.
 constexpr int kScratchSize = 16388;
+// Comments across the code quote these sizes as numbers.
+static_assert(kMaxText == 16384 && kTextSize == 16385 && kScratchSize == 16388,
+              "the sizes the comments quote");
 
 // Copies `src` into `dst` (dstSize bytes), cut to fit, always terminated.
 // Returns the number of characters copied.

@@ -13,6 +13,8 @@
 #include "format/byte_scrambler.h"
 #include "platform/files.h"
 
+static_assert(archive::kMaxAuxLength + 1 == 264, "FindEntry's aux buffer");
+
 class ScriptArchive {
   public:
     ScriptArchive();

@@ -1,6 +1,6 @@
 // Basic types shared by every platform service: opaque handles and the
 // system's show codes. (The fixed sizes of the interpreter's buffers are
-// the interpreter's own, in src/lang/text.h.)
+// the language's own, in src/lang/text.h.)
 #pragma once
 
 #include <stddef.h>

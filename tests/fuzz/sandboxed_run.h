@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "commands/file_walk.h"
-#include "host/host_window.h"
 #include "host/startup.h"
-#include "interp/interpreter.h"
-#include "interp/program_record.h"
 #include "package/script_store.h"
 #include "platform/sim/sim.h"
+#include "tests/program_state.h"
 
 namespace fuzz_run {
 
@@ -52,11 +49,7 @@ struct Outcome {
 // lists the files the run created, changed and deleted in the sandbox.
 inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = false) {
     Outcome outcome;
-    interpreter.SetInitialValues();
-    ResetFileWalks();
-    hostWindow.SetInitialValues();
-    programRecord.SetInitialValues();
-    sim::Reset();
+    ResetProgramState();
     std::string error;
     if (!sim::OpenSandbox(&error)) return outcome;
     outcome.sandboxDir = sim::SandboxDir();
@@ -70,12 +63,10 @@ inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = fa
     sim::SetWriteLimit(kWriteLimit);
     sim::AddWindow("Notepad", "Untitled - Notepad");
     if (listChanges) sim::MarkSandboxStart();
-    scriptStore.ClearStore();
     scriptStore.FileLines(script.data(), uint32_t(script.size()));
     outcome.exitCode = ProgramMainWithLoadedScript("one \"two words\"");
     outcome.limitReached = sim::TimeLimitReached();
     if (listChanges) outcome.changes = sim::SandboxChanges();
-    scriptStore.ClearStore();
     sim::CloseSandbox(false);
     outcome.ran = true;
     return outcome;

@@ -13,14 +13,7 @@ using LineList = std::vector<int32_t>;
 
 class BlocksTest : public ScriptTest {
   protected:
-    void TearDown() override {
-        sim::SetTraceSink(nullptr);
-        ScriptTest::TearDown();
-    }
-    void Fresh() {
-        ResetProgramState();
-        scriptStore.ClearStore();
-    }
+    void TearDown() override { sim::SetTraceSink(nullptr); }
     // Records the trace's branch events ("LINE: its block runs" or "... is
     // skipped") from now on.
     static std::vector<std::string>& Branches() {
@@ -61,7 +54,7 @@ TEST_F(BlocksTest, AChainRunsTheFirstBranchWhoseConditionHolds) {
         {"5", "other.", {1, 3, 6, 8, 9, 10, 11}},
     };
     for (const auto& c : cases) {
-        Fresh();
+        ResetProgramState();
         StoreVariable("a", c.a);
         StoreVariable("big", "9");
         Run(kChain);
@@ -82,7 +75,7 @@ TEST_F(BlocksTest, TheNotepadOrRunExampleTakesTheBranchTheDesktopCallsFor) {
         "    SetEnv, did, run%ERRORLEVEL%\n"
         "}\n";
     for (bool open : {true, false}) {
-        Fresh();
+        ResetProgramState();
         if (open) sim::AddWindow("Notepad", "Untitled - Notepad");
         sim::AddProgram("notepad", 0, 100000, "Untitled - Notepad");
         WatchBranches();
@@ -117,7 +110,7 @@ TEST_F(BlocksTest, BlocksNestAndOneLineNestingGuardsWithEveryCondition) {
         {"0", "2", "3", "no", ""},
     };
     for (const auto& c : cases) {
-        Fresh();
+        ResetProgramState();
         StoreVariable("a", c.a);
         StoreVariable("b", c.b);
         StoreVariable("c", c.c);
@@ -146,7 +139,7 @@ TEST_F(BlocksTest, GotoJumpsIntoOutOfAndAcrossBlocks) {
          "12"},
     };
     for (const auto& c : cases) {
-        Fresh();
+        ResetProgramState();
         Run(c.script);
         EXPECT_EQ(c.path, Var("path")) << c.script;
         EXPECT_TRUE(sim::Boxes().empty()) << c.script;
@@ -175,7 +168,7 @@ TEST_F(BlocksTest, LoopsHoldBlocksAndBlocksHoldLoops) {
     EXPECT_EQ("", Var("inner"));
     EXPECT_TRUE(sim::Boxes().empty());
 
-    Fresh();
+    ResetProgramState();
     StoreVariable("mode", "loop");
     Run("IfEqual, mode, loop, {\nRepeat, 3\nIfEqual, inner, xx, {\nSetEnv, two, %inner%\n}\n"
         "SetEnv, inner, %inner%x\nEndRepeat\n}\n");
@@ -263,7 +256,7 @@ TEST_F(BlocksTest, BracesThatDoNotPairAreRefusedBeforeAnyLineRuns) {
         {"{\n}\n", 1, "A block opens only as the command { at the end of an If-command's line."},
     };
     for (const auto& c : cases) {
-        Fresh();
+        ResetProgramState();
         Run(c.script);
         ASSERT_EQ(1u, sim::Boxes().size()) << c.script;
         EXPECT_EQ("Parvel Error", sim::Boxes()[0].caption);

@@ -25,9 +25,7 @@ class EndDuringSendTest : public ProgramTest {
         edit_ = sim::AddChild(notepad, "Edit", "");
         sim::SetFocus(edit_);
     }
-    void TearDown() override { scriptStore.ClearStore(); }
     int Run(const std::string& script) {
-        scriptStore.ClearStore();
         scriptStore.FileLines(script.data(), uint32_t(script.size()));
         return ProgramMainWithLoadedScript("");
     }

@@ -38,7 +38,6 @@ class FaultTest : public ScriptTest {
     // Puts the desktop back for another run of the same script: a fresh
     // program on a fresh sim, with drive T: and its files kept.
     void Restart() {
-        scriptStore.ClearStore();
         ResetProgramState();
         sim::SetDriveRoot('t', dir_.c_str());
     }

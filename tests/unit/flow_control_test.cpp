@@ -37,7 +37,6 @@ TEST_F(FlowControlTest, RepeatCountsAndNests) {
     };
     for (const auto& c : cases) {
         ResetProgramState();
-        scriptStore.ClearStore();
         Run(c.script);
         size_t body = 0;
         for (int32_t line : Lines())
@@ -50,7 +49,6 @@ TEST_F(FlowControlTest, RepeatCountsAndNests) {
 TEST_F(FlowControlTest, RepeatZeroAndNonNumbersNeverEnd) {
     for (const char* count : {"0", "x"}) {
         ResetProgramState();
-        scriptStore.ClearStore();
         sim::SetTimeLimit(2000);
         Run(std::string("Repeat, ") + count + "\nSetEnv, x, 1\nEndRepeat\nSetEnv, after, 1\n");
         EXPECT_GT(Lines().size(), 90u) << count;
@@ -76,7 +74,6 @@ TEST_F(FlowControlTest, UnderflowAndMissingLabelsAreErrors) {
     };
     for (const auto& c : cases) {
         ResetProgramState();
-        scriptStore.ClearStore();
         Run(c.script);
         EXPECT_EQ(c.error, LastError()) << c.script;
     }

@@ -132,7 +132,6 @@ TEST_F(HostWindowTest, HideParvelWinTakesTheIconAwayUntilOff) {
     Run("HideParvelWin, On\nSleep, 150\nHideParvelWin, Off\nSleep, 100000\n");
     EXPECT_FALSE(sim::Tray().shown);
     ResetProgramState();
-    scriptStore.ClearStore();
     sim::SetTimeLimit(300);
     Run("HideParvelWin, On\nSleep, 100\nHideParvelWin, Off\nSleep, 100000\n");
     EXPECT_TRUE(sim::Tray().shown);  // put back at once, the window still hidden
@@ -155,7 +154,6 @@ TEST_F(HostWindowTest, HideParvelWinActsBeforeTheNextLineOfItsTick) {
     };
     for (const Case& c : cases) {
         ResetProgramState();
-        scriptStore.ClearStore();
         std::vector<bool> iconAtBox;
         sim::SetBoxAnswerer([&](const char*, const char*, uint32_t) {
             iconAtBox.push_back(sim::Tray().shown);

@@ -27,10 +27,7 @@ class InputReleaseTest : public ProgramTest {
         trace.clear();
         sim::SetTraceSink(Record);
     }
-    void TearDown() override {
-        sim::SetTraceSink(nullptr);
-        scriptStore.ClearStore();
-    }
+    void TearDown() override { sim::SetTraceSink(nullptr); }
     int Run(const std::string& script) {
         scriptStore.FileLines(script.data(), uint32_t(script.size()));
         return ProgramMainWithLoadedScript("");
@@ -58,7 +55,6 @@ TEST_F(InputReleaseTest, NoKeyStaysDownHoweverTheProgramEnds) {
     };
     for (const auto& c : cases) {
         ResetProgramState();
-        scriptStore.ClearStore();
         trace.clear();
         if (c.user != nullptr) sim::At(5000, c.user);
         EXPECT_EQ(c.exitCode, Run(c.script)) << c.how;

@@ -124,12 +124,20 @@ Bytes IconFile(const std::vector<uint32_t>& sizes, uint32_t colour = 0xFFCC2211)
     return header;
 }
 
-// The Windows runtimes of this source tree, as far as they are built.
+// The Windows runtimes of this source tree, as far as they are built. A
+// test without one is skipped, unless PARVEL_REQUIRE_RUNTIMES=1 (set by
+// tools/test-all.sh, which builds both first): then a missing runtime fails it.
 std::vector<std::string> BuiltRuntimes() {
+    const char* require = getenv("PARVEL_REQUIRE_RUNTIMES");
+    const bool required = require != nullptr && std::string(require) == "1";
     std::vector<std::string> found;
     for (const char* build : {"win32", "win64"}) {
         std::string path = std::string(PARVEL_SOURCE_DIR) + "/build/" + build + "/parvel.exe";
-        if (fs::exists(path)) found.push_back(path);
+        if (fs::exists(path)) {
+            found.push_back(path);
+        } else if (required) {
+            ADD_FAILURE() << "the " << build << " runtime is not built: " << path;
+        }
     }
     return found;
 }

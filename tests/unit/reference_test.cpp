@@ -330,7 +330,6 @@ TEST_F(ReferenceTest, EveryExampleDoesWhatTheReferenceSays) {
     for (const Example& example : examples) {
         SCOPED_TRACE("docs/reference.md:" + std::to_string(example.line));
         ResetProgramState();
-        scriptStore.ClearStore();
         edit_ = window_ = control_ = nullptr;
         installs_.clear();
         sim::SetDriveRoot('C', dir_.c_str());
@@ -359,6 +358,9 @@ TEST_F(ReferenceTest, EveryExampleDoesWhatTheReferenceSays) {
 
 TEST(ReferenceDoc, EveryCommandHasItsSectionWithSyntaxAndExample) {
     const std::string text = Reference();
+    // The opening counts the commands.
+    EXPECT_NE(std::string::npos,
+              text.find(std::to_string(kCommandCount) + " commands with its parameters"));
     for (int32_t id = 0; id < kCommandCount; ++id) {
         const std::string heading =
             std::string("\n#### ") + parvelc::SyntaxOf(id).displayName + "\n";

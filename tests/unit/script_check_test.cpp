@@ -858,6 +858,7 @@ TEST(ScriptCheck, StoresTheTextAsTheProgramReadsIt) {
 TEST(ScriptCheck, ParameterTableAgreesWithTheCommandTable) {
     for (int32_t id = 0; id < kCommandCount; ++id) {
         const parvelc::CommandSyntax& syntax = parvelc::SyntaxOf(id);
+        ASSERT_NE(nullptr, syntax.displayName) << "no syntax row for " << kCommandTable[id].name();
         EXPECT_TRUE(EqualsNoCase(syntax.displayName, kCommandTable[id].name())) << id;
         EXPECT_LE(kCommandTable[id].minParams, syntax.count) << syntax.displayName;
         // A command line argument is always the last parameter.
@@ -1011,7 +1012,6 @@ TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
     for (const fs::path& path : scripts) {
         SCOPED_TRACE(path.string());
         ResetProgramState();
-        scriptStore.ClearStore();
         sim::SetTimeLimit(60000);
         sim::SetEventLimit(fuzz_run::kEventLimit);
         sim::SetLineLimit(fuzz_run::kLineLimit);

@@ -18,8 +18,6 @@ struct LineRun {
 
 class ScriptTest : public ProgramTest {
   protected:
-    void TearDown() override { scriptStore.ClearStore(); }
-
     // Files `text` as the script and runs the host until the main window is
     // gone (or the sim's time limit passes). Returns the virtual time then.
     // Every run also holds the checker to its promise (check_property.h).

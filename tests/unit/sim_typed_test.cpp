@@ -41,7 +41,6 @@ TEST_F(SimTypedTest, TypedTextReadsAsTheSendThatTypedIt) {
         {"{SHIFTDOWN}ab{SHIFTUP}c", "ABc"},
     };
     for (const Case& c : cases) {
-        scriptStore.ClearStore();
         ResetProgramState();
         typed.clear();
         Run(std::string("SetKeyDelay, 0\nSend, ") + c.send + "\n");

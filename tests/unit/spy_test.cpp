@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "interp/variables.h"
-#include "parvel_spy/spy_report.h"
 #include "test_support.h"
+#include "tools/parvel_spy/spy_report.h"
 #include "window/window_finder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Start-up: the command line as words, the reserved variables, the version
-// flags and the foreground lock.
+// flags and the foreground lock; and the reset every test starts from.
 #include "host/startup.h"
 #include "platform/environment.h"
 #include "script_runner.h"
@@ -164,3 +164,30 @@ TEST_F(StartupTest, ForegroundLockIsRelaxedForTheRunAndRestored) {
 }
 
 }  // namespace
+
+// Every test starts from ResetProgramState: nothing of an earlier run may
+// reach it, the script store and the command line included.
+TEST(ProgramState, ResetLeavesNothingOfAnEarlierRun) {
+    SeedGenerator(1);
+    const int32_t firstRandom = NextRandom();
+    ASSERT_TRUE(scriptStore.AddLine(1, "Sleep, 10"));
+    ASSERT_TRUE(scriptStore.AddAdlibLine(2, "Untitled, , Send, a"));
+    commandLineWords.SplitCommandLine("one two");
+    osVersionInfo.isNT = true;
+    osVersionInfo.major = 5;
+    interpreter.BatchLines = 7;
+    keySender.KeyDelay = 5;
+    programRecord.ExitCode = 3;
+    NextRandom();
+
+    ResetProgramState();
+    EXPECT_EQ(0, scriptStore.MainCount());
+    EXPECT_EQ(0, scriptStore.AdlibCount());
+    EXPECT_EQ(0, commandLineWords.Count());
+    EXPECT_FALSE(osVersionInfo.isNT);
+    EXPECT_EQ(0u, osVersionInfo.major);
+    EXPECT_EQ(1, interpreter.BatchLines);
+    EXPECT_EQ(20, keySender.KeyDelay);
+    EXPECT_EQ(0, programRecord.ExitCode);
+    EXPECT_EQ(firstRandom, NextRandom());
+}

@@ -57,7 +57,6 @@ TEST_F(StepEngineTest, IntervalsFromZeroToNineWaitTheSystemsShortestTimer) {
         uint64_t gap;
     } cases[] = {{"-20", 10}, {"-15", 10}, {"-11", 10}, {"-10", 10}, {"-9", 11}, {"-21", 0}};
     for (const auto& c : cases) {
-        scriptStore.ClearStore();
         ResetProgramState();
         Run(std::string("Sleep, ") + c.sleep + "\nSetEnv, a, 1\n");
         std::vector<LineRun> runs = LinesShown();

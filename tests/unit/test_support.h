@@ -1,4 +1,5 @@
-// Shared set-up of the unit tests: a fresh Interpreter and a fresh sim.
+// Shared set-up of the unit tests: the program as a new process has it
+// (tests/program_state.h) before every test, and what the tests read of it.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@
 #include "lang/arg_splitter.h"
 #include "platform/environment.h"
 #include "platform/sim/sim.h"
+#include "tests/program_state.h"
 
 // The value of a script variable as the program holds it (no built-in names).
 inline std::string VariableValue(const char* name) {
@@ -24,16 +26,6 @@ inline std::string VariableValue(const char* name) {
     static char kept[kTextSize];  // a name the environment keeps
     platform::GetEnvVar(name, kept, sizeof kept);
     return kept;
-}
-
-// Puts the program's objects and the sim back as a new process has them.
-inline void ResetProgramState() {
-    interpreter.SetInitialValues();
-    ResetFileWalks();
-    hostWindow.SetInitialValues();
-    keySender.Reset();
-    programRecord.SetInitialValues();
-    sim::Reset();
 }
 
 class ProgramTest : public ::testing::Test {

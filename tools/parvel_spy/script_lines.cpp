@@ -2,7 +2,7 @@
 // candidates are tried on one snapshot of the desktop's titles and texts,
 // with the window finder's own title test; the line found is then counted
 // by the finder's own walk over the live desktop.
-#include "parvel_spy/script_lines.h"
+#include "tools/parvel_spy/script_lines.h"
 
 #include <string.h>
 

@@ -20,8 +20,8 @@
 
 #include <string>
 
-#include "parvel_spy/spy_report.h"
 #include "platform/clipboard.h"
+#include "tools/parvel_spy/spy_report.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Gathering and writing the spy's report.
-#include "parvel_spy/spy_report.h"
+#include "tools/parvel_spy/spy_report.h"
 
 #include <stdio.h>
 

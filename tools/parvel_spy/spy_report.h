@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "parvel_spy/script_lines.h"
 #include "platform/desktop.h"
 #include "platform/window_info.h"
+#include "tools/parvel_spy/script_lines.h"
 
 namespace spy {
 

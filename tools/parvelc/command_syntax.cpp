@@ -1,4 +1,4 @@
-// The parameter table of the commands, by CommandId.
+// The parameter table of the commands, by command id (Cmd::Id).
 #include "tools/parvelc/command_syntax.h"
 
 #include "lang/command_table.h"

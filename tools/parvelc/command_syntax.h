@@ -1,4 +1,4 @@
-// The parameters of the commands: their names and what kind of value
+// The parameters of every command: their names and what kind of value
 // each takes, in the order the handlers take them. The checker reads lines
 // with it and the reference documents it; names and minimum counts come
 // from the runtime's own command table.
@@ -47,7 +47,7 @@ struct CommandSyntax {
     ParamSyntax params[kMaxParams];
 };
 
-// Indexed by CommandId.
+// Indexed by the command's id (Cmd::Id).
 const CommandSyntax& SyntaxOf(int32_t commandId);
 
 // The command as a user writes it, optional parameters in brackets:

@@ -12,7 +12,9 @@ namespace platform {
 Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof startup);
-    startup.cb = sizeof startup;  // 68 bytes
+    static_assert(sizeof startup == (sizeof(void*) == 4 ? 68 : 104),
+                  "68 bytes in the 32-bit build, 104 in the 64-bit one");
+    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = WORD(showCode);
     PROCESS_INFORMATION info;

@@ -26,6 +26,7 @@ struct TrayRecordV1 {
 constexpr DWORD kTrayRecordSize = sizeof(TrayRecordV1);
 static_assert(kTrayRecordSize == NOTIFYICONDATAA_V1_SIZE, "the system's first layout");
 static_assert(sizeof(void*) != 4 || kTrayRecordSize == 88, "88 bytes in the 32-bit build");
+static_assert(sizeof(void*) != 8 || kTrayRecordSize == 104, "104 bytes in the 64-bit build");
 
 static TrayRecordV1 Record(Window window, uint32_t id) {
     TrayRecordV1 record;

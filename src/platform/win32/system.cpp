@@ -9,7 +9,8 @@ namespace platform {
 bool GetOsVersion(OsVersion* out) {
     OSVERSIONINFOA info;
     memset(&info, 0, sizeof info);
-    info.dwOSVersionInfoSize = sizeof info;  // 148 bytes
+    static_assert(sizeof info == 148, "the record's 148 bytes");
+    info.dwOSVersionInfoSize = sizeof info;
     if (!GetVersionExA(&info)) return false;
     out->major = info.dwMajorVersion;
     out->minor = info.dwMinorVersion;
