@@ -56,13 +56,16 @@ class Report:
                 key, value = line.split(": ", 1)
                 self.fields.setdefault(key, value)
         self.controls = [l.strip() for l in self.lines if l.startswith("  ")]
-        self.blocks = {}  # "title start" / "title fragment" -> (comment, lines)
+        # "whole title" / "title start" / "title fragment" -> (comment, lines),
+        # the lines without those that turn the settings back at the end.
+        self.blocks = {}
         for i, line in enumerate(self.lines):
-            for kind in ("title start", "title fragment"):
+            for kind in ("whole title", "title start", "title fragment"):
                 if line.startswith("; " + kind):
                     body = []
                     for following in self.lines[i + 1:]:
-                        if not following or following.startswith(";") or following == "SetTitleMatchMode, 1":
+                        if not following or following.startswith(";") or following in (
+                                "SetTitleMatchMode, 1", "DetectHiddenText, Off"):
                             break
                         body.append(following)
                     self.blocks[kind] = (line, body)
@@ -168,7 +171,7 @@ def case_spy_reports_notepad_and_a_line_that_finds_it_alone(desktop):
           and "Rights" not in report.fields, f"state in\n{report}")
     check(report.fields.get("Under the mouse", "").startswith('Edit ""'), f"control in\n{report}")
     check(any(c.startswith('visible Edit ""') for c in report.controls), f"texts in\n{report}")
-    for kind in ("title start", "title fragment"):
+    for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, notepad, viewers)
 
 
@@ -180,11 +183,12 @@ def case_spy_lines_tell_look_alike_windows_apart(desktop):
           ['visible Static "Customer: Miller"', 'visible Button "Pay"'], f"texts in\n{report}")
     # Every start of its title is also the other's: a text must decide.
     check(len(split_args(report.line("WinWait")[9:])) == 2, f"no text in\n{report}")
-    for kind in ("title start", "title fragment"):
+    for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, first, [second])
     report = spy_report(desktop, "--window", second.handle, "viewer2")
-    check(report.line("WinWait") == "WinWait, Invoice - Viewer (", f"line in\n{report}")
-    for kind in ("title start", "title fragment"):
+    check("WinWait, Invoice - Viewer (" in report.blocks["title start"][1], f"line in\n{report}")
+    check(report.line("WinWait") == f"WinWait, {VIEWER2}", f"whole title first in\n{report}")
+    for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, second, [first])
 
 
@@ -200,7 +204,7 @@ def set_dpi(desktop, dpi):
                    stderr=subprocess.DEVNULL, timeout=60)
 
 
-def case_spy_click_line_lands_on_the_control_at_96_and_144_dpi(desktop):
+def case_spy_click_line_and_window_at_96_and_144_dpi(desktop):
     faults = []
     try:
         for dpi in (144, 96):
@@ -221,9 +225,50 @@ def case_spy_click_line_lands_on_the_control_at_96_and_144_dpi(desktop):
                 faults.append(f"{dpi} DPI: {report.line('LeftClick')} gave the titles "
                               f"{titles.get(first.handle)!r}, {titles.get(second.handle)!r}")
             desktop.end_programs()
+            spy_window_counts_itself_and_fits(desktop, dpi, faults)
+            desktop.end_programs()
     finally:
         set_dpi(desktop, 96)
     check(not faults, "; ".join(faults))
+
+
+PRINT = "Print"
+
+
+def spy_window_counts_itself_and_fits(desktop, dpi, faults):
+    """The interactive spy over notepad titled "Print": its own window
+    ("Parvel Spy") counts, so the shortest start is "Pr", and that line, run
+    while the spy is open, finds notepad; the spy's window fits the screen."""
+    notepad = start_notepad(desktop)
+    desktop.run(desktop.compile(f"WinSetTitle, {NOTEPAD}, , {PRINT}\n", "spyprint"))
+    notepad = desktop.wait_window(title=PRINT, class_name="Notepad")
+    desktop.start_program("parvel-spy.exe")
+    spy = desktop.wait_window(title="Parvel Spy")
+    _, out = desktop.wintool("rect", spy.handle)
+    left, top, right, bottom = (int(v) for v in out.split())
+    if left < 0 or top < 0 or right > 1024 or bottom > 768:
+        faults.append(f"{dpi} DPI: the spy's window {left},{top},{right},{bottom} "
+                      "leaves the 1024x768 screen")
+    desktop.run(desktop.compile(f"WinMove, {PRINT}, , 0, 0, 400, 400\n"
+                                "WinMove, Parvel Spy, , 420, 0, 600, 740\n"
+                                f"WinActivate, {PRINT}\nMouseMove, 150, 200\n", "spyonprint"))
+    try:
+        text = wait_spy_text(desktop, spy, f'Title: "{PRINT}"')
+    except CaseFailed as fault:
+        faults.append(f"{dpi} DPI: {fault}")
+        return
+    report = Report(text)
+    for kind, wanted in (("whole title", f"WinWait, {PRINT}"), ("title start", "WinWait, Pr")):
+        comment, block = report.blocks.get(kind, ("", []))
+        if wanted not in block or "matches 1 window now" not in comment:
+            faults.append(f"{dpi} DPI: {kind}: {comment!r} {block}")
+    # The lines stand before the list of controls.
+    if text.find("WinWait, ") > text.find("Texts, in the order"):
+        faults.append(f"{dpi} DPI: the lines come after the controls")
+    try:
+        check_line_finds_only(desktop, report, "title start", notepad, [spy])
+    except CaseFailed as fault:
+        faults.append(f"{dpi} DPI: with the spy open: {fault}")
 
 
 def spy_window_text(desktop, spy):
@@ -276,7 +321,8 @@ def case_spy_window_follows_the_mouse_and_freezes(desktop):
     while desktop.clipboard() == "nothing yet" and time.time() < deadline:
         time.sleep(0.2)
     copied = desktop.clipboard() or ""
-    check(copied.startswith("; title start") and "\r\nWinWait, Invoice - Viewer (\r\n" in copied,
+    check(copied.startswith("; whole title") and "\r\nWinWait, Invoice - Viewer (2)\r\n" in copied
+          and "\r\nWinWait, Invoice - Viewer (\r\n" in copied and "Texts" not in copied,
           f"the clipboard holds {copied!r}")
 
 

@@ -29,7 +29,7 @@ bool TakeControl(platform::Window child, void* context) {
     return true;
 }
 
-void Fill(SpyReport* r, platform::Window window, platform::Window skip) {
+void Fill(SpyReport* r, platform::Window window) {
     r->window = window;
     r->title = Read(platform::GetWindowTitle, window);
     r->className = Read(platform::GetWindowClassName, window);
@@ -40,8 +40,9 @@ void Fill(SpyReport* r, platform::Window window, platform::Window skip) {
     r->maximized = platform::IsWindowMaximized(window);
     r->higherRights = platform::WindowHasHigherRights(window);
     platform::EnumerateChildWindows(window, TakeControl, &r->controls);
-    r->byStart = ShortestWindowLine(window, 1, skip);
-    r->byFragment = ShortestWindowLine(window, 2, skip);
+    r->lasting = LastingWindowLine(window);
+    r->byStart = ShortestWindowLine(window, 1);
+    r->byFragment = ShortestWindowLine(window, 2);
 }
 
 // Text shown in quotes on one line: line ends and tabs as \r \n \t, and
@@ -72,18 +73,46 @@ std::string Number(int32_t value) {
 
 std::string Windows(int32_t count) { return Number(count) + (count == 1 ? " window" : " windows"); }
 
-void AddLineBlock(std::string* out, const WindowLine& line, const char* what) {
+bool Alone(const WindowLine& line) { return line.possible && line.count == 1 && line.picksTarget; }
+
+bool SameLine(const WindowLine& a, const WindowLine& b) {
+    return a.matchMode == b.matchMode && a.title == b.title && a.text == b.text;
+}
+
+// A block of lines that leaves the settings as it found them: a setting it
+// turns on is turned off again after its lines.
+void AddLineBlock(std::string* out, const WindowLine& line, const std::string& what,
+                  bool onlyAlone) {
     const char* eol = "\r\n";
-    std::string note = std::string("; ") + what + ": matches " + Windows(line.count) + " now";
-    if (line.count != 1 || !line.picksTarget) note += ", not this window alone";
+    if (onlyAlone && !Alone(line)) return;
+    std::string note = "; " + what + ", match mode " + Number(line.matchMode);
+    if (!line.possible) {
+        *out += note + ": no line can name this window (" + line.why + ")" + eol;
+        return;
+    }
+    note += ": matches " + Windows(line.count) + " now";
+    if (!Alone(line)) note += ", not this window alone";
     *out += note + eol;
     if (line.detectHidden) *out += std::string("DetectHiddenText, On") + eol;
     if (line.matchMode != 1) *out += "SetTitleMatchMode, " + Number(line.matchMode) + eol;
     *out += WindowCommandLine("WinWait", line) + eol;
     *out += WindowCommandLine("WinActivate", line) + eol;
+    if (line.matchMode != 1) *out += std::string("SetTitleMatchMode, 1") + eol;
+    if (line.detectHidden) *out += std::string("DetectHiddenText, Off") + eol;
 }
 
 }  // namespace
+
+void MovePoint(SpyReport* r, int32_t x, int32_t y) {
+    r->hasPoint = true;
+    r->screenX = x;
+    r->screenY = y;
+    r->windowX = x - r->rect.left;
+    r->windowY = y - r->rect.top;
+    platform::Window child = platform::ChildWindowAt(r->window, x, y);
+    r->hasControl = child != nullptr;
+    r->control = child != nullptr ? Control(child) : ControlInfo();
+}
 
 SpyReport ReportForPoint(int32_t x, int32_t y, platform::Window skip) {
     SpyReport r;
@@ -92,30 +121,26 @@ SpyReport ReportForPoint(int32_t x, int32_t y, platform::Window skip) {
     r.screenY = y;
     platform::Window window = platform::TopWindowAt(x, y, skip);
     if (window == nullptr) return r;
-    Fill(&r, window, skip);
-    r.windowX = x - r.rect.left;
-    r.windowY = y - r.rect.top;
-    platform::Window child = platform::ChildWindowAt(window, x, y);
-    if (child != nullptr) {
-        r.hasControl = true;
-        r.control = Control(child);
-    }
+    Fill(&r, window);
+    MovePoint(&r, x, y);
     return r;
 }
 
-SpyReport ReportForWindow(platform::Window window, platform::Window skip) {
+SpyReport ReportForWindow(platform::Window window) {
     SpyReport r;
     if (window == nullptr || !platform::IsWindowAlive(window)) return r;
-    Fill(&r, platform::TopLevelWindowOf(window), skip);
+    Fill(&r, platform::TopLevelWindowOf(window));
     return r;
 }
 
-std::string FormatScriptLines(const SpyReport& r) {
+std::string FormatScriptLines(const SpyReport& r, bool onlyAlone) {
     std::string out;
     if (r.window == nullptr) return out;
-    AddLineBlock(&out, r.byStart, "title start, match mode 1");
-    AddLineBlock(&out, r.byFragment, "title fragment, match mode 2");
-    if (r.byFragment.matchMode != 1) out += "SetTitleMatchMode, 1\r\n";
+    AddLineBlock(&out, r.lasting, r.lasting.cut ? "title up to a word" : "whole title", onlyAlone);
+    // The shortest start is left out where it is the lasting line itself.
+    if (!SameLine(r.byStart, r.lasting) || !r.byStart.possible)
+        AddLineBlock(&out, r.byStart, "title start, the shortest", onlyAlone);
+    AddLineBlock(&out, r.byFragment, "title fragment, the shortest", onlyAlone);
     if (r.hasPoint) {
         out += "; the mouse, relative to the window (activate it first)\r\n";
         std::string point = Number(r.windowX) + ", " + Number(r.windowY);
@@ -159,6 +184,9 @@ std::string FormatReport(const SpyReport& r) {
                Number(r.control.rect.left - r.rect.left) + ", " +
                Number(r.control.rect.top - r.rect.top) + " in the window" + eol;
     }
+    out += eol;
+    out += FormatScriptLines(r, false);
+    out += eol;
     out += "Texts, in the order the window finder reads them (" +
            Number(int32_t(r.controls.size())) + "):" + eol;
     for (const ControlInfo& c : r.controls) {
@@ -167,8 +195,6 @@ std::string FormatReport(const SpyReport& r) {
                Number(c.rect.top - r.rect.top) + " size " + Number(c.rect.right - c.rect.left) +
                " x " + Number(c.rect.bottom - c.rect.top) + eol;
     }
-    out += eol;
-    out += FormatScriptLines(r);
     return out;
 }
 

@@ -38,18 +38,25 @@ struct SpyReport {
     bool hasPoint = false;  // the report is for a point on the screen
     int32_t screenX = 0, screenY = 0;
     int32_t windowX = 0, windowY = 0;  // relative to the window's outer rectangle
-    WindowLine byStart;                // match mode 1
-    WindowLine byFragment;             // match mode 2
+    WindowLine lasting;                // the whole title, or up to a word
+    WindowLine byStart;                // the shortest, match mode 1
+    WindowLine byFragment;             // the shortest, match mode 2
 };
 
 // The report for the top-level window under the screen point, passing
-// over `skip` (the spy's own window).
+// over `skip` (the spy's own window, which still counts in the lines:
+// a script run while the spy is open sees it).
 SpyReport ReportForPoint(int32_t x, int32_t y, platform::Window skip);
+// The report moved to another point of the same window: the mouse's place
+// and the control under it change, the lines do not.
+void MovePoint(SpyReport* report, int32_t x, int32_t y);
 // The report for one window (a child window stands for its top-level one).
-SpyReport ReportForWindow(platform::Window window, platform::Window skip);
+SpyReport ReportForWindow(platform::Window window);
 
-// The report as text, lines ended by CR LF; the lines for a script alone.
+// The report as text, lines ended by CR LF: the window, the lines for a
+// script, then its controls. The lines for a script alone, with
+// `onlyAlone` only those that match this window alone (what Copy takes).
 std::string FormatReport(const SpyReport& report);
-std::string FormatScriptLines(const SpyReport& report);
+std::string FormatScriptLines(const SpyReport& report, bool onlyAlone);
 
 }  // namespace spy
