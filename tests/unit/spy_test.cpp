@@ -249,6 +249,30 @@ TEST_F(SpyTest, CopyTakesOnlyLinesOfThisWindowAloneAndSettingsAreTurnedBack) {
     EXPECT_LT(report.find("WinWait, "), report.find("Texts, in the order")) << report;
 }
 
+TEST_F(SpyTest, ControlsReadAgainRenewTheLinesThatHoldATextOnly) {
+    Window target = AddWindow("Test", "Report");
+    Window label = AddChild(target, "Static", "north");
+    Window other = AddWindow("Test", "Report");
+    AddChild(other, "Static", "south");
+    spy::SpyReport r = spy::ReportForWindow(target);
+    EXPECT_EQ("north", r.lasting.text);
+    sim::Info(label).title = "east";
+    spy::RefreshControls(&r);
+    EXPECT_EQ("east", r.controls[0].text);
+    EXPECT_EQ("east", r.lasting.text);
+    EXPECT_EQ(target, FoundByLine(r.lasting));
+
+    // A title that decides alone keeps its lines; only the list changes.
+    sim::Info(other).title = "Summary";
+    r = spy::ReportForWindow(target);
+    sim::Info(other).title = "Report";  // the counts are not watched here
+    sim::Info(label).title = "west";
+    spy::RefreshControls(&r);
+    EXPECT_EQ("west", r.controls[0].text);
+    EXPECT_EQ("Report", r.lasting.title);
+    EXPECT_EQ("", r.lasting.text);
+}
+
 TEST_F(SpyTest, LinesComeBackThroughTheScriptsArgumentRules) {
     struct {
         const char* text;

@@ -49,14 +49,17 @@ bool counting = false;
 
 // What the report depends on; it is read again only when one of these
 // changed, so that the spy costs next to nothing while the mouse rests.
+// The mouse is looked at every poll, the window's texts once a second.
 struct Watched {
     HWND top = nullptr;
-    HWND child = nullptr;
     POINT cursor = {0, 0};
     int topWindows = 0;  // a window opened or closed: the counts may change
+    uint32_t title = 0;  // hashes of the title and of the controls' texts
     int controls = 0;
-    uint32_t texts = 0;  // a hash of the title and of the controls' texts
+    uint32_t texts = 0;
 };
+constexpr int kPollsBetweenTextLooks = 5;
+int pollsSinceTextLook = 0;
 Watched watched;
 
 int Scaled(int pixelsAt96) { return MulDiv(pixelsAt96, dpi, 96); }
@@ -114,19 +117,14 @@ Watched Look(POINT cursor, HWND top) {
     Watched now;
     now.top = top;
     now.cursor = cursor;
-    platform::Window child = platform::ChildWindowAt(AsWindow(top), cursor.x, cursor.y);
-    now.child = reinterpret_cast<HWND>(child);
+    if (top == nullptr) return now;
     EnumWindows(CountTop, reinterpret_cast<LPARAM>(&now.topWindows));
     static char title[kMaxText];
     GetWindowTextA(top, title, sizeof title);
-    now.texts = HashText(2166136261u, title);
+    now.title = HashText(2166136261u, title);
+    now.texts = 2166136261u;
     EnumChildWindows(top, HashControl, reinterpret_cast<LPARAM>(&now));
     return now;
-}
-
-bool SameWindowState(const Watched& a, const Watched& b) {
-    return a.top == b.top && a.topWindows == b.topWindows && a.controls == b.controls &&
-           a.texts == b.texts;
 }
 
 void Show(const spy::SpyReport& report) {
@@ -144,22 +142,32 @@ void Poll() {
     if (under != nullptr && GetAncestor(under, GA_ROOT) == mainWindow) return;
     HWND top =
         reinterpret_cast<HWND>(platform::TopWindowAt(cursor.x, cursor.y, AsWindow(mainWindow)));
-    Watched now = top != nullptr ? Look(cursor, top) : Watched{};
-    now.cursor = cursor;
-    bool sameWindow = top != nullptr && shown.window != nullptr && SameWindowState(now, watched);
-    if (sameWindow && now.child == watched.child && now.cursor.x == watched.cursor.x &&
-        now.cursor.y == watched.cursor.y)
-        return;  // nothing changed: the mouse rests
-    if (sameWindow) {
+    bool moved = top != watched.top || cursor.x != watched.cursor.x || cursor.y != watched.cursor.y;
+    if (!moved && ++pollsSinceTextLook < kPollsBetweenTextLooks) return;  // the mouse rests
+    pollsSinceTextLook = 0;
+    Watched now = Look(cursor, top);
+    bool otherWindow = now.top != watched.top || now.topWindows != watched.topWindows ||
+                       now.title != watched.title || (top != nullptr && shown.window == nullptr);
+    bool otherTexts = now.controls != watched.controls || now.texts != watched.texts;
+    watched = now;
+    if (otherWindow) {
+        counting = true;
+        shown = spy::ReportForPoint(cursor.x, cursor.y, AsWindow(mainWindow));
+        counting = false;
+    } else if (top == nullptr) {
+        return;
+    } else if (otherTexts) {
+        counting = true;
+        spy::RefreshControls(&shown);
+        counting = false;
+        spy::MovePoint(&shown, cursor.x, cursor.y);
+    } else if (moved) {
         // Only the mouse moved within the window: its place and the control
         // under it change, the lines for the window do not.
         spy::MovePoint(&shown, cursor.x, cursor.y);
     } else {
-        counting = true;
-        shown = spy::ReportForPoint(cursor.x, cursor.y, AsWindow(mainWindow));
-        counting = false;
+        return;
     }
-    watched = now;
     Show(shown);
 }
 

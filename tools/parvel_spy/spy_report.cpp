@@ -29,6 +29,16 @@ bool TakeControl(platform::Window child, void* context) {
     return true;
 }
 
+bool Alone(const WindowLine& line) { return line.possible && line.count == 1 && line.picksTarget; }
+
+bool TitleAloneDecides(const WindowLine& line) { return Alone(line) && line.text.empty(); }
+
+void FindLines(SpyReport* r) {
+    r->lasting = LastingWindowLine(r->window);
+    r->byStart = ShortestWindowLine(r->window, 1);
+    r->byFragment = ShortestWindowLine(r->window, 2);
+}
+
 void Fill(SpyReport* r, platform::Window window) {
     r->window = window;
     r->title = Read(platform::GetWindowTitle, window);
@@ -40,9 +50,7 @@ void Fill(SpyReport* r, platform::Window window) {
     r->maximized = platform::IsWindowMaximized(window);
     r->higherRights = platform::WindowHasHigherRights(window);
     platform::EnumerateChildWindows(window, TakeControl, &r->controls);
-    r->lasting = LastingWindowLine(window);
-    r->byStart = ShortestWindowLine(window, 1);
-    r->byFragment = ShortestWindowLine(window, 2);
+    FindLines(r);
 }
 
 // Text shown in quotes on one line: line ends and tabs as \r \n \t, and
@@ -72,8 +80,6 @@ std::string Number(int32_t value) {
 }
 
 std::string Windows(int32_t count) { return Number(count) + (count == 1 ? " window" : " windows"); }
-
-bool Alone(const WindowLine& line) { return line.possible && line.count == 1 && line.picksTarget; }
 
 bool SameLine(const WindowLine& a, const WindowLine& b) {
     return a.matchMode == b.matchMode && a.title == b.title && a.text == b.text;
@@ -124,6 +130,14 @@ SpyReport ReportForPoint(int32_t x, int32_t y, platform::Window skip) {
     Fill(&r, window);
     MovePoint(&r, x, y);
     return r;
+}
+
+void RefreshControls(SpyReport* r) {
+    r->controls.clear();
+    platform::EnumerateChildWindows(r->window, TakeControl, &r->controls);
+    if (!TitleAloneDecides(r->lasting) || !TitleAloneDecides(r->byStart) ||
+        !TitleAloneDecides(r->byFragment))
+        FindLines(r);
 }
 
 SpyReport ReportForWindow(platform::Window window) {

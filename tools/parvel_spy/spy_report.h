@@ -50,6 +50,10 @@ SpyReport ReportForPoint(int32_t x, int32_t y, platform::Window skip);
 // The report moved to another point of the same window: the mouse's place
 // and the control under it change, the lines do not.
 void MovePoint(SpyReport* report, int32_t x, int32_t y);
+// The window's controls read again (their count or texts changed), and
+// its lines searched again when one of them holds a text or does not pick
+// the window alone (the title alone decides the others).
+void RefreshControls(SpyReport* report);
 // The report for one window (a child window stands for its top-level one).
 SpyReport ReportForWindow(platform::Window window);
 
