@@ -87,17 +87,20 @@ TEST_F(WindowInfoContract, ThePointFindsTheFrontWindowAndTheControlUnderIt) {
 
 TEST_F(WindowInfoContract, TheControlUnderAPointIsTheSmallestOneThere) {
     Window w = Top("Parvel info frames", 120, 120);
-    // A frame made first lies on top of the field made after it inside it,
-    // as a dialog's group box does.
-    Window frame = Child(w, "Static", "Margins", 10, 10, 200, 120);
+    // A group box made first lies on top of the field made after it
+    // inside it, as in notepad's Page Setup.
+    const uint32_t kGroupBox = 7;  // the button style of a group box
+    WindowParams box = {
+        "Button", "Margins", kStyleChild | kStyleVisible | kGroupBox, 0, 10, 10, 200, 120, w, 2};
+    Window frame = CreateWindowFrom(box);
     Window field = Child(w, "Edit", "25", 40, 50, 60, 24);
     Window hidden = Child(w, "Static", "tip", 45, 55, 10, 10);
     ShowWindowAs(hidden, kShowHide);
     Rect f, inner;
     ASSERT_TRUE(GetWindowRectangle(frame, &f));
     ASSERT_TRUE(GetWindowRectangle(field, &inner));
-    EXPECT_EQ(field,
-              ChildWindowAt(w, inner.left + 6, inner.top + 6));  // the hidden one passed over
+    // The hidden control there is passed over.
+    EXPECT_EQ(field, ChildWindowAt(w, inner.left + 6, inner.top + 6));
     EXPECT_EQ(frame, ChildWindowAt(w, f.left + 4, f.top + 4));
 }
 
