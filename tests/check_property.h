@@ -1,6 +1,10 @@
 // The checker's promise: a line that ran without an error box never has an
-// error of the checker. Held by every script the unit tests run on the sim
-// (script_runner.h) and by the fuzz target that runs any text as a script.
+// error of the checker. One deliberate exception: a Goto or Gosub inside an
+// If-command to a literal label that no line defines is an error (it can
+// only fail, whenever its condition holds), though a run in which the
+// condition did not hold passes the line without a box; such errors say
+// "when the condition holds" and are not counted here. Held by every script the unit tests run on
+// the sim (script_runner.h) and by the fuzz target that runs any text as a script.
 #pragma once
 
 #include <set>
@@ -66,12 +70,40 @@ inline std::vector<std::string> FalseErrors(const std::string& script) {
     std::vector<std::string> faults;
     for (const parvelc::Diagnostic& d : result.diagnostics) {
         if (d.severity != parvelc::Severity::Error) continue;
+        if (d.message.find("when the condition holds") != std::string::npos) continue;
         for (const parvelc::StoredLine& line : result.lines) {
             if (line.editorLine == d.line && clean.count(line.number)) {
-                faults.push_back("line " + std::to_string(d.line) + " (" + line.text +
+                faults.push_back("line " + std::to_string(d.line) + " (" +
+                                 std::string(result.TextOf(line)) +
                                  ") ran without an error box, yet the checker says: " + d.message);
             }
         }
     }
     return faults;
+}
+
+// The words of the checker's warnings about mistakes that run silently
+// wrong (docs/checker-rules.md). None may stand on a script that runs as
+// meant: every test's script, every example of docs/reference.md and of
+// examples/ is held to it.
+inline const std::vector<std::string>& SilentMistakeRules() {
+    static const std::vector<std::string> rules = {
+        "not a backslash", "is a modifier key", "starts no comment", "is the environment variable",
+        "knows here",      "IfMsgBox",          "in digits",         "lets it go",
+        "missing comma?",  "a command word",
+    };
+    return rules;
+}
+
+inline std::vector<std::string> SilentMistakeWarnings(const std::string& script) {
+    parvelc::CheckOptions options;
+    options.encoding = "raw";
+    std::vector<std::string> found;
+    for (const parvelc::Diagnostic& d : parvelc::CheckScript(script, options).diagnostics) {
+        for (const std::string& rule : SilentMistakeRules()) {
+            if (d.message.find(rule) != std::string::npos)
+                found.push_back("line " + std::to_string(d.line) + ": " + d.message);
+        }
+    }
+    return found;
 }

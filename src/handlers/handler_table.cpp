@@ -13,6 +13,7 @@
 #include "interp/settings_commands.h"
 #include "interp/variable_commands.h"
 #include "lang/command_list.h"
+#include "window/control_commands.h"
 #include "window/window_commands.h"
 
 const CommandHandler kCommandHandlers[kCommandCount] = {

@@ -15,6 +15,7 @@
 #include "platform/own_windows.h"
 #include "platform/timing.h"
 #include "resources/resource_ids.h"
+#include "window/control_commands.h"
 #include "window/window_commands.h"
 #include "window/window_finder.h"
 
@@ -104,6 +105,7 @@ bool Tick() {
         case Exec::WinWaitClose:
         case Exec::WinWaitNotActive: WaitTick(in, in.ExecState); break;
         case Exec::RunWait: RunWaitTick(in); break;
+        case Exec::ControlWait: ControlWaitTick(in); break;
         default: break;
     }
     return in.ExecState != Exec::Stopped;

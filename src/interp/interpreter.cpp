@@ -35,6 +35,7 @@ void Interpreter::SetInitialValues() {
     AdlibEnabled = true;
     InAdlib = false;
     TitleMatchMode = 1;
+    TitleForms = false;
     DetectHiddenText = false;
     InputHidden = false;
     WinDelay = 500;

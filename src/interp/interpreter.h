@@ -28,6 +28,7 @@ enum : int32_t {
     Stopped = 4,
     RunWait = Cmd::RunWait,
     WinWaitNotActive = Cmd::WinWaitNotActive,
+    ControlWait = Cmd::ControlWait,
 };
 }
 
@@ -53,6 +54,9 @@ class Interpreter {
     bool AdlibEnabled;
     bool InAdlib;
     int32_t TitleMatchMode;
+    // Set by SetTitleForms: a title parameter may begin with the window
+    // forms (lang/control_names.h); off, every title reads as a title.
+    bool TitleForms;
     bool DetectHiddenText;
     bool InputHidden;
     int32_t WinDelay;

@@ -110,4 +110,20 @@
     X(FileDelete, "FileDelete", 1, CmdFileDelete)                               \
     X(FileCreateDir, "FileCreateDir", 1, CmdFileCreateDir)                      \
     X(FileRemoveDir, "FileRemoveDir", 1, CmdFileRemoveDir)                      \
-    X(FileCopy, "FileCopy", 2, CmdFileCopy)
+    X(FileCopy, "FileCopy", 2, CmdFileCopy)                                     \
+    X(ControlGetText, "ControlGetText", 4, CmdControlGetText)                   \
+    X(ControlSetText, "ControlSetText", 4, CmdControlSetText)                   \
+    X(ControlClick, "ControlClick", 3, CmdControlClick)                         \
+    X(ControlSend, "ControlSend", 4, CmdControlSend)                            \
+    X(ControlFocus, "ControlFocus", 3, CmdControlFocus)                         \
+    X(ControlGetPos, "ControlGetPos", 7, CmdControlGetPos)                      \
+    X(ControlCheck, "ControlCheck", 4, CmdControlCheck)                         \
+    X(ControlChoose, "ControlChoose", 4, CmdControlChoose)                      \
+    X(ControlGetList, "ControlGetList", 4, CmdControlGetList)                   \
+    X(ControlWait, "ControlWait", 3, CmdControlWait)                            \
+    X(WinGetText, "WinGetText", 2, CmdWinGetText)                               \
+    X(WinGetClass, "WinGetClass", 2, CmdWinGetInfo)                             \
+    X(WinGetPos, "WinGetPos", 5, CmdWinGetPos)                                  \
+    X(WinGetProgram, "WinGetProgram", 2, CmdWinGetInfo)                         \
+    X(WinGetId, "WinGetId", 2, CmdWinGetInfo)                                   \
+    X(SetTitleForms, "SetTitleForms", 1, CmdSetTitleForms)

@@ -1,4 +1,4 @@
-// The 98 commands of the script language: their ids, names as the table
+// The commands of the script language (the 98 and those after them): their ids, names as the table
 // stores them, and minimum parameter counts, all made from the one list in
 // lang/command_list.h.
 #pragma once
@@ -21,7 +21,9 @@ enum Id : int32_t {
 #define PARVEL_COMMAND_ONE(id, name, minParams, handler) +1
 constexpr int kCommandCount = 0 PARVEL_COMMANDS(PARVEL_COMMAND_ONE);
 #undef PARVEL_COMMAND_ONE
-static_assert(kCommandCount == 98, "the language has 98 commands");
+// The 98 commands of the language keep their ids; new ones follow them.
+static_assert(Cmd::FileCopy == 97, "the first 98 commands keep their ids");
+static_assert(kCommandCount < 255, "a line's memo holds the id + 1 in 8 bits");
 
 // The names, one after another, each ended by a zero byte. A table row
 // holds its name's offset here, not a pointer: the table then needs no

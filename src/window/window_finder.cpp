@@ -1,6 +1,8 @@
 // The window finder: the first top-level window whose title matches the
 // title pattern under the title match mode and which holds a child window
-// whose text contains the text pattern. The walk goes through the
+// whose text contains the text pattern. With SetTitleForms on, the title
+// pattern may begin with the window forms (class, program, id) that the
+// window must pass as well. The walk goes through the
 // platform's enumerations, the interpreter handed to the callback. The
 // title and text tests themselves are shared with the spy
 // (window/window_match.h).
@@ -11,23 +13,53 @@
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "lang/arg_splitter.h"
+#include "lang/control_names.h"
+#include "platform/controls.h"
 #include "platform/desktop.h"
+#include "platform/window_info.h"
 #include "window/window_match.h"
 
 namespace {
 
 // Each title read takes part with at most its first 16,383 characters.
 char titleBuffer[kMaxText];
+char nameBuffer[1024];
+
+// The window forms of the title pattern while SetTitleForms is on, read
+// once a search; `forms.title` then points into the title pattern.
+struct Search {
+    Interpreter* in;
+    bool useForms;
+    WindowForms forms;
+};
+
+// Whether the window passes the forms; the cheap ones are asked first.
+bool PassesForms(platform::Window window, const WindowForms& forms) {
+    if (!forms.valid) return false;
+    if (forms.hasId && platform::WindowIdOf(window) != forms.id) return false;
+    if (forms.hasClass) {
+        platform::GetWindowClassName(window, nameBuffer, sizeof nameBuffer);
+        if (strcmp(nameBuffer, forms.className) != 0) return false;
+    }
+    if (forms.hasProgram) {
+        platform::GetWindowProgramName(window, nameBuffer, sizeof nameBuffer);
+        if (!EqualsNoCase(nameBuffer, forms.program)) return false;
+    }
+    return true;
+}
 
 // Goes on (true) until a window matches.
 bool MatchTopWindow(platform::Window window, void* context) {
-    Interpreter& in = *static_cast<Interpreter*>(context);
+    Search& search = *static_cast<Search*>(context);
+    Interpreter& in = *search.in;
     // The program's own main window is never a target of its script.
     if (window == programRecord.MainWindow) return true;
     if (!in.DetectHiddenText && !platform::IsWindowShown(window)) return true;
+    if (search.useForms && !PassesForms(window, search.forms)) return true;
     platform::GetWindowTitle(window, titleBuffer, sizeof titleBuffer);
     in.FoundWindow = window;
-    if (!TitleMatches(titleBuffer, in.TitlePattern, in.TitleMatchMode)) return true;
+    const char* title = search.useForms ? search.forms.title : in.TitlePattern;
+    if (!TitleMatches(titleBuffer, title, in.TitleMatchMode)) return true;
     return !WindowHasText(in);
 }
 
@@ -65,6 +97,8 @@ bool WindowHasText(Interpreter& in) {
 
 bool FindTargetWindow(Interpreter& in) {
     in.WindowNotFound = 1;
-    platform::EnumerateTopWindows(MatchTopWindow, &in);
+    Search search = {&in, in.TitleForms, {}};
+    if (search.useForms) search.forms = ParseWindowForms(in.TitlePattern);
+    platform::EnumerateTopWindows(MatchTopWindow, &search);
     return in.WindowNotFound == 0;
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "platform/controls.h"
 #include "platform/types.h"
 
 namespace contract {
@@ -56,6 +57,14 @@ void AnswerNextFileDialog(const char* title, const char* path);
 // The user picks the item of the next tray menu whose command is `command`
 // (then closes the menu, should the item be greyed).
 void ChooseNextMenuItem(uint32_t command);
+
+// Makes the system's list view class known to the program (it lives in
+// the common controls library, which the runtime does not load).
+void LoadListViewClass();
+// Fills a list box, combo box or list view with items, as its own program
+// would.
+void AddListItems(platform::Window control, platform::ListKind kind, const char* const* items,
+                  int count);
 
 // Lets the system take in the input events sent so far.
 void TakeInput();

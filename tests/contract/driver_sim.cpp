@@ -92,6 +92,14 @@ void ChooseNextMenuItem(uint32_t command) { sim::QueueTrayMenuChoice(command); }
 
 void TakeInput() {}
 
+void LoadListViewClass() {}
+
+void AddListItems(platform::Window control, platform::ListKind, const char* const* items,
+                  int count) {
+    for (int i = 0; i < count; ++i)
+        sim::Info(control).items.push_back(items[i]);
+}
+
 platform::Window FocusedWindow() { return sim::S().focus; }
 
 std::string SystemMenuItems(platform::Window window) {

@@ -2,6 +2,8 @@
 // presses the wanted button, as a user would. Other programs are this test
 // program started again with --contract-child (see RunAsChild).
 #include <windows.h>
+// (after windows.h, whose types it uses)
+#include <commctrl.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -215,6 +217,32 @@ platform::Window WaitForWindow(const char* title) {
         Sleep(50);
     }
     return nullptr;
+}
+
+void LoadListViewClass() {
+    HMODULE library = LoadLibraryA("comctl32.dll");
+    using InitFn = void(WINAPI*)();
+    FARPROC init = library != nullptr ? GetProcAddress(library, "InitCommonControls") : nullptr;
+    if (init != nullptr) reinterpret_cast<InitFn>(reinterpret_cast<void*>(init))();
+}
+
+void AddListItems(platform::Window control, platform::ListKind kind, const char* const* items,
+                  int count) {
+    HWND window = reinterpret_cast<HWND>(control);
+    for (int i = 0; i < count; ++i) {
+        if (kind == platform::ListKind::ListView) {
+            LVITEMA item;
+            memset(&item, 0, sizeof item);
+            item.mask = LVIF_TEXT;
+            item.iItem = i;
+            item.pszText = const_cast<char*>(items[i]);
+            SendMessageA(window, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            continue;
+        }
+        bool combo = kind == platform::ListKind::ComboBox;
+        SendMessageA(window, combo ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(items[i]));
+    }
 }
 
 void TakeInput() {

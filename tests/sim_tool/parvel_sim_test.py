@@ -263,6 +263,43 @@ class ScenarioTest(SimTest):
         self.assertIn('"Busy" closes by itself', result.stdout)
         self.assertIn("stopped at the time limit of 50000 ms", result.stdout)
 
+    def test_controls_and_a_program_of_a_scenario_window(self):
+        # The control commands run on a scenario's controls as under Wine:
+        # read, set, checked, chosen, and a control that stops answering.
+        path = self.script("""
+            WinGetProgram, p, Options
+            ControlGetText, t, Options, , #12
+            ControlCheck, Options, , Button:Wrap lines, On
+            ControlChoose, Options, , ComboBox1, Courier
+            ControlGetText, font, Options, , ComboBox1
+            ControlGetText, h, Options, , Edit1
+            SetEnv, hung, %ERRORLEVEL%
+            ControlWait, Options, , Button2, 1
+            IfEqual, ERRORLEVEL, 1, IfEqual, hung, 2, Exit, 7
+            Exit, 1
+        """)
+        scenario = self.scenario("""
+            [[window]]
+            title = "Options"
+            program = "options.exe"
+            controls = [
+                { class = "Static", text = "Font:", id = 12 },
+                { class = "Button", text = "&Wrap lines", checkbox = true },
+                { class = "ComboBox", text = "Arial", items = ["Arial", "Courier"], selected = 0 },
+                { class = "Edit", text = "busy", hung = true },
+                { class = "Button", text = "OK", disabled = true },
+            ]
+        """)
+        result = self.run_sim(path, "--scenario", scenario, "--json")
+        self.assertEqual(7, result.returncode, result.stdout + result.stderr)
+        self.assertIn("item 1 chosen", result.stdout)
+        self.assertIn("pressed", result.stdout)
+        bad = self.scenario('[[window]]\ntitle = "X"\ncontrols = [{ text = "no class" }]\n',
+                            "bad.toml")
+        result = self.run_sim(path, "--scenario", bad)
+        self.assertEqual(64, result.returncode, result.stdout + result.stderr)
+        self.assertIn("needs class", result.stderr + result.stdout)
+
     def test_invalid_scenarios_are_refused_with_their_line(self):
         cases = [
             ('[[window]]\ntitel = "x"\n', ":2: unknown key 'titel' in [[window]]"),

@@ -151,8 +151,12 @@ TEST(ReadmeCommandTable, CatchesAMissingOrWrongRow) {
         {"WINMOVE, ", "", "WINMOVE listed 0 times"},
         {"FileCopy |", "FILECOPY |", "not a command name as stored: FILECOPY"},
         {"| EXIT | built |", "| EXIT, SLEEP | built |", "SLEEP listed 2 times"},
-        {"All 98 commands", "All 97 commands", "no \"All 98 commands\""},
+        {"", "", ""},  // the count, filled in below
     };
+    const std::string count = "All " + std::to_string(kCommandCount) + " commands";
+    const std::string wrongCount = "All " + std::to_string(kCommandCount - 1) + " commands";
+    const std::string countFault = "no \"" + count + "\"";
+    cases[5] = {count.c_str(), wrongCount.c_str(), countFault.c_str()};
     for (const auto& c : cases) {
         std::string changed = readme;
         size_t at = changed.find(c.from);

@@ -23,10 +23,12 @@
 #include "lang/command_table.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "platform/sim/faults.h"
 #include "script_runner.h"
 #include "tests/temp_dir.h"
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/command_syntax.h"
+#include "window/control_finder.h"
 
 namespace {
 
@@ -138,6 +140,41 @@ class ReferenceTest : public ScriptTest {
             edit_ = sim::AddChild(window, "Edit", text.c_str());
             sim::SetForeground(window);
             sim::SetFocus(edit_);
+            window_ = window;
+            control_ = edit_;
+        } else if (what.rfind("control ", 0) == 0) {
+            // control CLASS "TEXT" [id N] [checkbox] [items "A|B|C"]
+            ASSERT_NE(nullptr, window_) << "a control needs a window first";
+            std::istringstream words(what.substr(8));
+            std::string className;
+            words >> className;
+            std::string text = Unquote(what.substr(8 + className.size()), &rest);
+            control_ = sim::AddControl(window_, className.c_str(), text.c_str(), 0);
+            std::istringstream options(rest);
+            for (std::string word; options >> word;) {
+                if (word == "id") {
+                    options >> sim::Info(control_).childId;
+                } else if (word == "checkbox") {
+                    sim::Info(control_).style = 3;
+                } else if (word == "items") {
+                    std::string list = Unquote(rest.substr(rest.find('"')));
+                    for (size_t at = 0; at <= list.size();) {
+                        size_t bar = list.find('|', at);
+                        if (bar == std::string::npos) bar = list.size();
+                        sim::Info(control_).items.push_back(list.substr(at, bar - at));
+                        at = bar + 1;
+                    }
+                    break;
+                } else {
+                    ADD_FAILURE() << "unknown control option: " << word;
+                }
+            }
+        } else if (what.rfind("window-program ", 0) == 0) {
+            ASSERT_NE(nullptr, window_);
+            sim::Info(window_).program = Trim(what.substr(15));
+        } else if (what == "hung") {
+            ASSERT_NE(nullptr, window_);
+            sim::StopAnswering(window_);
         } else if (what.rfind("answer ", 0) == 0) {
             sim::QueueBoxReply(ReplyCode(Trim(what.substr(7))));
         } else if (what.rfind("input ", 0) == 0) {
@@ -233,6 +270,22 @@ class ReferenceTest : public ScriptTest {
             } else {
                 EXPECT_EQ(Unquote(rest.substr(equals + 1)), ReadText(mapped)) << path;
             }
+        } else if (what.rfind("control ", 0) == 0) {
+            // control NAME "TEXT", control NAME checked|unchecked|pressed
+            ASSERT_NE(nullptr, window_);
+            std::istringstream words(what.substr(8));
+            std::string name, state;
+            words >> name >> state;
+            ControlSearch search = FindControl(window_, ParseControlName(name.c_str()), 2000);
+            ASSERT_NE(nullptr, search.control) << "no control " << name;
+            const sim::SimWindow& info = sim::Info(search.control);
+            if (state == "checked" || state == "unchecked") {
+                EXPECT_EQ(state == "checked" ? 1 : 0, info.checkState) << name;
+            } else if (state == "pressed") {
+                EXPECT_GT(info.presses, 0) << name;
+            } else {
+                EXPECT_EQ(Unquote(what.substr(8 + name.size())), info.title) << name;
+            }
         } else if (what.rfind("started ", 0) == 0) {
             std::string command = Written(what.substr(8));
             bool started = false;
@@ -260,6 +313,8 @@ class ReferenceTest : public ScriptTest {
     TempDir temp_{"parvel-reference"};
     const std::string dir_ = temp_.Path();
     platform::Window edit_ = nullptr;
+    platform::Window window_ = nullptr;   // the last window arranged
+    platform::Window control_ = nullptr;  // the last control arranged
     std::vector<parvelc::ArchiveEntry> installs_;
 };
 
@@ -270,7 +325,7 @@ TEST_F(ReferenceTest, EveryExampleDoesWhatTheReferenceSays) {
         SCOPED_TRACE("docs/reference.md:" + std::to_string(example.line));
         ResetProgramState();
         scriptStore.ClearStore();
-        edit_ = nullptr;
+        edit_ = window_ = control_ = nullptr;
         installs_.clear();
         sim::SetDriveRoot('C', dir_.c_str());
         sim::SetCurrentDir("C:\\work");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lang/arg_splitter.h"
 #include "lang/command_table.h"
 #include "lang/text.h"
 #include "platform/sim/sim.h"
@@ -21,11 +22,17 @@
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/compiler_cli.h"
 #include "tools/parvelc/script_check.h"
+#include "tools/parvelc/script_scan.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using parvelc::CheckScript;
+
+std::vector<parvelc::Diagnostic> Diagnostics(const std::string& script) {
+    parvelc::CheckOptions options;
+    return CheckScript(script, options).diagnostics;
+}
 
 std::string Findings(const std::string& script, const std::string& encoding = "1252") {
     parvelc::CheckOptions options;
@@ -65,6 +72,23 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "missing: text, x, y, width, height: " +
              kCount + "\n"},
         {"WinWait,   \n", "s.aut:1:1: error: WinWait needs its title: " + kCount + "\n"},
+        // A Repeat that cannot start: one message, no EndRepeat warning.
+        {"Repeat\nSend, a\nEndRepeat\n",
+         "s.aut:1:1: error: Repeat needs its count: " + kCount + "\n"},
+        {"Goto Start\nStart:\n", "s.aut:1:1: error: unknown command \"Goto Start\": " + kUnknown +
+                                     "; missing comma? write \"Goto, Start\"\n"},
+        {"IfWinNotExist, Calc, Exit\n",
+         "s.aut:1:1: error: IfWinNotExist needs 3 parameters (title, text, command); missing: "
+         "command: " +
+             kCount +
+             "; \"Exit\" is a command word, not a window text: is the comma of an "
+             "empty text missing?\n"},
+        {"StringReplace, out, in, \\, /\n",
+         "s.aut:1:1: error: StringReplace needs 4 parameters (output variable, input variable, "
+         "search text, replacement); missing: replacement: " +
+             kCount +
+             "; \"\\,\" is an escaped comma, part of a parameter: write \"\\\\,\" for a "
+             "backslash followed by the comma\n"},
         {"Goto, Strat\nStart:\n",
          "s.aut:1:7: error: no line defines the label \"Strat\": the program stops here with "
          "\"Unable to find requested label.\"; did you mean \"Start\"?\n"},
@@ -108,7 +132,7 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "s.aut:1:8: warning: \"two seconds\" is not a number: Sleep takes its milliseconds as "
          "0\n"
          "s.aut:2:8: warning: \"1000 ; a second\" is not a plain number: Sleep reads its "
-         "milliseconds as 1000\n"},
+         "milliseconds as 1000; a comment needs a line of its own\n"},
         {"Send, Hi{ENTR}{ x}\n",
          "s.aut:1:9: warning: \"{ENTR}\" is not a key name: Send types only its first "
          "character \"E\"; did you mean {ENTER}?\n"
@@ -219,20 +243,545 @@ TEST(ScriptCheck, KnowsBlocksAndFindsBracesThatDoNotPair) {
 
 // Labels are found through an index, so a script of many labels checks in
 // time linear in its length; the likely meaning of a missing label is
-// sought only among as many labels as a person writes.
-TEST(ScriptCheck, ManyLabelsAreFoundAndAMissingOneGetsAHintOnlyInAScriptOfFew) {
+// sought within a budget of work, so that the first misspelt jumps of a
+// script get a hint and thousands of them do not take minutes.
+TEST(ScriptCheck, ManyLabelsAreFoundAndHintsStayWithinABudget) {
     for (int labels : {9000, 12000}) {
         std::string script = "IfEqual, a, 1, Goto, l" + std::to_string(labels - 1) +
                              "\nIfEqual, a, 2, Goto, Lx1\nExit\n";
         for (int i = 0; i < labels; ++i)
             script += "L" + std::to_string(i) + ":\n";
-        const std::string hint = labels <= 10000 ? "; did you mean \"L1\"?" : "";
         EXPECT_EQ(
-            "s.aut:2:22: warning: no line defines the label \"Lx1\": when the condition "
-            "holds, the program stops here with \"Unable to find requested label.\"" +
-                hint + "\n",
+            "s.aut:2:22: error: no line defines the label \"Lx1\": when the condition "
+            "holds, the program stops here with \"Unable to find requested label.\"; did you "
+            "mean \"L1\"?\n",
             Findings(script))
             << labels;
+    }
+    std::string script = "Exit\n";
+    for (int i = 0; i < 10000; ++i)
+        script += "Label" + std::to_string(i) + ":\n";
+    for (int i = 0; i < 5000; ++i)
+        script += "IfEqual, a, 1, Goto, Lable" + std::to_string(i) + "\n";
+    std::vector<parvelc::Diagnostic> found = Diagnostics(script);
+    ASSERT_EQ(5000u, found.size());
+    EXPECT_NE(std::string::npos, found.front().message.find("did you mean \"Label0\"?"));
+    EXPECT_EQ(std::string::npos, found.back().message.find("did you mean"));
+}
+
+// A guess is a name that a Goto can spell: the splitter trims blanks.
+TEST(ScriptCheck, NoLabelIsSuggestedThatAGotoCannotName) {
+    EXPECT_EQ(
+        "s.aut:1:7: error: no line defines the label \"Done\": the program stops here with "
+        "\"Unable to find requested label.\"\n",
+        Findings("Goto, Done\nDone :\n"));
+}
+
+// Every finding names the faulty argument or word: its column and the one
+// past its end.
+TEST(ScriptCheck, EachFindingNamesTheRangeOfWhatIsWrong) {
+    struct RangeCase {
+        std::string script;
+        std::vector<std::pair<int, int>> ranges;  // column, end column
+    } cases[] = {
+        {"Sendd, hi\n", {{1, 6}}},
+        {"  MsgBox, 0, Title\n", {{3, 9}}},
+        {"Goto, Strat\nStart:\n", {{7, 12}}},
+        {"SetEnv, rate, 50%\n", {{17, 18}}},
+        {"Sleep, two seconds\n", {{8, 19}}},
+        {"Send, {{}{ENTR}\n", {{10, 16}}},
+        {"Send, a{{}{}b\n", {{11, 13}}},
+        {"Send, x\\{ENTR}\n", {{8, 15}}},
+        {"FileDelete, C:\\temp\\old.txt\n", {{15, 17}, {20, 22}}},
+        {"SetEnv, x, 5 ; five\n", {{14, 20}}},
+        {"Exit\nlater:\nlater:\n", {{1, 7}}},
+        {"EndRepeat\n", {{1, 10}}},
+        {"Send, {SHIFTDOWN}a\n", {{7, 18}}},
+        {"Send, Hi!\n", {{9, 10}}},
+        {"IfEqual, %count%, 3, Exit\n", {{10, 17}}},
+        {"SetEnv, path, x\n", {{9, 13}}},
+        {"InputBox, pw, L, P, hidden\n", {{21, 27}}},
+        {"MsgBox, 0, T, x\nIfMsgBox, YES, Exit\n", {{11, 14}}},
+        {"Send, C:\\Program\n", {{9, 11}}},
+        {"Send Hello\n", {{1, 11}}},
+    };
+    for (const RangeCase& c : cases) {
+        std::vector<std::pair<int, int>> got;
+        for (const parvelc::Diagnostic& d : Diagnostics(c.script))
+            got.push_back({d.column, d.endColumn});
+        EXPECT_EQ(c.ranges, got) << c.script << Findings(c.script);
+    }
+}
+
+// Each rule of the checker with lines it must flag and lines it must leave
+// alone (docs/checker-rules.md states them in words). A script of several
+// lines sets the scene; its findings must hold the rule's words or not.
+struct RuleCases {
+    const char* rule;  // words that every message of the rule holds
+    parvelc::Severity severity;
+    std::vector<std::string> flagged;
+    std::vector<std::string> clean;
+};
+
+TEST(ScriptCheck, EachRuleFlagsItsMistakesAndLeavesMeantLinesAlone) {
+    const RuleCases rules[] = {
+        {"not a backslash",
+         parvelc::Severity::Warning,
+         {"SetEnv, logdir, C:\\temp\\logs",
+          "Send, C:\\Program Files\\MyApp",
+          "MsgBox, 0, Saved, Saved to C:\\temp\\report.txt",
+          "RegWrite, REG_SZ, HKEY_CURRENT_USER, Software\\\\P, dir, C:\\Tools",
+          "IniWrite, C:\\data, C:\\\\a.ini, s, k",
+          "FileDelete, C:\\\\x\\old.txt",
+          "Run, C:\\Windows\\notepad.exe",
+          "FileCopy, a.txt, D:\\backup\\a.txt",
+          "SetEnv, f, %dir%\\report.txt",
+          "MsgBox, 0, T, Look in %dir%\\temp",
+          "FileAppend, x, C:\\\\logs\\new.txt",
+          "IfExist, C:\\boot.ini, Exit",
+          "SetEnv, p, \\\\server\\share",
+          "Send, D:\\Music",
+          "IniRead, v, C:\\my.ini, s, k",
+          "FileCreateDir, C:\\\\a\\b",
+          "SplashTextOn, 200, 50, T, file C:\\temp\\x",
+          "StringReplace, o, i, C:\\Old, new",
+          "RunWait, cmd.exe /c del C:\\work\\tmp.txt",
+          "FileInstall, setup.ini, C:\\Setup\\setup.ini",
+          "WinSetTitle, T, , C:\\new title",
+          "SetEnv, x, a\\b"},
+         {"MsgBox, 0, T, Line one\\nLine two",
+          "MsgBox, 0, T, Col1\\tCol2",
+          "SetEnv, x, a\\, b",
+          "SetEnv, x, 100\\%",
+          "FileDelete, C:\\\\temp\\\\old.txt",
+          "Send, {ENTER}\\n",
+          "FileAppend, line\\r\\n, C:\\\\log.txt",
+          "SetEnv, path2, C:\\\\tools",
+          "MsgBox, 0, T, a \\; b",
+          "Send, \\{",
+          "SplashTextOn, 200, 50, T, one\\ntwo",
+          "SetEnv, x, %a%\\,%b%",
+          "InputBox, v, T, Name:\\nFirst and last",
+          "StringReplace, o, i, \\n, \\t",
+          "SetEnv, x, \\\\",
+          "IniWrite, a\\,b, C:\\\\a.ini, s, k",
+          "RegWrite, REG_SZ, HKEY_CURRENT_USER, Software\\\\P, v, x",
+          "SetEnv, msg, Done\\n",
+          "Send, Hello\\tWorld",
+          "FileAppend, \\n, out.txt",
+          "MsgBox, 0, T, Saved to C:\\\\out.txt\\tDone",
+          "SetEnv, x, %dir%\\\\a\\tb"}},
+        {"is a modifier key",
+         parvelc::Severity::Warning,
+         {"Send, Thanks! See you{ENTER}",
+          "Send, 1+1=2",
+          "Send, 2^3=8",
+          "Send, Order #42",
+          "Send, example.com!{ENTER}",
+          "Send, Hello!",
+          "Send, a+b",
+          "Send, x^2",
+          "Send, Wow!{TAB}",
+          "Send, C#",
+          "Send, Hi! Bye",
+          "Send, 3+4",
+          "Send, Item #1{ENTER}",
+          "Send, Great job!!",
+          "Send, e^x",
+          "Send, yes+no",
+          "Send, Done.{ENTER}ok!",
+          "Send, {HOME}abc+d",
+          "Send, Call me!",
+          "Send, room #5",
+          "Send, 5+5{ENTER}"},
+         {"Send, ^a",
+          "Send, !{F4}",
+          "Send, +{TAB}",
+          "Send, ^+{ESC}",
+          "Send, ^c{ENTER}",
+          "Send, {!}",
+          "Send, Thanks{!} See you",
+          "Send, 1{+}1=2",
+          "Send, ^a!f^{ENTER}",
+          "Send, {ENTER}^v",
+          "Send, !e",
+          "Send, {TAB}+{TAB}",
+          "Send, ^{HOME}",
+          "Send, Hello",
+          "Send, {#}42",
+          "Send, +a",
+          "Send, ^s{TAB}!y",
+          "Send, {^}",
+          "Send, %text%",
+          "Send, abc{ENTER}",
+          "Send, ^a^c"}},
+        {"starts no comment",
+         parvelc::Severity::Warning,
+         {"SetEnv, x, 5 ; five",
+          "FileAppend, x, C:\\\\log.txt ; log it",
+          "SetEnv, name, Joe ; the user",
+          "WinActivate, Untitled - Notepad ; editor",
+          "Send, hello ; greet",
+          "IniRead, v, a.ini, s, k ; read it",
+          "WinWait, Calculator ; wait",
+          "Run, notepad.exe ; start",
+          "SetEnv, x, abc\t; tabbed",
+          "FileDelete, old.txt ; tidy",
+          "IfEqual, x, 5 ; five, Exit",
+          "IfInString, s, abc ; find, Exit",
+          "StringReplace, o, i, a, b ; swap",
+          "RegDelete, HKEY_CURRENT_USER, S, v ; gone",
+          "WinClose, Notepad ; done",
+          "FileCopy, a, b ; backup",
+          "IfExist, a.txt ; file, Exit",
+          "WinKill, App ; kill",
+          "IniDelete, a.ini, s, k ; drop",
+          "FileCreateDir, logs ; make",
+          "RegWrite, REG_SZ, HKEY_CURRENT_USER, S, v, x ; set"},
+         {"MsgBox, 0, Help, Separate items with ; (semicolon)",
+          "SetEnv, x, a;b",
+          "; a comment line",
+          "SetEnv, x, 5",
+          "MsgBox, 0, T ; t, text ; shown",
+          "SplashTextOn, 200, 50, Note, use ; here",
+          "FileAppend, a ; b, out.txt",
+          "InputBox, v, Title ; x, Items ; one a line",
+          "WinSetTitle, T, , new ; title",
+          "Send, a;b",
+          "SetEnv, x, ;",
+          "SetEnv, x, a\\; b",
+          "IniWrite, v, a.ini, s, k",
+          "Sleep, 100",
+          "Run, notepad.exe",
+          "SetEnv, list, a;b;c",
+          "Send, {;}",
+          "SetEnv, x, http://a;b",
+          "MsgBox, 4, Ask, Yes ; or no?",
+          "SetEnv, c, x;",
+          "StringReplace, o, i, ;, \\,"}},
+        {"is the environment variable",
+         parvelc::Severity::Warning,
+         {"SetEnv, path, C:\\\\temp\\\\log.txt",
+          "SetEnv, PATH, C:\\\\tools",
+          "SetEnv, Temp, C:\\\\t",
+          "SetEnv, TMP, x",
+          "SetEnv, ComSpec, cmd",
+          "SetEnv, SystemRoot, C:\\\\Windows",
+          "SetEnv, windir, x",
+          "SetEnv, PATHEXT, .exe",
+          "SetEnv, UserProfile, C:\\\\u",
+          "SetEnv, APPDATA, x",
+          "SetEnv, LocalAppData, x",
+          "InputBox, temp, T, Folder?",
+          "StringLen, path, other",
+          "RegRead, tmp, REG_SZ, "
+          "HKEY_CURRENT_USER, S, v",
+          "IniRead, windir, a.ini, s, k",
+          "WinGetActiveTitle, path",
+          "StringLeft, temp, x, 3",
+          "SetEnv, ProgramFiles, x",
+          "SetEnv, HomePath, x",
+          "SetEnv, SystemDrive, D:",
+          "MouseGetPos, temp, y",
+          "FileReadLine, path, a.txt, 1"},
+         {"SetEnv, PATH, %PATH%;C:\\\\tools",
+          "SetEnv, path, C:\\\\tools;%path%",
+          "SetEnv, logPath, C:\\\\temp\\\\log.txt",
+          "SetEnv, tempDir, x",
+          "SetEnv, paths, x",
+          "SetEnv, x, %PATH%",
+          "IfEqual, path, x, Exit",
+          "StringLen, n, path",
+          "SetEnv, mypath, x",
+          "SetEnv, temp1, x",
+          "EnvAdd, count, 1",
+          "SetEnv, file, path",
+          "SetEnv, Path, %Path%",
+          "SetEnv, TEMP, %TEMP%\\\\mine",
+          "SetEnv, %name%, x",
+          "InputBox, answer, T, Path?",
+          "SetEnv, Folder, x",
+          "SetEnv, Comspec2, x",
+          "SetEnv, userdir, x",
+          "SetEnv, tmpfile, x"}},
+        {"knows here",
+         parvelc::Severity::Warning,
+         {"InputBox, pw, Login, Password:, hidden",
+          "Run, notepad.exe, , maximized",
+          "SetTitleMatchMode, 3",
+          "RegWrite, REG_DWROD, HKEY_CURRENT_USER, S, v, 1",
+          "RunWait, x.exe, , minimized",
+          "Run, a.exe, , Hide1",
+          "InputBox, pw, T, P, yes",
+          "SetTitleMatchMode, 0",
+          "SetTitleMatchMode, exact",
+          "RegRead, v, REG_DWRD, "
+          "HKEY_CURRENT_USER, S, v",
+          "RegWrite, SZ, HKEY_CURRENT_USER, S, v, x",
+          "Run, a.exe, , normal",
+          "RunWait, a.exe, , hidden",
+          "InputBox, pw, T, P, true",
+          "SetTitleMatchMode, contains",
+          "RegWrite, REG_STRING, HKEY_CURRENT_USER, S, v, x",
+          "Run, a.exe, , max min",
+          "InputBox, pw, T, P, 1",
+          "SetTitleMatchMode, 12",
+          "RegRead, v, DWORD, HKEY_CURRENT_USER, S, v",
+          "Run, a.exe, C:\\\\, maximize"},
+         {"InputBox, pw, Login, Password:, hide",
+          "InputBox, pw, Login, Password:, HIDE",
+          "InputBox, name, Login, Name:",
+          "Run, notepad.exe, , max",
+          "Run, notepad.exe, , Min",
+          "Run, notepad.exe, , hide",
+          "Run, notepad.exe",
+          "RunWait, a.exe, C:\\\\",
+          "SetTitleMatchMode, 1",
+          "SetTitleMatchMode, 2",
+          "SetTitleMatchMode, %mode%",
+          "RegWrite, REG_DWORD, HKEY_CURRENT_USER, S, v, 1",
+          "RegWrite, REG_SZ, HKEY_CURRENT_USER, S, v, x",
+          "RegWrite, reg_expand_sz, HKEY_CURRENT_USER, S, v, x",
+          "RegWrite, REG_MULTI_SZ, HKEY_CURRENT_USER, S, v, x",
+          "RegRead, v, REG_SZ, HKEY_CURRENT_USER, S, v",
+          "RegRead, v, REG_BINARY, HKEY_CURRENT_USER, S, v",
+          "Run, %prog%, , %how%",
+          "InputBox, pw, T, P, %hide%",
+          "RegRead, v, %type%, HKEY_CURRENT_USER, S, v"}},
+        {"IfMsgBox",
+         parvelc::Severity::Warning,
+         {"MsgBox, 0, T, x\nIfMsgBox, YES, Exit",    "IfMsgBox, YES, Exit",
+          "MsgBox, 4, T, x\nIfMsgBox, OK, Exit",     "MsgBox, 4, T, x\nIfMsgBox, CANCEL, Exit",
+          "MsgBox, 1, T, x\nIfMsgBox, YES, Exit",    "MsgBox, 2, T, x\nIfMsgBox, OK, Exit",
+          "MsgBox, 3, T, x\nIfMsgBox, OK, Exit",     "MsgBox, 5, T, x\nIfMsgBox, YES, Exit",
+          "MsgBox, 0, T, x\nIfMsgBox, CANCEL, Exit", "MsgBox, 36, T, x\nIfMsgBox, OK, Exit",
+          "MsgBox, 4, T, x\nIfMsgBox, YESS, Exit",   "IfMsgBox, OK, Exit",
+          "MsgBox, 1, T, x\nIfMsgBox, NO, Exit",     "MsgBox, 2, T, x\nIfMsgBox, YES, Exit",
+          "MsgBox, 5, T, x\nIfMsgBox, OK, Exit",     "MsgBox, 0, T, x\nIfMsgBox, NO, Exit",
+          "MsgBox, 3, T, x\nIfMsgBox, ABORT, Exit",  "MsgBox, 4, T, x\nIfMsgBox, RETRY, Exit",
+          "MsgBox, 1, T, x\nIfMsgBox, IGNORE, Exit", "MsgBox, 260, T, x\nIfMsgBox, OK, Exit",
+          "MsgBox, 0, T, x\nIfMsgBox, maybe, Exit"},
+         {"MsgBox, 4, T, x\nIfMsgBox, YES, Exit",
+          "MsgBox, 4, T, x\nIfMsgBox, NO, Exit",
+          "MsgBox, 0, T, x\nIfMsgBox, OK, Exit",
+          "MsgBox, 1, T, x\nIfMsgBox, CANCEL, Exit",
+          "MsgBox, 2, T, x\nIfMsgBox, RETRY, Exit",
+          "MsgBox, 2, T, x\nIfMsgBox, ignore, Exit",
+          "MsgBox, 3, T, x\nIfMsgBox, CANCEL, Exit",
+          "MsgBox, 5, T, x\nIfMsgBox, RETRY, Exit",
+          "MsgBox, 36, T, x\nIfMsgBox, YES, Exit",
+          "MsgBox, %t%, T, x\nIfMsgBox, OK, Exit",
+          "MsgBox, 4, T, x\nIfMsgBox, %answer%, Exit",
+          "MsgBox, 3, T, x\nIfMsgBox, yes, Exit",
+          "MsgBox, 1, T, x\nIfMsgBox, OK, Exit",
+          "MsgBox, 2, T, x\nIfMsgBox, ABORT, Exit",
+          "MsgBox, 4, T, x\nSleep, 1\nIfMsgBox, NO, Exit",
+          "MsgBox, 0, T, x\nMsgBox, 4, T, y\nIfMsgBox, YES, Exit",
+          "MsgBox, 5, T, x\nIfMsgBox, CANCEL, Exit",
+          "MsgBox, 3, T, x\nIfMsgBox, NO, Exit",
+          "MsgBox, 260, T, x\nIfMsgBox, NO, Exit",
+          "MsgBox, 4, T, x\nIfMsgBox, YES, Goto, a\na:"}},
+        {"in digits",
+         parvelc::Severity::Warning,
+         {"Send, {ASC abc}",   "Send, {TAB three}", "Send, {ENTER two}",      "Send, {ASC 6a}",
+          "Send, {LEFT x}",    "Send, {a b}",       "Send, {DEL 3x}",         "Send, {ASC -1}",
+          "Send, {SPACE ten}", "Send, {UP 1.5}",    "Send, {RIGHT -}",        "Send, {BS many}",
+          "Send, {ASC 0x41}",  "Send, {ENTER 2 3}", "Send, {TAB 2x}",         "Send, {HOME a}",
+          "Send, {END #}",     "Send, {PGUP five}", "Send, {ESC 1 }x{ESC y}", "Send, {F1 f}",
+          "Send, {ASC A}"},
+         {"Send, {ASC 65}",  "Send, {TAB 3}",   "Send, {ENTER}",       "Send, {LEFT 10}",
+          "Send, {a 5}",     "Send, {ASC}",     "Send, {DEL -2}",      "Send, {ASC 0169}",
+          "Send, {UP 1}",    "Send, {SPACE}",   "Send, {BS 2}{ENTER}", "Send, {TAB %n%}",
+          "Send, {RIGHT 0}", "Send, {ESC 100}", "Send, {F1}",          "Send, {HOME}{END 2}",
+          "Send, {PGDN 4}",  "Send, {x 2}",     "Send, {ASC 9}",       "Send, {ENTER 12}"}},
+        {"lets it go",
+         parvelc::Severity::Warning,
+         {"Send, {SHIFTDOWN}abc",
+          "Send, {CTRLDOWN}c",
+          "Send, {ALTDOWN}",
+          "Send, {LWINDOWN}r",
+          "Send, {RWINDOWN}",
+          "Send, {shiftdown}x",
+          "Send, {SHIFTDOWN}\nSend, {CTRLUP}",
+          "Send, {CTRLDOWN}\nSend, {ALTUP}",
+          "Send, {ALTDOWN}{TAB}",
+          "Send, a{SHIFTDOWN}b",
+          "Send, {SHIFTDOWN}{SHIFTDOWN}",
+          "Send, {LWINDOWN}\nSend, {RWINUP}",
+          "Send, {CtrlDown}v",
+          "Send, x\nSend, {SHIFTDOWN}",
+          "Send, {ALTDOWN}f\nExit",
+          "Send, {SHIFTDOWN}{CTRLDOWN}{SHIFTUP}",
+          "Send, {CTRLDOWN}{SHIFTDOWN}{SHIFTUP}",
+          "Send, {RWINDOWN}{LWINUP}",
+          "Send, {ALTDOWN}{ALTDOWN}x",
+          "Send, {SHIFTDOWN}1",
+          "Send, {LWINDOWN}{LWINDOWN}"},
+         {"Send, {SHIFTDOWN}abc{SHIFTUP}",
+          "Send, {CTRLDOWN}c{CTRLUP}",
+          "Send, {ALTDOWN}\nSend, {ALTUP}",
+          "Send, {LWINDOWN}r{LWINUP}",
+          "Send, {RWINDOWN}{RWINUP}",
+          "Send, {shiftdown}x{SHIFTUP}",
+          "Send, {SHIFTUP}",
+          "Send, {CTRLDOWN}\nSend, %keys%",
+          "Send, abc",
+          "Send, {ALTUP}\nSend, {ALTDOWN}",
+          "Send, {SHIFTDOWN}{CTRLDOWN}{CTRLUP}{SHIFTUP}",
+          "Send, {DOWN}",
+          "Send, {UP}",
+          "Send, {PGDN}",
+          "Send, {CtrlDown}v{ctrlup}",
+          "Send, {SHIFTDOWN}\nGosub, up\nExit\nup:\nSend, {SHIFTUP}\nReturn",
+          "Send, +a",
+          "Send, ^{DOWN}",
+          "Send, {ASC 65}",
+          "Send, {ALTDOWN}{TAB}{ALTUP}"}},
+        {"missing comma?",
+         parvelc::Severity::Error,
+         {"Send Hello",
+          "Sleep 100",
+          "Goto Start\nStart:",
+          "MsgBox 0, T, x",
+          "WinWait Notepad",
+          "Run notepad.exe",
+          "Gosub Sub\nSub:\nReturn",
+          "Exit 1",
+          "SetEnv x, 5",
+          "WinActivate Calc",
+          "FileDelete a.txt",
+          "Send\tHello",
+          "Repeat 3\nEndRepeat",
+          "SetKeyDelay 10",
+          "WinClose Calc",
+          "Break Off",
+          "FileCreateDir logs",
+          "StringLen n, s",
+          "Random r, 1, 6",
+          "IfExist a.txt, Exit",
+          "SetBatchLines 10"},
+         {"Send, Hello",
+          "Sleep, 100",
+          "Goto, Start\nStart:",
+          "MsgBox, 0, T, x",
+          "Frob Hello",
+          "Sendd Hello",
+          "WinWait, Notepad",
+          "Run, notepad.exe",
+          "Send, Hello World",
+          "Exit",
+          "Return2 x",
+          "Hello world",
+          "SetEnv, x, Sleep 100",
+          "Repeat, 3\nEndRepeat",
+          "IfEqual, x, 1, Send, a",
+          "Sleep, 10 20",
+          "Start:",
+          "StringLen, n, s",
+          "Random, r, 1, 6",
+          "EndRepeat2 x"}},
+        {"a command word",
+         parvelc::Severity::Warning,
+         {"IfWinExist, Untitled - Notepad, Goto, Found\nFound:",
+          "IfWinNotExist, Calc, Exit, 1",
+          "IfWinActive, Calc, WinClose, Calc",
+          "IfWinNotActive, Calc, WinActivate, Calc",
+          "IfWinExist, Calc, Send, x",
+          "IfWinExist, Calc, Gosub, Sub\nExit\nSub:\nReturn",
+          "IfWinExist, A, Sleep, 10",
+          "IfWinExist, A, MsgBox, 0, T, x",
+          "IfWinExist, A, exit, 2",
+          "IfWinExist, A, Goto, x\nx:",
+          "IfWinExist, A, Run, x.exe",
+          "IfWinNotExist, A, Goto, b\nb:",
+          "IfWinActive, A, WinMinimize, A",
+          "IfWinNotActive, A, Exit, 1",
+          "IfWinExist, A, SetEnv, x, 1",
+          "IfWinExist, A, WinKill, A",
+          "IfWinExist, A, FileDelete, x",
+          "IfWinExist, A, WinMove, A, , 0, 0",
+          "IfWinExist, A, Repeat, 2",
+          "IfWinExist, A, Sleep, 5",
+          "IfWinExist, A, WinHide, A"},
+         {"IfWinExist, Untitled - Notepad, , Goto, Found\nFound:",
+          "IfWinExist, A, , Exit",
+          "IfWinExist, A, Some text, Exit",
+          "IfWinActive, A, , WinClose, A",
+          "IfWinNotExist, A, , Run, a.exe",
+          "IfWinExist, A, %t%, Exit",
+          "IfWinExist, A, Send it, Exit",
+          "IfWinExist, A, Goto x, Exit",
+          "IfWinNotActive, A, , WinActivate, A",
+          "IfWinExist, A, Exits, Exit",
+          "IfEqual, x, Exit, Exit",
+          "IfWinExist, Exit, , Exit",
+          "IfWinExist, A, OK, Exit",
+          "IfWinExist, A, Cancel, Exit",
+          "IfWinExist, A, , Sleep, 10",
+          "IfWinExist, A, , Gosub, s\nExit\ns:\nReturn",
+          "IfWinExist, A, t, Sleep, 1",
+          "IfWinActive, Send, , Exit",
+          "IfWinExist, A, runner, Exit",
+          "IfWinExist, A, x, MsgBox, 0, T, x"}},
+    };
+    for (const RuleCases& rule : rules) {
+        EXPECT_GE(rule.flagged.size(), 20u) << rule.rule;
+        EXPECT_GE(rule.clean.size(), 20u) << rule.rule;
+        for (const std::string& script : rule.flagged) {
+            bool found = false;
+            for (const parvelc::Diagnostic& d : Diagnostics(script + "\n")) {
+                if (d.message.find(rule.rule) != std::string::npos && d.severity == rule.severity)
+                    found = true;
+            }
+            EXPECT_TRUE(found) << rule.rule << " should flag: " << script << "\n"
+                               << Findings(script + "\n");
+        }
+        for (const std::string& script : rule.clean) {
+            for (const parvelc::Diagnostic& d : Diagnostics(script + "\n")) {
+                EXPECT_EQ(std::string::npos, d.message.find(rule.rule))
+                    << rule.rule << " should leave alone: " << script << "\n"
+                    << d.message;
+            }
+        }
+    }
+}
+
+// The checker takes arguments with its own copy of the splitter, which
+// also keeps where each character came from: it must agree with the
+// runtime's on every line.
+TEST(ScriptCheck, ArgumentsAreTakenAsTheRuntimeTakesThem) {
+    std::vector<std::string> lines = {"",   "a",   "  a , b", "a\\,b, c",  "\\t x\\t",  "x\\",
+                                      "\\", ", ,", " \\  a",  "a\\n\\rb,", "%x%\\%, y", "\t\\ \t"};
+    const char alphabet[] = {'a', ' ', '\t', ',', '\\', 'n', 't', '%', parvelc::kVariableMark};
+    uint32_t seed = 19;
+    for (int n = 0; n < 5000; ++n) {
+        std::string line;
+        for (int i = 0; i < n % 13; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            line += alphabet[(seed >> 16) % sizeof alphabet];
+        }
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        for (char delimiter : {',', kRestOfLine}) {
+            int32_t pos = 0;
+            int32_t runtimePos = 0;
+            for (int part = 0; part < 4 && pos <= int32_t(line.size()); ++part) {
+                parvelc::TakenArgument arg;
+                bool ended = parvelc::TakeArgument(delimiter, line, pos, arg);
+                char out[64];
+                bool runtimeEnded = ArgSplitter(delimiter, line.c_str(), out, runtimePos);
+                ASSERT_EQ(std::string(out), arg.value) << "[" << line << "]";
+                ASSERT_EQ(runtimePos, pos) << "[" << line << "]";
+                ASSERT_EQ(runtimeEnded, ended) << "[" << line << "]";
+                ASSERT_EQ(arg.value.size() + 1, arg.from.size());
+                for (size_t k = 0; k < arg.value.size(); ++k) {
+                    char source = line[size_t(arg.from[k])];
+                    EXPECT_TRUE(source == arg.value[k] || source == '\\') << "[" << line << "]";
+                }
+                if (ended || delimiter == kRestOfLine) break;
+            }
+        }
     }
 }
 
@@ -323,23 +872,38 @@ TEST_F(CheckCommandTest, ExitCodeTellsWhetherAnyScriptHasAnError) {
     std::string warned = Write("warned.aut", "Sleep, ten\n");
     std::string bad = Write("bad.aut", "Sleep, 10\nFrob\n");
     EXPECT_EQ(0, Run({"--check", good, warned}));
+    // Findings go to standard error, as a compile's do.
+    EXPECT_EQ("", out_);
     EXPECT_EQ(warned +
                   ":1:8: warning: \"ten\" is not a number: Sleep takes its milliseconds as 0\n"
                   "parvelc: 0 errors, 1 warning in 2 scripts\n",
-              out_);
+              err_);
+    EXPECT_EQ(1, Run({"--check", good, warned, "--warnings-as-errors"}));
+    EXPECT_NE(std::string::npos, err_.find("(warnings count as errors)"));
+    EXPECT_EQ(1, Run({"--check", warned, "-Werror"}));
+    EXPECT_EQ(0, Run({"--check", good, "-Werror"}));
     EXPECT_EQ(1, Run({"--check", good, bad}));
-    EXPECT_NE(std::string::npos, out_.find(bad + ":2:1: error: unknown command \"Frob\""));
+    EXPECT_NE(std::string::npos, err_.find(bad + ":2:1: error: unknown command \"Frob\""));
     EXPECT_EQ(1, Run({bad, "--check"}));  // the option may follow the script
     EXPECT_EQ(1, Run({"--check", dir_ + "/missing.aut"}));
+    EXPECT_EQ(dir_ +
+                  "/missing.aut:1:1: error: cannot read the file: No such file or directory\n"
+                  "parvelc: 1 error, 0 warnings in 1 script\n",
+              err_);
+    EXPECT_EQ(0, Run({"--check", good, "--encoding", "RAW"}));
     EXPECT_EQ(2, Run({"--check"}));
     EXPECT_EQ(2, Run({"--check", good, "--encoding", "cp9999"}));
     EXPECT_EQ(2, Run({"--check", good, "-o", "x.exe"}));
+    EXPECT_EQ(2, Run({"--check", good, "--add", "nothing"}));
 }
 
 TEST_F(CheckCommandTest, HelpNamesTheCheckAndTheReference) {
-    EXPECT_EQ(0, Run({"--help"}));
-    EXPECT_NE(std::string::npos, out_.find("parvelc --check SCRIPT..."));
-    EXPECT_NE(std::string::npos, out_.find("docs/reference.md"));
+    for (const char* word : {"--help", "-h", "/?"}) {
+        EXPECT_EQ(0, Run({word})) << word;
+        EXPECT_NE(std::string::npos, out_.find("parvelc --check SCRIPT...")) << word;
+        EXPECT_NE(std::string::npos, out_.find("docs/reference.md")) << word;
+        EXPECT_NE(std::string::npos, out_.find("--warnings-as-errors")) << word;
+    }
 }
 
 TEST_F(CheckCommandTest, CheckFindsUnreadableFileInstallSources) {
@@ -347,10 +911,36 @@ TEST_F(CheckCommandTest, CheckFindsUnreadableFileInstallSources) {
     std::string script =
         Write("s.aut", "FileInstall, here.txt, C:\\\\x\nFileInstall, gone.txt, C:\\\\y\n");
     EXPECT_EQ(1, Run({"--check", script}));
-    EXPECT_EQ(std::string::npos, out_.find(":1:"));
+    EXPECT_EQ(std::string::npos, err_.find(":1:"));
     EXPECT_NE(
         std::string::npos,
-        out_.find(script + ":2:14: error: the FileInstall source \"gone.txt\" cannot be read"));
+        err_.find(script + ":2:14: error: the FileInstall source \"gone.txt\" cannot be read"));
+    // A source given with --add is found as the compile finds it.
+    EXPECT_EQ(0, Run({"--check", script, "--add", "gone.txt=" + dir_ + "/here.txt"})) << err_;
+    EXPECT_EQ(1, Run({"--check", script, "--add", "gone.txt=" + dir_ + "/nothing.txt"}));
+    EXPECT_NE(std::string::npos, err_.find("cannot read " + dir_ + "/nothing.txt"));
+}
+
+TEST_F(CheckCommandTest, MessagesQuoteTheScriptInUtf8) {
+    std::string script = Write("s.aut", "Sendd, caf\xC3\xA9\nSendd, na\xEFve\n");
+    EXPECT_EQ(1, Run({"--check", script}));
+    EXPECT_NE(std::string::npos, err_.find("unknown command \"Sendd\""));
+    std::string ansi = Write("a.aut", "caf\xE9\n");
+    EXPECT_EQ(1, Run({"--check", ansi}));
+    EXPECT_NE(std::string::npos, err_.find("\"caf\xC3\xA9\"")) << err_;
+    // The file's own name is not converted.
+    std::string named = Write("na\xC3\xAFve.aut", "caf\xE9\n");
+    EXPECT_EQ(1, Run({"--check", named}));
+    EXPECT_EQ(0u, err_.find(named + ":1:1: error: unknown command \"caf\xC3\xA9\"")) << err_;
+}
+
+TEST_F(CheckCommandTest, CompileRefusesWarningsWhenTold) {
+    std::string script = Write("s.aut", "Sleep, ten\n");
+    EXPECT_EQ(1, Run({script, "--runtime", dir_ + "/parvel.exe", "-Werror"}));
+    EXPECT_FALSE(fs::exists(dir_ + "/s.exe"));
+    EXPECT_NE(std::string::npos, err_.find("--warnings-as-errors counts as errors"));
+    EXPECT_EQ(0, Run({script, "--runtime", dir_ + "/parvel.exe"}));
+    EXPECT_EQ(0, Run({script, "--runtime", dir_ + "/parvel.exe", "--encoding", "Raw"}));
 }
 
 TEST_F(CheckCommandTest, CompileStopsAtAnErrorUnlessTold) {
@@ -414,3 +1004,38 @@ TEST_F(CheckedCorpusTest, LinesThatRunHaveNoErrors) {
 }
 
 }  // namespace
+
+TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
+    const Case cases[] = {
+        {"ControlGetText, t, Untitled, , Edit1\nControlClick, Untitled, , #1002, Right, 2\n"
+         "ControlCheck, Options, , Button:Word wrap, On\nControlSend, Untitled, , Edit1, "
+         "+abc{Enter}\n",
+         ""},
+        {"ControlGetText, t, Untitled, , Edit\n",
+         "s.aut:1:32: error: \"Edit\" names no control: write its class and number (Edit1), its "
+         "id (#1002) or its class and exact text (Button:OK); ControlGetText would give "
+         "ERRORLEVEL 1\n"},
+        {"ControlFocus, Find, , #x\n",
+         "s.aut:1:23: error: \"#x\" names no control: write its class and number (Edit1), its id "
+         "(#1002) or its class and exact text (Button:OK); ControlFocus would give ERRORLEVEL "
+         "1\n"},
+        {"ControlClick, Find, , Button1, Double\n",
+         "s.aut:1:32: warning: \"Double\" is not a word ControlClick knows here (Left, Right or "
+         "Middle): it clicks with the left button\n"},
+        {"ControlSend, Untitled, , Edit1, ^s\n",
+         "s.aut:1:33: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
+         "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        // A form without the setting is a plain title, as it always was.
+        {"WinWait, class:Notepad\n",
+         "s.aut:1:10: warning: \"class:Notepad\" reads as a plain title: the window forms "
+         "(class:, program:, id:) are read only after SetTitleForms, On\n"},
+        {"SetTitleForms, On\nWinWait, class:Notepad program:notepad.exe Untitled\n"
+         "IfWinExist, id:42, , Exit\n",
+         ""},
+        {"SetTitleForms, On\nWinActivate, class:Notepad class:Edit\n",
+         "s.aut:2:14: error: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
+         "program:FILE and id:NUMBER needs its value, id a decimal number, each at most once\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.findings, Findings(c.script)) << c.script;
+}

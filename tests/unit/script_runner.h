@@ -33,6 +33,8 @@ class ScriptTest : public ProgramTest {
         StopCheckTrace();
         for (const std::string& fault : FalseErrors(text))
             ADD_FAILURE() << fault;
+        for (const std::string& warning : SilentMistakeWarnings(text))
+            ADD_FAILURE() << "the script runs as meant, yet the checker says: " << warning;
         return sim::Now();
     }
 

@@ -100,9 +100,9 @@ struct Reader {
 
     bool Window(const toml::table& t, scenario::Window* w) {
         const std::string where = "[[window]]";
-        if (!KnownKeys(
-                t, where,
-                {"title", "class", "appear", "close", "active", "hidden", "texts", "edit"})) {
+        if (!KnownKeys(t, where,
+                       {"title", "class", "appear", "close", "active", "hidden", "texts", "edit",
+                        "program", "controls"})) {
             return false;
         }
         int64_t number = 0;
@@ -131,6 +131,51 @@ struct Reader {
             w->hasEdit = true;
             if (!Text(t, "edit", &w->edit, false, where)) return false;
         }
+        if (!Text(t, "program", &w->program, false, where)) return false;
+        if (const toml::node* controls = t.get("controls")) {
+            const toml::array* array = controls->as_array();
+            if (array == nullptr) return Fail(*controls, "controls must be a list of tables");
+            for (const toml::node& item : *array) {
+                const toml::table* table = item.as_table();
+                if (table == nullptr) return Fail(item, "controls must be a list of tables");
+                w->controls.emplace_back();
+                if (!ControlEntry(*table, &w->controls.back())) return false;
+            }
+        }
+        return true;
+    }
+
+    bool ControlEntry(const toml::table& t, Control* c) {
+        const std::string where = "a control of [[window]]";
+        if (!KnownKeys(t, where,
+                       {"class", "text", "id", "checked", "checkbox", "items", "selected",
+                        "disabled", "hidden", "hung"})) {
+            return false;
+        }
+        int64_t number = 0;
+        bool present = false;
+        if (!Text(t, "class", &c->className, true, where) ||
+            !Text(t, "text", &c->text, false, where) || !Flag(t, "checkbox", &c->checkbox) ||
+            !Flag(t, "disabled", &c->disabled) || !Flag(t, "hidden", &c->hidden) ||
+            !Flag(t, "hung", &c->hung)) {
+            return false;
+        }
+        if (c->className.empty()) return Fail(t, "a control's class is empty");
+        if (!Number(t, "id", 0, 0xFFFFFFFFll, &number, &present)) return false;
+        if (present) c->id = number;
+        if (!Number(t, "checked", 0, 2, &number, &present)) return false;
+        if (present) c->checked = int32_t(number);
+        if (const toml::node* items = t.get("items")) {
+            const toml::array* array = items->as_array();
+            if (array == nullptr) return Fail(*items, "items must be a list of texts");
+            for (const toml::node& item : *array) {
+                if (!item.is_string()) return Fail(item, "items must be a list of texts");
+                c->items.push_back(item.as_string()->get());
+            }
+        }
+        if (!Number(t, "selected", 0, int64_t(c->items.size()) - 1, &number, &present))
+            return false;
+        if (present) c->selected = int32_t(number);
         return true;
     }
 

@@ -10,8 +10,24 @@
 
 namespace scenario {
 
+// A control of a scenario's window, as the control commands see it.
+struct Control {
+    std::string className;
+    std::string text;
+    int64_t id = 0;
+    int32_t checked = 0;  // a button's check state; a check box when set or `checkbox`
+    bool checkbox = false;
+    std::vector<std::string> items;  // a list or combo box's items
+    int32_t selected = -1;
+    bool disabled = false;
+    bool hidden = false;
+    bool hung = false;  // stops answering: the control commands time out on it
+};
+
 struct Window {
     std::string title;
+    std::string program;  // the program's file name, as WinGetProgram reads it
+    std::vector<Control> controls;
     std::string className = "SimWindow";
     uint64_t appear = 0;
     bool closes = false;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/ini.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/sim.h"
 #include "platform/ui.h"
 #include "tools/parvel_sim/scenario.h"
@@ -19,6 +20,18 @@ void OpenWindow(const Window& w) {
     for (const std::string& text : w.texts)
         sim::AddChild(handle, "Static", text.c_str());
     if (w.hasEdit) sim::Info(handle).focusChild = sim::AddChild(handle, "Edit", w.edit.c_str());
+    sim::Info(handle).program = w.program;
+    for (const Control& c : w.controls) {
+        sim::Window control = sim::AddControl(handle, c.className.c_str(), c.text.c_str(), c.id);
+        sim::SimWindow& info = sim::Info(control);
+        if (c.checkbox || c.checked != 0) info.style = 3;  // an auto check box
+        info.checkState = c.checked;
+        info.items = c.items;
+        info.selected = c.selected;
+        info.enabled = !c.disabled;
+        info.visible = !c.hidden;
+        if (c.hung) sim::StopAnswering(control);
+    }
     if (w.active) sim::SetForeground(handle);
     sim::Trace("window", "\"" + w.title + "\" appears");
     if (w.closes) {

@@ -6,9 +6,11 @@
 
 namespace parvelc {
 
-// parvelc --check SCRIPT... [--encoding CODEPAGE|raw]: `args` are the words
-// other than --check. Diagnostics go to `out`. Returns 0 when no script has
-// an error, 1 when one has, 2 for a wrong command line.
+// parvelc --check SCRIPT... [--encoding CODEPAGE|raw] [--add NAME=PATH]...
+// [--warnings-as-errors]: `args` are the words other than --check.
+// Diagnostics and the summary go to `err` (as a compile's do). Returns 0
+// when no script has an error (nor, with --warnings-as-errors, a
+// warning), 1 when one has, 2 for a wrong command line.
 int RunCheck(const std::vector<std::string>& args, std::string& out, std::string& err);
 
 // What PrepareScript did to the text.
@@ -24,6 +26,12 @@ struct PreparedText {
 // was done to the text.
 bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
                    const std::string& encoding, bool noCheck, std::string& err,
-                   PreparedText* prepared = nullptr);
+                   PreparedText* prepared = nullptr, bool warningsAsErrors = false);
+
+// --warnings-as-errors, or -Werror as compilers spell it.
+bool IsWarningsAsErrors(const std::string& arg);
+
+// The --encoding value as the checker takes it: raw in any case is raw.
+std::string NormalEncodingName(const std::string& name);
 
 }  // namespace parvelc

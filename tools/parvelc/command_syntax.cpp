@@ -13,7 +13,7 @@ constexpr ParamSyntax kText = {"text", K::WindowText};
 constexpr ParamSyntax kCommand = {"command", K::Command};
 constexpr ParamSyntax kOnOff = {"On|Off", K::OnOff};
 constexpr ParamSyntax kMs = {"milliseconds", K::Number};
-constexpr ParamSyntax kOutput = {"output variable", K::Variable};
+constexpr ParamSyntax kOutput = {"output variable", K::Output};
 constexpr ParamSyntax kInput = {"input variable", K::Variable};
 constexpr ParamSyntax kVariable = {"variable", K::Variable};
 constexpr ParamSyntax kCount = {"count", K::Number};
@@ -25,6 +25,18 @@ constexpr ParamSyntax kKey = {"key", K::Text};
 constexpr ParamSyntax kRoot = {"root key", K::RootKey};
 constexpr ParamSyntax kSubkey = {"subkey", K::Path};
 constexpr ParamSyntax kValueName = {"value name", K::Text};
+constexpr ParamSyntax kControl = {"control", K::Control};
+constexpr ParamSyntax kWidthVar = {"width variable", K::Output};
+constexpr ParamSyntax kHeightVar = {"height variable", K::Output};
+constexpr ParamSyntax kXVar = {"x variable", K::Output};
+constexpr ParamSyntax kYVar = {"y variable", K::Output};
+constexpr ParamSyntax kMouseButton = {"Left|Right|Middle", K::Word, "Left|Right|Middle",
+                                      "clicks with the left button"};
+constexpr ParamSyntax kShowOption = {"hide|min|max", K::Word, "hide|min|max",
+                                     "starts the program in a normal window"};
+constexpr ParamSyntax kRegistryType = {"type", K::Word,
+                                       "REG_SZ|REG_EXPAND_SZ|REG_MULTI_SZ|REG_DWORD|REG_BINARY",
+                                       "takes the value as text, as for REG_SZ"};
 
 #define WAIT_COMMAND(name)                          \
     {                                               \
@@ -40,11 +52,9 @@ constexpr ParamSyntax kValueName = {"value name", K::Text};
     {                                        \
         name, 3, { kTitle, kText, kCommand } \
     }
-#define RUN_COMMAND(name)                                                                     \
-    {                                                                                         \
-        name, 3, {                                                                            \
-            {"program", K::Path}, {"working directory", K::Path}, { "hide|min|max", K::Text } \
-        }                                                                                     \
+#define RUN_COMMAND(name)                                                              \
+    {                                                                                  \
+        name, 3, { {"program", K::Path}, {"working directory", K::Path}, kShowOption } \
     }
 #define IF_COMPARE(name)                                       \
     {                                                          \
@@ -98,18 +108,26 @@ const CommandSyntax kSyntax[kCommandCount] = {
     IF_WINDOW("IfWinNotActive"),
     SETTING("Goto", (ParamSyntax{"label", K::Label})),
     SETTING("Gosub", (ParamSyntax{"label", K::Label})),
-    SETTING("SetTitleMatchMode", (ParamSyntax{"mode", K::Number})),
-    {"SetEnv", 2, {kVariable, {"value", K::Text}}},
+    SETTING("SetTitleMatchMode",
+            (ParamSyntax{"mode", K::Word, "1|2",
+                         "matches no window at all until the mode is set again (1: the title "
+                         "starts with the text, 2: it holds the text)"})),
+    {"SetEnv", 2, {{"variable", K::Output}, {"value", K::Text}}},
     {"IfExist", 2, {{"pattern", K::Path}, kCommand}},
     {"IfNotExist", 2, {{"pattern", K::Path}, kCommand}},
-    {"MsgBox", 3, {{"type", K::MsgBoxType}, {"title", K::Text}, {"text", K::Text}}},
-    {"InputBox", 4, {kOutput, {"title", K::Text}, {"prompt", K::Text}, {"hide", K::Text}}},
+    {"MsgBox", 3, {{"type", K::MsgBoxType}, {"title", K::Prose}, {"text", K::Prose}}},
+    {"InputBox",
+     4,
+     {kOutput,
+      {"title", K::Prose},
+      {"prompt", K::Prose},
+      {"hide", K::Word, "hide", "shows the typed text in clear"}}},
     {"IfEqual", 3, {kVariable, {"value", K::Text}, kCommand}},
     {"IfNotEqual", 3, {kVariable, {"value", K::Text}, kCommand}},
     {"IfMsgBox", 2, {{"answer", K::Answer}, kCommand}},
     SETTING("HideParvelWin", kOnOff),
     {"WinMove", 6, {kTitle, kText, kX, kY, {"width", K::Number}, {"height", K::Number}}},
-    {"WinSetTitle", 3, {kTitle, kText, {"new title", K::Text}}},
+    {"WinSetTitle", 3, {kTitle, kText, {"new title", K::Prose}}},
     SETTING("DetectHiddenText", kOnOff),
     SETTING("WinGetActiveTitle", kOutput),
     SETTING("Exit", (ParamSyntax{"exit code", K::Number})),
@@ -120,7 +138,7 @@ const CommandSyntax kSyntax[kCommandCount] = {
     WAIT_COMMAND("WinWaitNotActive"),
     {"SplashTextOn",
      4,
-     {{"width", K::Number}, {"height", K::Number}, {"title", K::Text}, {"text", K::Text}}},
+     {{"width", K::Number}, {"height", K::Number}, {"title", K::Prose}, {"text", K::Prose}}},
     NO_PARAMS("SplashTextOff"),
     SETTING("Repeat", kCount),
     NO_PARAMS("EndRepeat"),
@@ -139,15 +157,15 @@ const CommandSyntax kSyntax[kCommandCount] = {
     {"IniWrite", 4, {{"value", K::Text}, kFile, kSection, kKey}},
     SETTING("Shutdown", (ParamSyntax{"flags", K::Number})),
     WINDOW_COMMAND("WinKill"),
-    {"MouseGetPos", 2, {{"x variable", K::Variable}, {"y variable", K::Variable}}},
+    {"MouseGetPos", 2, {{"x variable", K::Output}, {"y variable", K::Output}}},
     {"MouseMove", 2, {kX, kY}},
-    {"RegRead", 5, {kOutput, {"type", K::Text}, kRoot, kSubkey, kValueName}},
-    {"RegWrite", 5, {{"type", K::Text}, kRoot, kSubkey, kValueName, {"value", K::Text}}},
+    {"RegRead", 5, {kOutput, kRegistryType, kRoot, kSubkey, kValueName}},
+    {"RegWrite", 5, {kRegistryType, kRoot, kSubkey, kValueName, {"value", K::Text}}},
     {"IniDelete", 3, {kFile, kSection, kKey}},
     {"RegDelete", 3, {kRoot, kSubkey, kValueName}},
     SETTING("BlockInput", kOnOff),
     {"FileReadLine", 3, {kOutput, kFile, {"line number", K::Number}}},
-    {"FileAppend", 2, {{"text", K::Text}, kFile}},
+    {"FileAppend", 2, {{"text", K::Prose}, kFile}},
     IF_COMPARE("IfGreater"),
     IF_COMPARE("IfLess"),
     IF_COMPARE("IfGreaterOrEqual"),
@@ -166,11 +184,11 @@ const CommandSyntax kSyntax[kCommandCount] = {
     SETTING("SetBatchLines", (ParamSyntax{"lines", K::Number})),
     {"WinGetActiveStats",
      5,
-     {{"title variable", K::Variable},
-      {"width variable", K::Variable},
-      {"height variable", K::Variable},
-      {"x variable", K::Variable},
-      {"y variable", K::Variable}}},
+     {{"title variable", K::Output},
+      {"width variable", K::Output},
+      {"height variable", K::Output},
+      {"x variable", K::Output},
+      {"y variable", K::Output}}},
     ENV_MATH("EnvMult"),
     ENV_MATH("EnvDiv"),
     NO_PARAMS("WinMinimizeAllUndo"),
@@ -184,6 +202,22 @@ const CommandSyntax kSyntax[kCommandCount] = {
     SETTING("FileCreateDir", (ParamSyntax{"directory", K::Path})),
     SETTING("FileRemoveDir", (ParamSyntax{"directory", K::Path})),
     {"FileCopy", 3, {{"source", K::Path}, {"destination", K::Path}, {"overwrite", K::Flag}}},
+    {"ControlGetText", 4, {kOutput, kTitle, kText, kControl}},
+    {"ControlSetText", 4, {kTitle, kText, kControl, {"new text", K::Text}}},
+    {"ControlClick", 5, {kTitle, kText, kControl, kMouseButton, kCount}},
+    {"ControlSend", 4, {kTitle, kText, kControl, {"keys", K::Keys}}},
+    {"ControlFocus", 3, {kTitle, kText, kControl}},
+    {"ControlGetPos", 7, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText, kControl}},
+    {"ControlCheck", 4, {kTitle, kText, kControl, kOnOff}},
+    {"ControlChoose", 4, {kTitle, kText, kControl, {"item", K::Text}}},
+    {"ControlGetList", 4, {kOutput, kTitle, kText, kControl}},
+    {"ControlWait", 4, {kTitle, kText, kControl, {"seconds", K::Number}}},
+    {"WinGetText", 3, {kOutput, kTitle, kText}},
+    {"WinGetClass", 3, {kOutput, kTitle, kText}},
+    {"WinGetPos", 6, {kXVar, kYVar, kWidthVar, kHeightVar, kTitle, kText}},
+    {"WinGetProgram", 3, {kOutput, kTitle, kText}},
+    {"WinGetId", 3, {kOutput, kTitle, kText}},
+    SETTING("SetTitleForms", kOnOff),
 };
 
 }  // namespace

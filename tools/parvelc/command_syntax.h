@@ -1,4 +1,4 @@
-// The parameters of the 98 commands: their names and what kind of value
+// The parameters of the commands: their names and what kind of value
 // each takes, in the order the handlers take them. The checker reads lines
 // with it and the reference documents it; names and minimum counts come
 // from the runtime's own command table.
@@ -12,8 +12,10 @@ namespace parvelc {
 
 enum class ParamKind : uint8_t {
     Text,        // any text
+    Prose,       // text shown to a person or written out: ";" and "\n" are meant there
     Number,      // read as a decimal integer; other text counts as 0
     Variable,    // the bare name of a variable
+    Output,      // the bare name of a variable the command sets
     Title,       // a window title pattern
     WindowText,  // a text that a window must hold
     Path,        // a file, directory or registry path: single backslashes are escapes
@@ -25,14 +27,18 @@ enum class ParamKind : uint8_t {
     RootKey,     // a registry root key name
     OnOff,       // On turns it on, every other text off
     Flag,        // on when its first character is 1
+    Word,        // one of `words`; the runtime treats any other text as `otherwise` says
+    Control,     // a control's name: Edit1, #1002 or Button:OK
 };
 
 struct ParamSyntax {
     const char* name;
     ParamKind kind;
+    const char* words = nullptr;      // Word: the words known, "hide|min|max", any case
+    const char* otherwise = nullptr;  // Word: what the command does with another text
 };
 
-constexpr int kMaxParams = 6;
+constexpr int kMaxParams = 7;
 
 struct CommandSyntax {
     const char* displayName;  // how the reference writes it; matched without regard to case

@@ -41,8 +41,9 @@ const char kUsage[] =
     "Usage:\n"
     "  parvelc SCRIPT [-o OUT.exe] [--target win32|win64 | --runtime FILE] [--add NAME=PATH]...\n"
     "          [--icon FILE.ico] [--version-info KEY=VALUE]... [--run-as LEVEL]\n"
-    "          [--encoding CODEPAGE|raw] [--no-check]\n"
-    "  parvelc --check SCRIPT... [--encoding CODEPAGE|raw]\n"
+    "          [--encoding CODEPAGE|raw] [--no-check] [--warnings-as-errors]\n"
+    "  parvelc --check SCRIPT... [--encoding CODEPAGE|raw] [--add NAME=PATH]...\n"
+    "          [--warnings-as-errors]\n"
     "  parvelc --list PROGRAM.exe\n"
     "  parvelc --help | --version\n"
     "\n"
@@ -67,10 +68,13 @@ const char kUsage[] =
     "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
     "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
     "  --check           only check the scripts: every problem as FILE:LINE:COL: error|warning:\n"
-    "                    (exit 0 no error, 1 errors, 2 wrong command line)\n"
+    "                    on standard error (exit 0 no error, 1 errors, 2 wrong command line);\n"
+    "                    --add names count as FileInstall sources there too\n"
     "  --no-check        compile even when the check finds errors\n"
+    "  --warnings-as-errors, -Werror\n"
+    "                    a warning of the check counts as an error (exit 1)\n"
     "  --encoding CP     the code page UTF-8 scripts are stored in (default 1252);\n"
-    "                    raw stores the bytes unchanged\n"
+    "                    raw stores the bytes unchanged; --check takes it too\n"
     "\n"
     "Every compile checks the script first: errors stop it, warnings are shown.\n"
     "FileInstall sources are found relative to the script's directory.\n"
@@ -161,6 +165,7 @@ struct Options {
     ResourceOptions resources;
     std::string encoding = "1252";
     bool noCheck = false;
+    bool warningsAsErrors = false;
     SourceLocator locateSource = SourcePathFor;
 };
 
@@ -250,7 +255,8 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
     if (std::any_of(scriptBytes.begin(), scriptBytes.end(), [](uint8_t b) { return b >= 0x80; }))
         asWritten.assign(scriptBytes.begin(), scriptBytes.end());
     PreparedText encoded;
-    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err, &encoded))
+    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err, &encoded,
+                       options.warningsAsErrors))
         return kExitFailed;
     std::string runtimePath;
     if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
@@ -428,25 +434,10 @@ std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath,
     return candidates;
 }
 
-std::string SourcePathFor(const std::string& scriptDirectory, const std::string& name) {
-#ifdef _WIN32
-    bool absolute = IsSeparator(name[0]) || (name.size() > 1 && name[1] == ':');
-    if (absolute) return name;
-    return JoinPath(scriptDirectory, name);
-#else
-    std::string path = name;
-    for (char& c : path) {
-        if (c == '\\') c = '/';
-    }
-    if (!path.empty() && path[0] == '/') return path;
-    return JoinPath(scriptDirectory, path);
-#endif
-}
-
 int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath, std::string& out,
                std::string& err, SourceLocator locateSource) {
     if (args.empty()) return UsageError("no script given.", err);
-    if (args[0] == "--help" || args[0] == "-h") {
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "/?") {
         out += kUsage;
         return kExitOk;
     }
@@ -480,12 +471,14 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
         } else if (arg == "--runtime") {
             options.runtime = args[++i];
         } else if (arg == "--encoding") {
-            options.encoding = args[++i];
+            options.encoding = NormalEncodingName(args[++i]);
             if (!IsKnownEncoding(options.encoding))
                 return UsageError("--encoding " + Quoted(options.encoding) + " is not a code page.",
                                   err);
         } else if (arg == "--no-check") {
             options.noCheck = true;
+        } else if (IsWarningsAsErrors(arg)) {
+            options.warningsAsErrors = true;
         } else if (arg == "--target") {
             options.target = args[++i];
             if (options.target != "win32" && options.target != "win64") {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/parvelc/source_path.h"
+
 namespace parvelc {
 
 constexpr int kExitOk = 0;
@@ -13,7 +15,7 @@ constexpr int kExitFailed = 1;  // the program could not be made, or the listing
 constexpr int kExitUsage = 2;   // the command line is wrong
 
 // Where a compile reads the source of a FileInstall name, given the
-// script's directory: SourcePathFor (below) unless the caller gives its
+// script's directory: SourcePathFor (source_path.h) unless the caller gives its
 // own, as the fuzz target does to keep every source inside its sandbox.
 using SourceLocator = std::string (*)(const std::string& scriptDirectory, const std::string& name);
 
@@ -29,9 +31,5 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
 // after a parvel.exe beside parvelc or above it), relative to `selfPath`.
 std::vector<std::string> DefaultRuntimeCandidates(const std::string& selfPath,
                                                   const std::string& target = std::string());
-
-// How a FileInstall name becomes a source path: relative to the script's
-// directory unless absolute; on Linux backslashes separate directories.
-std::string SourcePathFor(const std::string& scriptDirectory, const std::string& name);
 
 }  // namespace parvelc

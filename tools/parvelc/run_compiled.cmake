@@ -27,16 +27,23 @@ if(NOT code EQUAL 7)
 endif()
 
 # The check, with the Windows conversion calls: a UTF-8 character that
-# Windows-1252 has converts, one that it lacks is an error naming it.
+# Windows-1252 has converts, one that it lacks is an error naming it, and
+# messages quote the script in UTF-8 again. Findings go to standard error.
 file(WRITE ${WORK_DIR}/fits.txt "Send, café\r\n")
 file(WRITE ${WORK_DIR}/unfit.txt "Sleep, 1\r\nSend, 中\r\n")
 execute_process(COMMAND ${EMULATOR} ${PARVELC} --check fits.txt WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT code EQUAL 0 OR NOT out MATCHES "stored in Windows-1252")
+if(NOT code EQUAL 0 OR NOT err MATCHES "stored in Windows-1252")
   message(FATAL_ERROR "parvelc --check fits.txt (${code}):\n${out}\n${err}")
 endif()
 execute_process(COMMAND ${EMULATOR} ${PARVELC} --check unfit.txt WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT code EQUAL 1 OR NOT out MATCHES "unfit.txt:2:7: error: the character U\\+4E2D")
+if(NOT code EQUAL 1 OR NOT err MATCHES "unfit.txt:2:7: error: the character U\\+4E2D")
   message(FATAL_ERROR "parvelc --check unfit.txt (${code}):\n${out}\n${err}")
+endif()
+file(WRITE ${WORK_DIR}/quoted.txt "Sleep, 1\r\ncafé\r\n")
+execute_process(COMMAND ${EMULATOR} ${PARVELC} --check quoted.txt WORKING_DIRECTORY ${WORK_DIR}
+                RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 1 OR NOT err MATCHES "unknown command \"café\"")
+  message(FATAL_ERROR "parvelc --check quoted.txt (${code}):\n${out}\n${err}")
 endif()

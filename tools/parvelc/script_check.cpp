@@ -1,8 +1,9 @@
 // The checker. Every line is cut, trimmed and numbered as the runtime's
 // loader does; its variable references are replaced by a mark that stands
 // for any value (values arrive escaped, so they never split arguments),
-// and the line is then taken apart with the runtime's ArgSplitter and
-// command table. A finding is an error only where the runtime's outcome
+// and the line is then taken apart as the runtime's ArgSplitter does
+// (TakeArgument, which also keeps where each character came from) and
+// with its command table. A finding is an error only where the runtime's outcome
 // cannot depend on a variable and the line stops the script whenever it
 // runs; everything else is a warning.
 #include "tools/parvelc/script_check.h"
@@ -12,6 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -20,13 +22,15 @@
 #include "lang/arg_splitter.h"
 #include "lang/block_map.h"
 #include "lang/command_table.h"
+#include "lang/control_names.h"
 #include "lang/key_names.h"
 #include "lang/registry_roots.h"
 #include "lang/reply_words.h"
 #include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
-#include "tools/parvelc/compiler_cli.h"
+#include "tools/parvelc/edit_distance.h"
 #include "tools/parvelc/script_scan.h"
+#include "tools/parvelc/source_path.h"
 #include "tools/parvelc/text_encoding.h"
 
 namespace parvelc {
@@ -34,8 +38,11 @@ namespace {
 
 // The runtime's script store cuts lines at its longest text.
 constexpr size_t kMaxLine = size_t(kMaxText);
-// The most labels among which a missing label's likely meaning is sought.
-constexpr size_t kMaxLabelsForHints = 10000;
+// The work (cells of the edit-distance table) spent on "did you mean"
+// hints for labels in one script; a script of thousands of misspelt
+// jumps gets hints for the first ones only, so that it checks in time
+// linear in its length.
+constexpr size_t kLabelHintBudget = 40000000;
 
 const char kUnknownCommand[] = "\"Unknown command.\"";
 const char kWrongCount[] = "\"The number of parameters is incorrect.\"";
@@ -66,49 +73,6 @@ std::string Folded(const std::string& text) {
 
 bool HasMark(const std::string& text) { return text.find(kVariableMark) != std::string::npos; }
 
-// The edit distance of `a` and `b` (case folded) when it is below `bound`;
-// `bound` or more when it is not. A row whose every cell has reached the
-// bound ends the count.
-size_t EditDistance(const std::string& a, const std::string& b, size_t bound) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        size_t least = row[0];
-        for (size_t j = 1; j <= b.size(); ++j) {
-            size_t above = row[j];
-            size_t change = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
-            row[j] = std::min({change, row[j - 1] + 1, above + 1});
-            diagonal = above;
-            least = std::min(least, row[j]);
-        }
-        if (least >= bound) return bound;
-    }
-    return row[b.size()];
-}
-
-// The nearest of `names` to `word` (the first of the nearest), or "" when
-// none is near enough to be a misspelling of it.
-std::string Nearest(const std::string& word, const std::vector<std::string>& names) {
-    std::string best;
-    size_t bestDistance = std::max<size_t>(2, word.size() / 3) + 1;
-    for (const std::string& name : names) {
-        // The distance is at least the difference of the lengths.
-        size_t gap =
-            name.size() > word.size() ? name.size() - word.size() : word.size() - name.size();
-        if (gap >= bestDistance) continue;
-        size_t distance = EditDistance(word, name, bestDistance);
-        if (distance < bestDistance) {
-            best = name;
-            bestDistance = distance;
-            if (distance == 0) break;
-        }
-    }
-    return best;
-}
-
 std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
     for (int32_t id = 0; id < kCommandCount; ++id)
@@ -123,26 +87,119 @@ std::vector<std::string> KeyNames() {
     return names;
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // Takes an argument with the runtime's splitter; true when no comma followed.
 bool Take(char delimiter, const std::string& line, std::string& out, int32_t& pos) {
-    std::vector<char> buffer(line.size() + 1);
-    bool notFound = ArgSplitter(delimiter, line.c_str(), buffer.data(), buffer.size(), pos);
-    out = buffer.data();
-    return notFound;
+    TakenArgument arg;
+    bool ended = TakeArgument(delimiter, line, pos, arg);
+    out.swap(arg.value);
+    return ended;
 }
 
 // What a line does to the order in which lines run.
 struct Flow {
-    enum Kind { Next, Stop, Goto, Gosub, Return, Repeat, EndRepeat } kind = Next;
+    enum Kind : uint8_t { Next, Stop, Goto, Gosub, Return, Repeat, EndRepeat } kind = Next;
     bool conditional = false;
     int target = 0;  // the main-list index of a known label; 0 unknown or missing
 };
 
 struct LineInfo {
     Flow flow;
-    bool isLabel = false;
     BlockLine block = BlockLine();  // the main line's place in the block map
 };
+
+// What the modifier characters of the Send language do.
+const char* ModifierName(char c) {
+    switch (c) {
+        case '!': return "Alt";
+        case '+': return "Shift";
+        case '^': return "Ctrl";
+        default: return nullptr;
+    }
+}
+bool IsModifier(char c) { return c == '!' || c == '+' || c == '^' || c == '#'; }
+
+// Environment variables that tell child programs where the system is:
+// a script's variables are the environment of every program it starts.
+const char* const kSystemEnvironment[] = {
+    "PATH",
+    "PATHEXT",
+    "COMSPEC",
+    "SYSTEMROOT",
+    "WINDIR",
+    "TEMP",
+    "TMP",
+    "USERPROFILE",
+    "APPDATA",
+    "LOCALAPPDATA",
+    "PROGRAMDATA",
+    "PROGRAMFILES",
+    "PROGRAMFILES(X86)",
+    "COMMONPROGRAMFILES",
+    "SYSTEMDRIVE",
+    "HOMEDRIVE",
+    "HOMEPATH",
+    "ALLUSERSPROFILE",
+    "PUBLIC",
+    "PSMODULEPATH",
+    "USERNAME",
+    "USERDOMAIN",
+    "COMPUTERNAME",
+    "OS",
+    "PROCESSOR_ARCHITECTURE",
+    "NUMBER_OF_PROCESSORS",
+};
+
+bool IsSystemEnvironmentName(const std::string& name) {
+    for (const char* known : kSystemEnvironment) {
+        if (EqualsNoCase(name.c_str(), known)) return true;
+    }
+    return false;
+}
+
+// Whether `word` is one of the words of `words` ("hide|min|max"), any case.
+bool IsOneOf(const std::string& word, const char* words) {
+    std::string folded = Folded(word);
+    std::string list = Folded(words);
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t bar = list.find('|', at);
+        if (bar == std::string::npos) bar = list.size();
+        if (list.compare(at, bar - at, folded) == 0 && bar - at == folded.size()) return true;
+        at = bar + 1;
+    }
+    return false;
+}
+
+std::vector<std::string> WordsOf(const char* words) {
+    std::vector<std::string> out;
+    std::string list = words;
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t bar = list.find('|', at);
+        if (bar == std::string::npos) bar = list.size();
+        out.push_back(list.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return out;
+}
+
+// The replies a message box of `type` can give (reply codes).
+std::vector<int> RepliesOf(int32_t type) {
+    switch (type & 0xF) {
+        case 0: return {1};
+        case 1: return {1, 2};
+        case 2: return {3, 4, 5};
+        case 3: return {6, 7, 2};
+        case 4: return {6, 7};
+        case 5: return {4, 2};
+        default: return {};
+    }
+}
 
 class Checker {
   public:
@@ -156,17 +213,31 @@ class Checker {
     void CheckLine(size_t index);
     // Checks the command at `pos`; `depth` counts the If-commands around it.
     Flow CheckCommand(int32_t pos, int depth);
-    void CheckValue(int32_t id, const ParamSyntax& param, const std::string& value, int32_t start,
-                    int32_t end);
-    void CheckNumber(int32_t id, const ParamSyntax& param, const std::string& value, int32_t start);
-    void CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end);
-    void CheckKeys(const std::string& value, int32_t start);
+    void CheckValue(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
+    void CheckNumber(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
+    void CheckEscapes(const ParamSyntax& param, const TakenArgument& arg);
+    void CheckComment(const ParamSyntax& param, const TakenArgument& arg);
+    void CheckKeys(const TakenArgument& arg);
+    void CheckPostedKeys(const TakenArgument& arg);
+    void CheckTitleForms(const TakenArgument& arg);
+    void CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
+    void CheckReply(const TakenArgument& arg);
+    void CheckSetting(const ParamSyntax& param, const TakenArgument& arg);
     void CheckLabels();
     void CheckBlocks();
     void CheckFlow();
+    void CheckHeldKeys();
+    std::string LabelHint(const std::string& name);
 
+    std::string_view TextOf(const StoredLine& line) const { return result_.TextOf(line); }
+    // The column one past the command word of a line (its first word).
+    int WordEndColumn(const StoredLine& line) const {
+        std::string_view text = TextOf(line);
+        size_t end = text.find_first_of(", \t");
+        return line.column + int(end == std::string::npos ? text.size() : end);
+    }
     int32_t FirstNonBlank(int32_t pos) const {
-        while (pos < int32_t(marked_.size()) && (marked_[pos] == ' ' || marked_[pos] == '\t'))
+        while (pos < int32_t(marked_.size()) && IsBlank(marked_[size_t(pos)]))
             ++pos;
         return pos;
     }
@@ -174,21 +245,47 @@ class Checker {
         size_t at = std::min(size_t(markedPos), origin_.size() - 1);
         return line_->column + origin_[at];
     }
-    void Report(const StoredLine& line, int column, Severity severity, std::string message);
+    // The end of the word that begins at `pos`: a comma or a blank ends it.
+    int32_t WordEnd(int32_t pos) const {
+        while (pos < int32_t(marked_.size()) && marked_[size_t(pos)] != ',' &&
+               !IsBlank(marked_[size_t(pos)]))
+            ++pos;
+        return pos;
+    }
+    void Report(const StoredLine& line, int column, int endColumn, Severity severity,
+                std::string message);
+    // Points at the marked line's characters from `start` up to `end`.
+    void Report(int32_t start, int32_t end, Severity severity, const std::string& message) {
+        int from = ColumnOf(start);
+        int to = end > start ? ColumnOf(end) : 0;
+        Report(*line_, from, to > from ? to : 0, severity, message);
+    }
+    void Report(const TakenArgument& arg, Severity severity, const std::string& message) {
+        Report(arg.start, arg.end, severity, message);
+    }
+    // Points at one place of the line, or (from a marked position) at the
+    // word that begins there.
+    void Report(const StoredLine& line, int column, Severity severity, std::string message) {
+        Report(line, column, 0, severity, std::move(message));
+    }
     void Report(int32_t markedPos, Severity severity, const std::string& message) {
-        Report(*line_, ColumnOf(markedPos), severity, message);
+        Report(markedPos, WordEnd(markedPos), severity, message);
     }
     // A mistake that stops the script with `box`; inside an If-command
     // only when its condition holds.
-    void Fault(int32_t markedPos, int depth, const std::string& what, const char* box,
+    void Fault(int32_t start, int32_t end, int depth, const std::string& what, const char* box,
                const std::string& hint = std::string()) {
         if (depth > 0) {
-            Report(markedPos, Severity::Warning,
+            Report(start, end, Severity::Warning,
                    what + ": when the condition holds, the program stops here with " + box + hint);
         } else {
-            Report(markedPos, Severity::Error,
+            Report(start, end, Severity::Error,
                    what + ": the program stops here with " + box + hint);
         }
+    }
+    void Fault(int32_t markedPos, int depth, const std::string& what, const char* box,
+               const std::string& hint = std::string()) {
+        Fault(markedPos, WordEnd(markedPos), depth, what, box, hint);
     }
     int FindLabel(const std::string& name) const;
     void IndexLabels();
@@ -199,25 +296,49 @@ class Checker {
     std::unordered_map<std::string, int> labelIndex_;
     std::unordered_set<std::string> adlibLabels_;
     std::vector<std::string> labelNames_;
+    std::unordered_map<std::string, std::string> labelHints_;  // by folded name
+    // Whether a line of the script turns the window forms on.
+    bool titleForms_ = false;
+    size_t labelHintBudget_ = kLabelHintBudget;
 
     const CheckOptions& options_;
     CheckResult& result_;
     std::vector<LineInfo> info_;  // by index in result_.lines
-    std::vector<size_t> main_;    // indexes of the main lines, in order
-    std::vector<size_t> adlib_;
+    std::vector<uint32_t> main_;  // indexes of the main lines, in order
+    std::vector<uint32_t> adlib_;
     const StoredLine* line_ = nullptr;  // the line being checked
+    std::string text_;                  // its text
+    int32_t command_ = -1;              // the command being checked
     std::string marked_;
     std::vector<int> origin_;
     bool unknownJumps_ = false;      // some Goto or Gosub names a label through a variable
     bool opensBlock_ = false;        // the line being checked is a main line that opens a block
+    bool brokenRepeat_ = false;      // some Repeat lacks its count
     std::vector<int> gosubTargets_;  // main-list indexes, from 1
     std::vector<int> adlibTargets_;
+
+    // The type of the nearest MsgBox before the line being checked: -1
+    // none yet, -2 one whose type comes from a variable.
+    int32_t lastBoxType_ = -1;
+    // Held keys: the first literal {XDOWN} of each name (with its place),
+    // the names released by a literal {XUP}, and whether some Send's keys
+    // come from a variable (they may release anything).
+    struct HeldKey {
+        std::string name;
+        const StoredLine* line;
+        int column;
+        int endColumn;
+    };
+    std::vector<HeldKey> pressed_;
+    std::set<std::string> released_;
+    bool variableKeys_ = false;
 };
 
-void Checker::Report(const StoredLine& line, int column, Severity severity, std::string message) {
+void Checker::Report(const StoredLine& line, int column, int endColumn, Severity severity,
+                     std::string message) {
     if (line.number != line.editorLine && severity != Severity::Note)
         message += " (the program's error box calls it line " + std::to_string(line.number) + ")";
-    result_.diagnostics.push_back({line.editorLine, column, severity, message});
+    result_.diagnostics.push_back({line.editorLine, column, severity, message, endColumn});
 }
 
 void Checker::FileLines(const std::string& text) {
@@ -231,21 +352,28 @@ void Checker::FileLines(const std::string& text) {
         while (pos < text.size() && pos - start < kMaxLine && text[pos] != '\r' &&
                text[pos] != '\n')
             ++pos;
-        std::string piece = text.substr(start, pos - start);
+        size_t length = pos - start;
         StoredLine line;
         line.editorLine = editorLine;
         line.number = number;
-        size_t nul = piece.find('\0');
-        if (nul != std::string::npos) {
-            Report(line, pieceColumn + int(nul), Severity::Warning,
+        const char* piece = text.data() + start;
+        const void* nulAt = memchr(piece, '\0', length);
+        if (nulAt != nullptr) {
+            size_t nul = size_t(static_cast<const char*>(nulAt) - piece);
+            Report(line, pieceColumn + int(nul), pieceColumn + int(length), Severity::Warning,
                    "a NUL byte: the program ends the line here and ignores the rest of it");
-            piece.resize(nul);
+            length = nul;
         }
-        size_t first = piece.find_first_not_of(" \t");
-        size_t last = piece.find_last_not_of(" \t");
-        line.text =
-            first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
-        line.column = pieceColumn + int(first == std::string::npos ? 0 : first);
+        size_t first = 0;
+        while (first < length && IsBlank(piece[first]))
+            ++first;
+        size_t last = length;
+        while (last > first && IsBlank(piece[last - 1]))
+            --last;
+        line.offset = uint32_t(start + first);
+        line.length = uint16_t(last - first);
+        std::string_view lineText(piece + first, last - first);
+        line.column = pieceColumn + int(first == length ? 0 : first);
         bool cut =
             pos - start == kMaxLine && pos < text.size() && text[pos] != '\r' && text[pos] != '\n';
         if (cut) {
@@ -262,11 +390,11 @@ void Checker::FileLines(const std::string& text) {
             breaks = true;
         }
         pieceColumn = breaks ? 1 : pieceColumn + int(kMaxLine);
-        if (Folded(line.text.substr(0, 7)) == "[adlib]") {
+        if (lineText.size() >= 7 && Folded(std::string(lineText.substr(0, 7))) == "[adlib]") {
             adlib = true;
-        } else if (!line.text.empty() && line.text[0] != ';') {
+        } else if (!lineText.empty() && lineText[0] != ';') {
             line.adlib = adlib;
-            result_.lines.push_back(line);
+            result_.lines.push_back(std::move(line));
         }
         ++number;
     }
@@ -274,15 +402,22 @@ void Checker::FileLines(const std::string& text) {
 
 void Checker::IndexLabels() {
     for (size_t i = 0; i < main_.size(); ++i) {
-        const std::string& text = result_.lines[main_[i]].text;
-        if (text.empty() || text.back() != ':') continue;
-        labelIndex_.insert({Folded(text), int(i + 1)});  // the first stays
-        if (text.size() >= 2) labelNames_.push_back(text.substr(0, text.size() - 1));
+        std::string_view view = TextOf(result_.lines[main_[i]]);
+        if (view.empty() || view.back() != ':') continue;
+        std::string text(view);
+        bool fresh = labelIndex_.insert({Folded(text), int(i + 1)}).second;  // the first stays
+        // Only a name that a Goto can spell is offered as a guess: its
+        // argument is trimmed, and a comma or a percent sign would need an
+        // escape.
+        std::string name = text.substr(0, text.size() - 1);
+        bool writable = !name.empty() && !IsBlank(name.back()) &&
+                        name.find_first_of(",%\\") == std::string::npos;
+        if (fresh && writable) labelNames_.push_back(name);
     }
-    for (size_t index : adlib_) {
-        const std::string& text = result_.lines[index].text;
+    for (uint32_t index : adlib_) {
+        std::string_view text = TextOf(result_.lines[index]);
         if (text.size() >= 2 && text.back() == ':')
-            adlibLabels_.insert(Folded(text.substr(0, text.size() - 1)));
+            adlibLabels_.insert(Folded(std::string(text.substr(0, text.size() - 1))));
     }
 }
 
@@ -291,8 +426,18 @@ int Checker::FindLabel(const std::string& name) const {
     return found == labelIndex_.end() ? 0 : found->second;
 }
 
-void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const std::string& value,
-                          int32_t start) {
+std::string Checker::LabelHint(const std::string& name) {
+    std::string folded = Folded(name);
+    auto known = labelHints_.find(folded);
+    if (known != labelHints_.end()) return known->second;
+    std::string near =
+        labelHintBudget_ > 0 ? NearestName(name, labelNames_, &labelHintBudget_) : std::string();
+    labelHints_.insert({folded, near});
+    return near;
+}
+
+void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
+    const std::string& value = arg.value;
     size_t at = 0;
     if (at < value.size() && (value[at] == '+' || value[at] == '-')) ++at;
     size_t digits = at;
@@ -300,119 +445,351 @@ void Checker::CheckNumber(int32_t id, const ParamSyntax& param, const std::strin
         ++digits;
     if (digits == value.size() && digits > at) return;
     std::string command = SyntaxOf(id).displayName;
+    std::string comment;
+    size_t semicolon = value.find(';', digits);
+    if (semicolon != std::string::npos && value.find_first_not_of(" \t", digits) == semicolon)
+        comment = "; a comment needs a line of its own";
     if (digits == at) {
-        Report(
-            start, Severity::Warning,
-            Quoted(value) + " is not a number: " + command + " takes its " + param.name + " as 0");
+        Report(arg, Severity::Warning,
+               Quoted(value) + " is not a number: " + command + " takes its " + param.name +
+                   " as 0" + comment);
     } else {
-        Report(start, Severity::Warning,
+        Report(arg, Severity::Warning,
                Quoted(value) + " is not a plain number: " + command + " reads its " + param.name +
-                   " as " + std::to_string(DecimalValue(value.c_str())));
+                   " as " + std::to_string(DecimalValue(value.c_str())) + comment);
     }
 }
 
-void Checker::CheckPathEscapes(const ParamSyntax& param, int32_t start, int32_t end) {
-    for (int32_t i = start; i < end; ++i) {
-        if (marked_[i] != '\\') continue;
-        char next = i + 1 < end ? marked_[i + 1] : '\0';
-        if (next == '\\' || next == ',' || next == '%') {
-            ++i;
-            continue;
-        }
-        if (next == '\0' || next == kVariableMark) continue;
+// A single backslash before a letter or digit is a path's separator that
+// the escape rule eats ("C:\Program" gives "C:Program"); before n, r and t
+// it makes a line break or a tab, which is what box texts mean by it, so
+// there it counts only in a path parameter or in a text that holds a
+// path ("C:\", "%dir%\").
+void Checker::CheckEscapes(const ParamSyntax& param, const TakenArgument& arg) {
+    bool pathLike = param.kind == ParamKind::Path;
+    for (int32_t i = arg.start; !pathLike && i + 1 < arg.end; ++i) {
+        char c = marked_[size_t(i)];
+        char next = marked_[size_t(i) + 1];
+        // A drive ("C:\"; a single letter, not "Name:\n") or a directory
+        // from a variable ("%dir%\"), written with a single backslash: a
+        // text whose paths have doubled ones means its \t.
+        bool drive = c == ':' && i >= 1 && std::isalpha(uint8_t(marked_[size_t(i) - 1])) &&
+                     (i < 2 || !IsAlnum(marked_[size_t(i) - 2]));
+        bool single = i + 2 >= arg.end || marked_[size_t(i) + 2] != '\\';
+        if (next == '\\' && single && (drive || c == kVariableMark)) pathLike = true;
+    }
+    for (size_t k = 0; k + 1 < arg.from.size(); ++k) {
+        int32_t i = arg.from[k];
+        if (marked_[size_t(i)] != '\\') continue;
+        char next = marked_[size_t(i) + 1];
+        if (next == '\\' || next == ',' || next == '%' || next == kVariableMark) continue;
+        bool lineBreak = next == 't' || next == 'n' || next == 'r';
+        if (lineBreak ? !pathLike : !IsAlnum(next)) continue;
         std::string pair = std::string("\\") + next;
         std::string what = next == 't'   ? "a tab"
                            : next == 'n' ? "a line feed"
                            : next == 'r' ? "a carriage return"
                                          : Quoted(std::string(1, next)) + " alone";
-        Report(i, Severity::Warning,
+        Report(i, i + 2, Severity::Warning,
                Quoted(pair) + " in the " + param.name + " gives " + what +
                    ", not a backslash: a backslash escapes the next character; write \\\\ for "
                    "a backslash");
-        ++i;
     }
 }
 
-void Checker::CheckKeys(const std::string& value, int32_t start) {
+// "value ; note": the runtime reads no comment after a command, so the
+// note becomes part of the value. Prose shown to a person may hold a ";".
+void Checker::CheckComment(const ParamSyntax& param, const TakenArgument& arg) {
+    if (param.kind == ParamKind::Prose || param.kind == ParamKind::Number) return;
+    const std::string& value = arg.value;
+    for (size_t at = 1; at < value.size(); ++at) {
+        if (value[at] != ';' || !IsBlank(value[at - 1])) continue;
+        std::string kept = value.substr(0, value.find_last_not_of(" \t", at - 1) + 1);
+        Report(arg.from[at], arg.end, Severity::Warning,
+               "the " + std::string(param.name) + " is " + Quoted(value) +
+                   ": a \";\" after a parameter starts no comment; to store " + Quoted(kept) +
+                   ", put the comment on a line of its own");
+        return;
+    }
+}
+
+void Checker::CheckKeys(const TakenArgument& arg) {
     static const std::vector<std::string> names = KeyNames();
+    const std::string& value = arg.value;
     // A value can hold braces of its own: only the text before the first
     // reference is certain.
-    std::string keys = value.substr(0, value.find(kVariableMark));
-    const bool complete = keys.size() == value.size();
-    size_t searchFrom = size_t(start);
-    auto where = [&](const std::string& piece) {
-        size_t found = marked_.find(piece, searchFrom);
-        if (found == std::string::npos) return start;
-        searchFrom = found + 1;
-        return int32_t(found);
+    const size_t known = std::min(value.find(kVariableMark), value.size());
+    if (known < value.size()) variableKeys_ = true;
+    const bool complete = known == value.size();
+    auto report = [&](size_t from, size_t to, const std::string& message) {
+        Report(arg.from[from], arg.from[std::min(to, value.size())], Severity::Warning, message);
     };
-    for (size_t at = 0; at < keys.size(); ++at) {
-        if (keys[at] != '{') continue;
-        size_t close = keys.find('}', at + 1);
+    // Whether the character before `at` is ordinary text, so that a
+    // modifier there was meant as a character.
+    // "^a!f" chains keys: a character that a modifier took is no text.
+    auto afterText = [&](size_t at) {
+        if (at == 0) return false;
+        char before = value[at - 1];
+        if (before == '}' || IsModifier(before)) return false;
+        return at < 2 || !IsModifier(value[at - 2]);
+    };
+    for (size_t at = 0; at < known; ++at) {
+        char c = value[at];
+        if (IsModifier(c) && afterText(at)) {
+            std::string key;
+            if (at + 1 < known && value[at + 1] == '{') {
+                size_t close = value.find('}', at + 2);
+                key = close == std::string::npos ? "{" : value.substr(at + 1, close - at);
+            } else if (at + 1 < known) {
+                key = value[at + 1] == ' ' ? "Space" : std::string(1, value[at + 1]);
+            }
+            std::string does = c == '#' ? std::string("Send drops \"#\" (it types nothing)")
+                               : key.empty()
+                                   ? std::string("Send types nothing for it")
+                                   : "Send presses " + std::string(ModifierName(c)) + "+" + key +
+                                         " here, not the character " + Quoted(std::string(1, c));
+            report(at, at + 1 + (key.size() == 1 ? 1 : 0),
+                   Quoted(std::string(1, c)) + " is a modifier key: " + does + "; write {" +
+                       std::string(1, c) + "} for the character");
+            continue;
+        }
+        if (c != '{') continue;
+        size_t close = value.find('}', at + 1);
         if (close == std::string::npos) {
             if (complete) {
-                Report(where(keys.substr(at)), Severity::Warning,
+                report(at, value.size(),
                        "a \"{\" without a \"}\": Send types the brace itself; write {{} for a "
                        "brace");
             }
             return;
         }
-        std::string group = keys.substr(at + 1, close - at - 1);
-        std::string name = group.substr(0, group.find(' '));
+        if (close >= known) return;
+        std::string group = value.substr(at + 1, close - at - 1);
+        size_t space = group.find(' ');
+        std::string name = group.substr(0, space);
+        std::string count;
+        if (space != std::string::npos) {
+            size_t first = group.find_first_not_of(' ', space);
+            count = first == std::string::npos ? std::string() : group.substr(first);
+            while (!count.empty() && count.back() == ' ')
+                count.pop_back();
+        }
         std::string shown = "{" + group + "}";
+        const KeyName* row = name.empty() ? nullptr : FindKeyName(name.c_str());
         if (name.empty()) {
-            Report(where(shown), Severity::Warning,
-                   Quoted(shown) + " names no key: Send sends nothing for it");
-        } else if (name.size() > 1 && FindKeyName(name.c_str()) == nullptr) {
-            std::string near = Nearest(name, names);
-            Report(where(shown), Severity::Warning,
+            report(at, close + 1, Quoted(shown) + " names no key: Send sends nothing for it");
+        } else if (name.size() > 1 && row == nullptr) {
+            std::string near = NearestName(name, names);
+            report(at, close + 1,
                    Quoted(shown) + " is not a key name: Send types only its first character " +
                        Quoted(name.substr(0, 1)) +
                        (near.empty() ? std::string() : "; did you mean {" + near + "}?"));
+        } else if (row != nullptr && row->isAction && KeyAction(row->code) == KeyAction::Asc) {
+            if (!count.empty() && count.find_first_not_of("0123456789") != std::string::npos) {
+                report(at, close + 1,
+                       Quoted(shown) +
+                           ": {ASC} takes the character's code in digits ({ASC 65} "
+                           "types A); Send sends other keys for " +
+                           Quoted(count));
+            }
+        } else if (!count.empty()) {
+            size_t digits = count[0] == '-' ? 1 : 0;
+            while (digits < count.size() && count[digits] >= '0' && count[digits] <= '9')
+                ++digits;
+            if (digits < count.size() || count == "-") {
+                report(at, close + 1,
+                       Quoted(shown) + ": the count " + Quoted(count) +
+                           " is not a number: Send sends " + name +
+                           (DecimalValue(count.c_str()) > 1
+                                ? " " + std::to_string(DecimalValue(count.c_str())) + " times"
+                                : std::string(" once")) +
+                           "; write the count in digits, {" + name + " 3}");
+            }
+        }
+        if (row != nullptr && row->isAction) {
+            std::string upper;
+            for (char k : name)
+                upper += char(k >= 'a' && k <= 'z' ? k - 32 : k);
+            size_t down = upper.rfind("DOWN");
+            if (down != std::string::npos && down + 4 == upper.size()) {
+                std::string key = upper.substr(0, down);
+                bool seen = false;
+                for (const HeldKey& held : pressed_)
+                    seen = seen || held.name == key;
+                if (!seen)
+                    pressed_.push_back(
+                        {key, line_, ColumnOf(arg.from[at]), ColumnOf(arg.from[close + 1])});
+            } else if (upper.size() > 2 && upper.compare(upper.size() - 2, 2, "UP") == 0) {
+                released_.insert(upper.substr(0, upper.size() - 2));
+            }
         }
         at = close;
     }
 }
 
-void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string& value,
-                         int32_t start, int32_t end) {
+void Checker::CheckHeldKeys() {
+    if (variableKeys_) return;
+    for (const HeldKey& held : pressed_) {
+        if (released_.count(held.name)) continue;
+        std::string name = held.name == "CTRL"    ? "Ctrl"
+                           : held.name == "ALT"   ? "Alt"
+                           : held.name == "SHIFT" ? "Shift"
+                                                  : held.name;
+        Report(*held.line, held.column, held.endColumn, Severity::Warning,
+               "{" + held.name + "DOWN} holds " + name +
+                   " down and no Send of the script lets it " +
+                   "go: every key after it is sent with " + name + " held; add {" + held.name +
+                   "UP} where the keys should end");
+    }
+}
+
+void Checker::CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
+    if (arg.value.empty() || HasMark(arg.value) || param.words == nullptr) return;
+    if (IsOneOf(arg.value, param.words)) return;
+    std::vector<std::string> words = WordsOf(param.words);
+    std::string list;
+    for (size_t i = 0; i < words.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    std::string near = arg.value.size() > 2 ? NearestName(arg.value, words) : std::string();
+    Report(arg, Severity::Warning,
+           Quoted(arg.value) + " is not a word " + SyntaxOf(id).displayName + " knows here (" +
+               list + "): it " + (param.otherwise ? param.otherwise : "ignores it") +
+               (near.empty() ? std::string() : "; did you mean " + near + "?"));
+}
+
+void Checker::CheckReply(const TakenArgument& arg) {
+    if (HasMark(arg.value)) return;
+    int code = 0;
+    for (int reply = 1; reply < kMsgBoxReplyCount; ++reply) {
+        if (EqualsNoCase(arg.value.c_str(), MsgBoxReplyWord(reply))) code = reply;
+    }
+    if (code == 0) {
+        Report(arg, Severity::Warning,
+               "IfMsgBox " + Quoted(arg.value) +
+                   " never holds: the answers are OK, CANCEL, ABORT, RETRY, IGNORE, YES and NO");
+        return;
+    }
+    if (lastBoxType_ == -1) {
+        Report(arg, Severity::Warning,
+               "no MsgBox comes before this IfMsgBox: it holds only after a box answered " +
+                   std::string(MsgBoxReplyWord(code)));
+        return;
+    }
+    if (lastBoxType_ < 0) return;
+    std::vector<int> replies = RepliesOf(lastBoxType_);
+    if (replies.empty() || std::find(replies.begin(), replies.end(), code) != replies.end()) return;
+    std::string list;
+    for (size_t i = 0; i < replies.size(); ++i)
+        list += (i == 0                    ? ""
+                 : i + 1 == replies.size() ? " or "
+                                           : ", ") +
+                std::string(MsgBoxReplyWord(replies[i]));
+    Report(arg, Severity::Warning,
+           "the MsgBox before this line (type " + std::to_string(lastBoxType_) + ") answers only " +
+               list + ": IfMsgBox " + Quoted(arg.value) + " never holds after it");
+}
+
+// A variable whose name is one of the system's environment variables:
+// every program the script starts gets the new value.
+void Checker::CheckSetting(const ParamSyntax& param, const TakenArgument& arg) {
+    if (HasMark(arg.value) || !IsSystemEnvironmentName(arg.value)) return;
+    // Extending a value keeps it: "SetEnv, PATH, %PATH%;C:\\tools".
+    std::string upper = Folded(arg.value);
+    std::string reference = "%" + upper + "%";
+    if (Folded(text_).find(reference) != std::string::npos) return;
+    for (char& c : upper)
+        c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    Report(arg, Severity::Warning,
+           "the " + std::string(param.name) + " " + Quoted(arg.value) +
+               " is the environment variable " + upper +
+               ": a script's variables are the environment of every program it starts (Run, "
+               "RunWait), and those look up " +
+               upper + " to find their files; choose another name" +
+               (upper == "PATH" ? std::string(", or keep the old value with %PATH%") : ""));
+}
+
+// ControlSend posts its keys to the control: Ctrl, Alt and the Windows
+// keys are no part of what is posted, so the keys they modify are left out.
+void Checker::CheckPostedKeys(const TakenArgument& arg) {
+    static const char* const kHeld[] = {"CTRLDOWN", "ALTDOWN", "LWINDOWN", "RWINDOWN"};
+    const std::string& value = arg.value;
+    for (size_t at = 0; at < value.size(); ++at) {
+        std::string found;
+        if (value[at] == '{') {
+            size_t close = value.find('}', at + 1);
+            if (close == std::string::npos) return;
+            std::string name = value.substr(at + 1, close - at - 1);
+            for (const char* held : kHeld) {
+                if (EqualsNoCase(name.c_str(), held)) found = "{" + name + "}";
+            }
+            at = close;
+        } else if (value[at] == '^' || value[at] == '!') {
+            found = value.substr(at, 1);
+        }
+        if (found.empty()) continue;
+        Report(arg, Severity::Warning,
+               Quoted(found) +
+                   " cannot be posted to a control: ControlSend leaves out the keys it "
+                   "modifies; activate the window (WinActivate) and use Send for them");
+        return;
+    }
+}
+
+// A title that begins with a window form: read as one only after
+// SetTitleForms, On.
+void Checker::CheckTitleForms(const TakenArgument& arg) {
+    const std::string& value = arg.value;
+    size_t first = value.find_first_not_of(" \t");
+    if (first == std::string::npos) return;
+    const char* word = value.c_str() + first;
+    bool formLike = StartsWithNoCase(word, "class:") || StartsWithNoCase(word, "program:") ||
+                    StartsWithNoCase(word, "id:") || StartsWithNoCase(word, "title:");
+    if (!formLike) return;
+    if (!titleForms_) {
+        Report(arg, Severity::Warning,
+               Quoted(value) +
+                   " reads as a plain title: the window forms (class:, program:, id:) are read "
+                   "only after SetTitleForms, On");
+    } else if (!ParseWindowForms(value.c_str()).valid) {
+        Report(arg, Severity::Error,
+               Quoted(value) +
+                   " finds no window: each of class:NAME, program:FILE and id:NUMBER needs its "
+                   "value, id a decimal number, each at most once");
+    }
+}
+
+void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgument& arg) {
+    const std::string& value = arg.value;
     const bool known = !HasMark(value);
+    if (param.kind != ParamKind::Command && param.kind != ParamKind::Label &&
+        param.kind != ParamKind::Variable && param.kind != ParamKind::Output)
+        CheckEscapes(param, arg);
+    CheckComment(param, arg);
     switch (param.kind) {
         case ParamKind::Number: {
             // WinMove keeps the current width or height for "default".
             bool keepsSize = id == Cmd::WinMove && EqualsNoCase(value.c_str(), "default") &&
                              param.name != SyntaxOf(id).params[2].name &&
                              param.name != SyntaxOf(id).params[3].name;
-            if (known && !value.empty() && !keepsSize) CheckNumber(id, param, value, start);
+            if (known && !value.empty() && !keepsSize) CheckNumber(id, param, arg);
             break;
         }
         case ParamKind::MsgBoxType:
+            lastBoxType_ = known ? DecimalValue(value.c_str()) : -2;
             if (!known || value.empty()) break;
-            CheckNumber(id, param, value, start);
+            CheckNumber(id, param, arg);
             if ((DecimalValue(value.c_str()) & 0xF) > 5) {
-                Report(start, Severity::Warning,
+                Report(arg, Severity::Warning,
                        "MsgBox type " + value +
                            " asks for buttons that have no answer word: the known button sets "
                            "are 0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel, 4 "
                            "Yes/No, 5 Retry/Cancel; IfMsgBox never holds after the others");
             }
             break;
-        case ParamKind::Answer: {
-            if (!known) break;
-            bool found = false;
-            for (int reply = 1; reply < kMsgBoxReplyCount; ++reply)
-                found = found || EqualsNoCase(value.c_str(), MsgBoxReplyWord(reply));
-            if (!found) {
-                Report(start, Severity::Warning,
-                       "IfMsgBox " + Quoted(value) +
-                           " never holds: the answers are OK, CANCEL, ABORT, RETRY, IGNORE, YES "
-                           "and NO");
-            }
-            break;
-        }
+        case ParamKind::Answer: CheckReply(arg); break;
         case ParamKind::RootKey:
             if (known && !IsRootKeyName(value.c_str())) {
-                Report(start, Severity::Warning,
+                Report(arg, Severity::Warning,
                        Quoted(value) +
                            " is not a root key name (HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT, "
                            "HKEY_CURRENT_CONFIG, HKEY_CURRENT_USER, HKEY_USERS): " +
@@ -420,44 +797,65 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
             }
             break;
         case ParamKind::Path:
-            CheckPathEscapes(param, start, end);
             if (id == Cmd::FileInstall && param.name == SyntaxOf(id).params[0].name) {
                 if (!known) {
-                    Report(start, Severity::Warning,
+                    Report(arg, Severity::Warning,
                            "the FileInstall source name holds a variable reference, so the "
                            "compiler cannot know which file to store; add it with --add "
                            "NAME=PATH");
-                } else if (options_.checkFileInstallSources && !value.empty()) {
+                } else if (options_.checkFileInstallSources && !value.empty() &&
+                           std::find(options_.addedNames.begin(), options_.addedNames.end(),
+                                     value) == options_.addedNames.end()) {
                     std::string source = SourcePathFor(options_.scriptDirectory, value);
                     FILE* file = fopen(source.c_str(), "rb");
                     if (file == nullptr) {
-                        Report(start, Severity::Error,
+                        Report(arg, Severity::Error,
                                "the FileInstall source " + Quoted(value) +
-                                   " cannot be read: " + source + ": " + strerror(errno));
+                                   " cannot be read: " + source + ": " + strerror(errno) +
+                                   "; put the file there, or give it with --add " +
+                                   Quoted(value + "=PATH"));
                     } else {
                         fclose(file);
                     }
                 }
             }
             break;
-        case ParamKind::Keys: CheckKeys(value, start); break;
+        case ParamKind::Keys:
+            CheckKeys(arg);
+            if (known && id == Cmd::ControlSend) CheckPostedKeys(arg);
+            break;
+        case ParamKind::Word: CheckWord(id, param, arg); break;
+        case ParamKind::Title:
+            if (known) CheckTitleForms(arg);
+            break;
+        case ParamKind::Control:
+            if (known && ParseControlName(value.c_str()).form == ControlForm::Invalid) {
+                Report(arg, Severity::Error,
+                       Quoted(value) +
+                           " names no control: write its class and number (Edit1), its id "
+                           "(#1002) or its class and exact text (Button:OK); " +
+                           SyntaxOf(id).displayName + " would give ERRORLEVEL 1");
+            }
+            break;
+        case ParamKind::Output:
         case ParamKind::Variable:
             // "%count%" where the bare name count is meant.
             if (value.size() == 1 && value[0] == kVariableMark) {
-                int32_t at = FirstNonBlank(start);
+                int32_t at = arg.start;
                 std::string written =
-                    line_->text.substr(size_t(origin_[size_t(at)]),
-                                       size_t(origin_[size_t(at) + 1] - origin_[size_t(at)]));
+                    text_.substr(size_t(origin_[size_t(at)]),
+                                 size_t(origin_[size_t(at) + 1] - origin_[size_t(at)]));
                 std::string name = written.substr(1, written.size() - 2);
-                Report(start, Severity::Warning,
+                Report(arg, Severity::Warning,
                        Quoted(written) + " names the " + param.name + " by the value of " + name +
                            ": write the bare name " + name);
             }
+            if (param.kind == ParamKind::Output) CheckSetting(param, arg);
             break;
         case ParamKind::OnOff:
             if (known && !EqualsNoCase(value.c_str(), "On") &&
                 !EqualsNoCase(value.c_str(), "Off")) {
-                Report(start, Severity::Warning,
+                Report(arg, Severity::Warning,
                        Quoted(value) + " counts as Off: only On turns " + SyntaxOf(id).displayName +
                            " on");
             }
@@ -469,14 +867,20 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const std::string
 Flow Checker::CheckCommand(int32_t pos, int depth) {
     Flow flow;
     const int32_t wordStart = FirstNonBlank(pos);
-    std::string word;
-    Take(',', marked_, word, pos);
+    TakenArgument wordArg;
+    TakeArgument(',', marked_, pos, wordArg);
+    const std::string& word = wordArg.value;
+    const int32_t wordEnd = wordArg.end;
     if (HasMark(word)) {
         unknownJumps_ = true;  // the command itself comes from a variable
         return flow;
     }
     const int32_t id = FindCommand(word.c_str());
     if (id < 0 && word == "{" && depth > 0 && opensBlock_) return flow;  // the block's start
+    auto stop = [&]() {
+        flow.kind = depth > 0 ? Flow::Next : Flow::Stop;
+        return flow;
+    };
     if (id < 0) {
         if (!word.empty() && word.back() == ':') return flow;  // a label line
         std::string message = "unknown command " + Quoted(word);
@@ -485,16 +889,24 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
             message = "no command word before the comma";
         } else {
             static const std::vector<std::string> names = CommandNames();
-            std::string near = Nearest(word, names);
-            if (word.find(':') != std::string::npos)
+            size_t blank = word.find_first_of(" \t");
+            std::string first = word.substr(0, blank);
+            if (blank != std::string::npos && FindCommand(first.c_str()) >= 0) {
+                std::string rest = word.substr(word.find_first_not_of(" \t", blank));
+                hint = "; missing comma? write " +
+                       Quoted(SyntaxOf(FindCommand(first.c_str())).displayName + std::string(", ") +
+                              rest);
+            } else if (word.find(':') != std::string::npos) {
                 hint = "; a label stands alone on its line";
-            else if (!near.empty())
-                hint = "; did you mean " + Quoted(near) + "?";
+            } else {
+                std::string near = NearestName(word, names);
+                if (!near.empty()) hint = "; did you mean " + Quoted(near) + "?";
+            }
         }
-        Fault(wordStart, depth, message, kUnknownCommand, hint);
-        flow.kind = depth > 0 ? Flow::Next : Flow::Stop;
-        return flow;
+        Fault(wordStart, wordEnd, depth, message, kUnknownCommand, hint);
+        return stop();
     }
+    command_ = id;
     const CommandSyntax& syntax = SyntaxOf(id);
     const int minimum = kCommandTable[id].minParams;
     const std::string command = syntax.displayName;
@@ -503,9 +915,12 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
         std::string rest;
         Take(kRestOfLine, marked_, rest, copy);
         if (rest.empty()) {
-            Fault(wordStart, depth, command + " needs its " + syntax.params[0].name, kWrongCount);
-            flow.kind = depth > 0 ? Flow::Next : Flow::Stop;
-            return flow;
+            Fault(wordStart, wordEnd, depth, command + " needs its " + syntax.params[0].name,
+                  kWrongCount);
+            // A Repeat that cannot start is still the EndRepeat's partner:
+            // one message is enough.
+            if (id == Cmd::Repeat) brokenRepeat_ = true;
+            return stop();
         }
     } else if (minimum >= 2) {
         int32_t copy = pos;
@@ -525,51 +940,90 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
                 hint =
                     "; missing comma? an If-command opens a block when its command, after "
                     "the condition's last comma, is \"{\"";
-            Fault(wordStart, depth,
+            else if (marked_.find("\\,", size_t(pos)) != std::string::npos)
+                hint =
+                    "; \"\\,\" is an escaped comma, part of a parameter: write \"\\\\,\" for a "
+                    "backslash followed by the comma";
+            // "IfWinNotExist, Calc, Exit": the text took the command word.
+            int32_t at = pos;
+            std::string taken;
+            for (int i = 0; i <= commas && i < syntax.count; ++i) {
+                bool ended = Take(',', marked_, taken, at);
+                if (syntax.params[i].kind == ParamKind::WindowText && !HasMark(taken) &&
+                    FindCommand(taken.c_str()) >= 0)
+                    hint = "; " + Quoted(taken) +
+                           " is a command word, not a window text: is the comma of an empty "
+                           "text missing?";
+                if (ended) break;
+            }
+            Fault(wordStart, wordEnd, depth,
                   command + " needs " + std::to_string(minimum) + " parameters (" + names +
                       "); missing: " + missing,
                   kWrongCount, hint);
-            flow.kind = depth > 0 ? Flow::Next : Flow::Stop;
-            return flow;
+            return stop();
         }
     }
 
-    std::string value;
+    TakenArgument arg;
+    std::string title;  // the title and text parameters of an If-window command
+    std::string windowText;
     for (int i = 0; i < syntax.count; ++i) {
         const ParamSyntax& param = syntax.params[i];
         if (param.kind == ParamKind::Command) {
+            // "IfWinExist, Untitled - Notepad, Goto, Found": the text
+            // parameter took the command word.
+            if (!windowText.empty() && !HasMark(windowText) &&
+                FindCommand(windowText.c_str()) >= 0) {
+                int32_t copy = pos;
+                std::string rest;
+                Take(kRestOfLine, marked_, rest, copy);
+                Report(arg, Severity::Warning,
+                       "the window text is " + Quoted(windowText) +
+                           ", a command word, so the command this line runs starts after it; "
+                           "is the comma of an empty text missing? write " +
+                           Quoted(command + ", " + title + ", , " + windowText + ", " + rest));
+                flow.conditional = true;
+                unknownJumps_ = true;
+                return flow;
+            }
             flow = CheckCommand(pos, depth + 1);
             flow.conditional = true;
             return flow;
         }
-        const int32_t start = FirstNonBlank(pos);
         const bool last = i == syntax.count - 1;
-        bool ended = Take(last ? kRestOfLine : ',', marked_, value, pos);
-        int32_t end = ended || last ? int32_t(marked_.size()) : pos - 1;
+        bool ended = TakeArgument(last ? kRestOfLine : ',', marked_, pos, arg);
+        if (param.kind == ParamKind::Title) title = arg.value;
+        if (param.kind == ParamKind::WindowText) windowText = arg.value;
         if (param.kind == ParamKind::Label) {
+            const std::string& value = arg.value;
             if (HasMark(value)) {
                 unknownJumps_ = true;
             } else {
                 flow.target = FindLabel(value);
                 if (flow.target == 0) {
                     std::string hint;
-                    bool inAdlib = adlibLabels_.count(Folded(value)) > 0;
-                    // A guess costs a look at every label: scripts with
-                    // more labels than a person writes get none.
-                    std::string near = labelNames_.size() <= kMaxLabelsForHints
-                                           ? Nearest(value, labelNames_)
-                                           : std::string();
-                    if (inAdlib)
+                    if (adlibLabels_.count(Folded(value)) > 0) {
                         hint = "; labels in the [ADLIB] section cannot be reached";
-                    else if (!near.empty())
-                        hint = "; did you mean " + Quoted(near) + "?";
-                    Fault(start, depth, "no line defines the label " + Quoted(value), kNoLabel,
-                          hint);
-                    if (depth == 0) flow.kind = Flow::Stop;
+                    } else {
+                        std::string near = LabelHint(value);
+                        if (!near.empty()) hint = "; did you mean " + Quoted(near) + "?";
+                    }
+                    // A literal label that no line defines can only fail:
+                    // inside an If-command too, whenever the condition holds.
+                    std::string what = "no line defines the label " + Quoted(value);
+                    if (depth > 0) {
+                        Report(arg, Severity::Error,
+                               what + ": when the condition holds, the program stops here with " +
+                                   kNoLabel + hint);
+                    } else {
+                        Report(arg, Severity::Error,
+                               what + ": the program stops here with " + kNoLabel + hint);
+                        flow.kind = Flow::Stop;
+                    }
                 }
             }
         } else {
-            CheckValue(id, param, value, start, end);
+            CheckValue(id, param, arg);
         }
         if (ended && !last) break;
     }
@@ -589,9 +1043,11 @@ Flow Checker::CheckCommand(int32_t pos, int depth) {
 
 void Checker::CheckLine(size_t index) {
     line_ = &result_.lines[index];
+    text_.assign(TextOf(*line_));
     size_t unclosed = 0;
-    if (!MarkVariables(line_->text, marked_, &origin_, &unclosed)) {
-        Report(*line_, line_->column + int(unclosed), Severity::Error,
+    if (!MarkVariables(text_, marked_, &origin_, &unclosed)) {
+        Report(*line_, line_->column + int(unclosed), line_->column + int(unclosed) + 1,
+               Severity::Error,
                std::string("a \"%\" without its closing \"%\": the program stops here with ") +
                    kBadVariables + "; write \\% for a percent sign");
         info_[index].flow.kind = Flow::Stop;
@@ -603,7 +1059,7 @@ void Checker::CheckLine(size_t index) {
         bool noTitle = Take(',', marked_, ignored, pos);
         bool noText = noTitle || Take(',', marked_, ignored, pos);
         if (noText) {
-            Report(0, Severity::Error,
+            Report(0, int32_t(marked_.size()), Severity::Error,
                    std::string("an [ADLIB] line is \"title, text, command\"; this one has ") +
                        (noTitle ? "no comma" : "one comma only") + ": the program stops with " +
                        kWrongCount);
@@ -611,19 +1067,19 @@ void Checker::CheckLine(size_t index) {
         }
         int32_t written = 0;
         std::string skipped;
-        Take(',', line_->text, skipped, written);
-        Take(',', line_->text, skipped, written);
-        if (CommandOpensBlock(line_->text.c_str(), written)) {
-            Report(*line_, line_->column + int(line_->text.size()) - 1, Severity::Warning,
+        Take(',', text_, skipped, written);
+        Take(',', text_, skipped, written);
+        if (CommandOpensBlock(text_.c_str(), written)) {
+            Report(*line_, line_->column + int(text_.size()) - 1, Severity::Warning,
                    "an [ADLIB] line is one line and cannot open a block: when its condition "
                    "holds, the program stops here with " +
                        std::string(kUnknownCommand) +
                        "; put the lines in a subroutine and Gosub to it from the [ADLIB] line");
         }
         // Said once: the "{" is not reported again as an unknown command.
-        opensBlock_ = CommandOpensBlock(line_->text.c_str(), written);
+        opensBlock_ = CommandOpensBlock(text_.c_str(), written);
     }
-    if (!line_->adlib && line_->text == "{") return;  // a block start of its own: CheckBlocks
+    if (!line_->adlib && text_ == "{") return;  // a block start of its own: CheckBlocks
     const BlockLine& block = info_[index].block;
     if (!line_->adlib) opensBlock_ = block.kind == BlockKind::Open || block.branchIf;
     if (!line_->adlib && block.kind != BlockKind::Plain && block.kind != BlockKind::Open) {
@@ -650,8 +1106,8 @@ void Checker::CheckBlocks() {
     std::vector<BlockProblem> problems;
     for (size_t at = 0; at < main_.size(); ++at) {
         int32_t offset = 0;
-        BlockError error =
-            ReadBlockLine(result_.lines[main_[at]].text.c_str(), blocks[at], &offset);
+        const std::string text(TextOf(result_.lines[main_[at]]));
+        BlockError error = ReadBlockLine(text.c_str(), blocks[at], &offset);
         if (error != BlockError::None) problems.push_back({error, int32_t(at + 1), offset});
     }
     const int32_t count = int32_t(blocks.size());
@@ -665,7 +1121,8 @@ void Checker::CheckBlocks() {
     }
 
     for (const BlockProblem& problem : problems) {
-        const StoredLine& line = result_.lines[main_[size_t(problem.index) - 1]];
+        const StoredLine& stored = result_.lines[main_[size_t(problem.index) - 1]];
+        const std::string_view text = TextOf(stored);
         int32_t offset = problem.offset;
         std::string what;
         const char* box = kBlockCloseUnpaired;
@@ -676,12 +1133,12 @@ void Checker::CheckBlocks() {
                     "\"{\" (IfEqual, x, 1, {)";
                 break;
             case BlockError::UnpairedOpen:
-                offset = int32_t(line.text.size()) - 1;
+                offset = int32_t(text.size()) - 1;
                 what = "this block has no \"}\" to close it";
                 box = kBlockOpenUnpaired;
                 break;
             case BlockError::ElseWithoutIf:
-                if (line.text[0] == '}') offset = int32_t(line.text.find_first_not_of(" \t", 1));
+                if (text[0] == '}') offset = int32_t(text.find_first_not_of(" \t", 1));
                 what =
                     "this Else follows no \"}\" of an If-command's block (an If-command has "
                     "one Else, right after the \"}\" of its block)";
@@ -692,10 +1149,10 @@ void Checker::CheckBlocks() {
                     "Else must be followed by \"{\" or by an If-command whose command is "
                     "\"{\"";
                 // "} Else If, ..." or "Else if x = 1 {": the If-command is named in full.
-                size_t word = line.text.find_first_not_of(" \t", size_t(offset) + 4);
-                if (word != std::string::npos && line.text.size() >= word + 3 &&
-                    Lower(line.text[word]) == 'i' && Lower(line.text[word + 1]) == 'f' &&
-                    (line.text[word + 2] == ' ' || line.text[word + 2] == ',')) {
+                size_t word = text.find_first_not_of(" \t", size_t(offset) + 4);
+                if (word != std::string::npos && text.size() >= word + 3 &&
+                    Lower(text[word]) == 'i' && Lower(text[word + 1]) == 'f' &&
+                    (text[word + 2] == ' ' || text[word + 2] == ',')) {
                     what += " (an If-command by its name: } Else IfEqual, x, 2, {)";
                 }
                 box = kBadElse;
@@ -711,25 +1168,25 @@ void Checker::CheckBlocks() {
                 break;
             case BlockError::None: continue;
         }
-        Report(line, line.column + offset, Severity::Error,
+        Report(stored, stored.column + offset, Severity::Error,
                what + ": the program refuses the script at its start with " + box);
     }
 }
 
 void Checker::CheckLabels() {
-    std::map<std::string, int> first;  // folded label line -> editor line
-    for (size_t index : main_) {
+    std::unordered_map<std::string, int> first;  // folded label line -> editor line
+    for (uint32_t index : main_) {
         const StoredLine& line = result_.lines[index];
-        if (line.text.back() != ':') continue;
+        if (TextOf(line).back() != ':') continue;
+        const std::string text(TextOf(line));
         std::string word;
         int32_t pos = 0;
-        Take(',', line.text, word, pos);
-        if (word != line.text || FindCommand(word.c_str()) >= 0) continue;
-        info_[index].isLabel = true;
-        auto placed = first.insert({Folded(line.text), line.editorLine});
+        Take(',', text, word, pos);
+        if (word != text || FindCommand(word.c_str()) >= 0) continue;
+        auto placed = first.insert({Folded(text), line.editorLine});
         if (!placed.second) {
-            Report(line, line.column, Severity::Warning,
-                   "the label " + Quoted(line.text.substr(0, line.text.size() - 1)) +
+            Report(line, line.column, line.column + int(text.size()), Severity::Warning,
+                   "the label " + Quoted(text.substr(0, text.size() - 1)) +
                        " is defined again: Goto and Gosub go to the first, at line " +
                        std::to_string(placed.first->second));
         }
@@ -740,18 +1197,51 @@ void Checker::CheckLabels() {
 // every way the script may take, counting open Repeats. `visit` sees each
 // line reached with the open count and returns false to end that way.
 // Returns false when a way met a jump whose target is unknown.
+// Which lines a walk has reached with which count of open Repeats (0 to
+// 63): a bit each, so that a walk over millions of lines takes 8 bytes a
+// line. After a walk, the lines it touched are cleared one by one, or all
+// at once when it touched many.
+struct WalkMarks {
+    static constexpr int kMaxOpen = 63;
+    static constexpr size_t kMaxTouched = 4096;
+    std::vector<uint64_t> bits;  // by main-list index, from 1
+    std::vector<int> touched;
+    bool many = false;  // more lines touched than `touched` holds
+
+    // False when the pair was seen before.
+    bool Mark(int at, int open) {
+        if (bits.size() <= size_t(at)) bits.resize(size_t(at) + 1, 0);
+        uint64_t bit = uint64_t(1) << open;
+        if (bits[size_t(at)] & bit) return false;
+        if (bits[size_t(at)] == 0 && !many) {
+            many = touched.size() == kMaxTouched;
+            if (!many) touched.push_back(at);
+        }
+        bits[size_t(at)] |= bit;
+        return true;
+    }
+    void Clear() {
+        if (many) {
+            std::fill(bits.begin(), bits.end(), 0);
+        } else {
+            for (int at : touched)
+                bits[size_t(at)] = 0;
+        }
+        touched.clear();
+        many = false;
+    }
+};
+
 template <typename Visit>
-bool Walk(const std::vector<LineInfo>& info, const std::vector<size_t>& main, int start, int depth,
-          Visit visit) {
-    constexpr int kMaxDepth = 64;
-    std::set<std::pair<int, int>> seen;
+bool Walk(const std::vector<LineInfo>& info, const std::vector<uint32_t>& main, int start,
+          int depth, WalkMarks& seen, Visit visit) {
+    constexpr int kMaxDepth = WalkMarks::kMaxOpen;
     std::vector<std::pair<int, int>> todo = {{start, depth}};
     bool complete = true;
     while (!todo.empty()) {
         auto [at, open] = todo.back();
         todo.pop_back();
-        if (at < 1 || at > int(main.size()) || open > kMaxDepth || !seen.insert({at, open}).second)
-            continue;
+        if (at < 1 || at > int(main.size()) || open > kMaxDepth || !seen.Mark(at, open)) continue;
         if (!visit(at, open)) continue;
         const Flow& flow = info[main[at - 1]].flow;
         const BlockLine& block = info[main[at - 1]].block;
@@ -776,6 +1266,7 @@ bool Walk(const std::vector<LineInfo>& info, const std::vector<size_t>& main, in
                 break;
         }
     }
+    seen.Clear();
     return complete;
 }
 
@@ -790,21 +1281,22 @@ void Checker::CheckFlow() {
         if (flow.kind == Flow::Gosub && flow.target > 0) gosubTargets_.push_back(flow.target);
         if (flow.kind == Flow::Repeat) anyRepeat = true;
     }
-    anyRepeat = anyRepeat || unknownJumps_;
+    anyRepeat = anyRepeat || unknownJumps_ || brokenRepeat_;
 
     // Returns and EndRepeats met from the first line, where no Gosub has
     // run and no Repeat is open.
-    std::set<int> warned;
-    Walk(info, main_, 1, 0, [&](int at, int open) {
+    std::unordered_set<int> warned;
+    WalkMarks marks;
+    Walk(info, main_, 1, 0, marks, [&](int at, int open) {
         const Flow& flow = flowAt(at);
         if (flow.kind == Flow::Return && warned.insert(at).second) {
-            Report(lineAt(at), lineAt(at).column, Severity::Warning,
+            Report(lineAt(at), lineAt(at).column, WordEndColumn(lineAt(at)), Severity::Warning,
                    std::string("the script reaches this Return from its start, without a Gosub: "
                                "the program stops here with ") +
                        kUnderflow + "; is an Exit missing before the subroutine?");
         }
         if (flow.kind == Flow::EndRepeat && open == 0 && anyRepeat && warned.insert(at).second) {
-            Report(lineAt(at), lineAt(at).column, Severity::Warning,
+            Report(lineAt(at), lineAt(at).column, WordEndColumn(lineAt(at)), Severity::Warning,
                    std::string("the script can reach this EndRepeat with no Repeat open: the "
                                "program stops here with ") +
                        kUnderflow);
@@ -812,11 +1304,11 @@ void Checker::CheckFlow() {
         return true;
     });
     // Returns that no subroutine reaches.
-    std::set<int> reached;
+    std::unordered_set<int> reached;
     bool complete = !unknownJumps_;
     for (const std::vector<int>* targets : {&gosubTargets_, &adlibTargets_}) {
         for (int target : *targets) {
-            complete = Walk(info, main_, target, 0,
+            complete = Walk(info, main_, target, 0, marks,
                             [&](int at, int) {
                                 reached.insert(at);
                                 return true;
@@ -828,20 +1320,20 @@ void Checker::CheckFlow() {
         const Flow& flow = flowAt(at);
         if (warned.count(at)) continue;
         if (flow.kind == Flow::Return && complete && !reached.count(at)) {
-            Report(lineAt(at), lineAt(at).column, Severity::Warning,
+            Report(lineAt(at), lineAt(at).column, WordEndColumn(lineAt(at)), Severity::Warning,
                    std::string("no Gosub reaches this Return: when it runs, the program stops "
                                "with ") +
                        kUnderflow);
         }
         if (flow.kind == Flow::EndRepeat && !anyRepeat) {
-            Report(lineAt(at), lineAt(at).column, Severity::Warning,
+            Report(lineAt(at), lineAt(at).column, WordEndColumn(lineAt(at)), Severity::Warning,
                    std::string("the script has no Repeat for this EndRepeat: when it runs, the "
                                "program stops with ") +
                        kUnderflow);
         }
         if (flow.kind == Flow::Repeat) {
             bool closed = false;
-            bool known = Walk(info, main_, at + 1, 1, [&](int next, int open) {
+            bool known = Walk(info, main_, at + 1, 1, marks, [&](int next, int open) {
                 if (flowAt(next).kind == Flow::EndRepeat && open == 1) {
                     closed = true;
                     return false;
@@ -849,7 +1341,7 @@ void Checker::CheckFlow() {
                 return !closed;
             });
             if (!closed && known) {
-                Report(lineAt(at), lineAt(at).column, Severity::Warning,
+                Report(lineAt(at), lineAt(at).column, WordEndColumn(lineAt(at)), Severity::Warning,
                        "no EndRepeat follows this Repeat: its lines run once and never repeat");
             }
         }
@@ -857,16 +1349,31 @@ void Checker::CheckFlow() {
 }
 
 void Checker::Run(const std::string& text) {
+    // Room for every line at once: a vector that grows while it is filled
+    // holds up to three times its lines.
+    result_.lines.reserve(size_t(std::count(text.begin(), text.end(), '\n')) + 1);
     FileLines(text);
     info_.assign(result_.lines.size(), LineInfo());
+    main_.reserve(result_.lines.size());
     for (size_t i = 0; i < result_.lines.size(); ++i)
-        (result_.lines[i].adlib ? adlib_ : main_).push_back(i);
+        (result_.lines[i].adlib ? adlib_ : main_).push_back(uint32_t(i));
     IndexLabels();
     CheckLabels();
     CheckBlocks();
+    // The window forms are read once a line turns them on, wherever it stands.
+    static char word[kScratchSize];
+    for (const StoredLine& line : result_.lines) {
+        std::string text(TextOf(line));
+        int32_t pos = 0;
+        ArgSplitter(',', text.c_str(), word, sizeof word, pos);
+        if (!EqualsNoCase(word, "SetTitleForms")) continue;
+        ArgSplitter(kRestOfLine, text.c_str(), word, sizeof word, pos);
+        titleForms_ = titleForms_ || IsOn(word);
+    }
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);
     CheckFlow();
+    CheckHeldKeys();
 }
 
 // A file that is a program, an image or UTF-16 text, not a script.
@@ -893,7 +1400,7 @@ bool CheckResult::HasErrors() const {
     return false;
 }
 
-CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
+CheckResult CheckScript(std::string bytes, const CheckOptions& options) {
     CheckResult result;
     std::string reason = NotTextReason(bytes);
     if (!reason.empty()) {
@@ -902,7 +1409,14 @@ CheckResult CheckScript(const std::string& bytes, const CheckOptions& options) {
         result.stored = bytes;
         return result;
     }
-    EncodedScript encoded = EncodeScript(bytes, options.encoding);
+    // Plain ASCII has nothing to convert: it is stored as it came, so
+    // that a large script is held once.
+    EncodedScript encoded;
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        encoded.text.swap(bytes);
+    else
+        encoded = EncodeScript(bytes, options.encoding);
+    std::string().swap(bytes);
     result.converted = encoded.converted;
     result.bomDropped = encoded.bomDropped;
     if (encoded.bomDropped) {

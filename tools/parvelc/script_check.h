@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvelc {
@@ -22,13 +23,15 @@ struct Diagnostic {
     int endColumn = 0;
 };
 
-// One line as the runtime stores it.
+// One line as the runtime stores it. Its text (trimmed, cut at a NUL and
+// at 16,384 characters) is a piece of CheckResult::stored: TextOf.
 struct StoredLine {
-    int editorLine = 0;  // where it stands in the editor
-    int number = 0;      // the number the runtime's error box shows
-    int column = 0;      // the editor column of its first character
-    bool adlib = false;  // in the [ADLIB] section
-    std::string text;    // trimmed, cut at a NUL and at 16,384 characters
+    int editorLine = 0;   // where it stands in the editor
+    int number = 0;       // the number the runtime's error box shows
+    int column = 0;       // the editor column of its first character
+    uint32_t offset = 0;  // where its text begins in the stored text
+    uint16_t length = 0;  // 0 to 16,384
+    bool adlib = false;   // in the [ADLIB] section
 };
 
 struct CheckOptions {
@@ -37,6 +40,8 @@ struct CheckOptions {
     // directory and an unreadable one is an error.
     bool checkFileInstallSources = false;
     std::string scriptDirectory;
+    // Entry names given with --add: no source file is looked for.
+    std::vector<std::string> addedNames;
     // When clear, only the text to store is made (with the notes and
     // errors of its conversion); the script is not checked.
     bool findMistakes = true;
@@ -50,9 +55,14 @@ struct CheckResult {
     bool converted = false;               // UTF-8 text turned into the code page
     bool bomDropped = false;              // a leading UTF-8 byte-order mark removed
     bool HasErrors() const;
+    std::string_view TextOf(const StoredLine& line) const {
+        return std::string_view(stored).substr(line.offset, line.length);
+    }
 };
 
-CheckResult CheckScript(const std::string& bytes, const CheckOptions& options);
+// Takes `bytes` by value: a caller done with them moves them in, so that
+// a large script is not held twice.
+CheckResult CheckScript(std::string bytes, const CheckOptions& options);
 
 // "FILE:LINE:COL: error: message", one a line.
 std::string FormatDiagnostics(const std::string& file, const std::vector<Diagnostic>& diagnostics);

@@ -140,4 +140,61 @@ ScanResult ScanFileInstalls(std::string_view script) {
     return result;
 }
 
+bool TakeArgument(char delimiter, const std::string& line, int32_t& pos, TakenArgument& arg) {
+    auto at = [&](int32_t i) { return i < int32_t(line.size()) ? line[size_t(i)] : '\0'; };
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    int32_t i = pos < 0 ? 0 : pos;
+    arg.value.clear();
+    arg.from.clear();
+    bool notFound = true;
+    for (;;) {
+        if (arg.value.empty()) {
+            while (isBlank(at(i)))
+                ++i;
+        }
+        char c;
+        while ((c = at(i)) != '\0' && c != '\\' && c != delimiter) {
+            arg.value += c;
+            arg.from.push_back(i++);
+        }
+        if (c == '\0') break;
+        const int32_t backslash = i++;
+        if (c != '\\') {
+            notFound = false;
+            break;
+        }
+        c = at(i);
+        if (c == '\0') break;
+        ++i;
+        if (c == 'n')
+            c = '\n';
+        else if (c == 'r')
+            c = '\r';
+        else if (c == 't')
+            c = '\t';
+        if (!arg.value.empty() || !isBlank(c)) {
+            arg.value += c;
+            arg.from.push_back(backslash);
+        }
+    }
+    while (!arg.value.empty() && isBlank(arg.value.back())) {
+        arg.value.pop_back();
+        arg.from.pop_back();
+    }
+    int32_t first = pos < 0 ? 0 : pos;
+    while (isBlank(at(first)))
+        ++first;
+    arg.start = arg.from.empty() ? first : arg.from.front();
+    if (arg.from.empty()) {
+        arg.end = arg.start;
+    } else {
+        int32_t last = arg.from.back();
+        arg.end = last + (at(last) == '\\' ? 2 : 1);
+    }
+    arg.from.push_back(arg.end);
+    pos = i;
+    arg.ended = delimiter != kRestOfLine && notFound;
+    return arg.ended;
+}
+
 }  // namespace parvelc

@@ -2,6 +2,8 @@
 // archive entry, which the compiler fills from the source file of that name.
 #pragma once
 
+#include <stdint.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,23 @@ constexpr char kVariableMark = '\x01';
 // error); `*unclosed` is then that '%' sign's index.
 bool MarkVariables(const std::string& line, std::string& out, std::vector<int>* origin = nullptr,
                    size_t* unclosed = nullptr);
+
+// An argument as the runtime's ArgSplitter takes it, with the place in
+// the line that each of its characters comes from.
+struct TakenArgument {
+    std::string value;
+    // The line index of each character of `value` (of its backslash, for
+    // an escape); one entry more holds `end`.
+    std::vector<int32_t> from;
+    int32_t start = 0;   // the first character taken, blanks skipped
+    int32_t end = 0;     // one past the last character taken, blanks trimmed
+    bool ended = false;  // a comma was asked for and the line ended first
+};
+
+// Takes an argument exactly as ArgSplitter does (escapes resolved, blanks
+// trimmed, `pos` moved past the delimiter), keeping where each character
+// came from. Returns `arg.ended`.
+bool TakeArgument(char delimiter, const std::string& line, int32_t& pos, TakenArgument& arg);
 
 // Reads every FileInstall line of `script` (main and adlib section alike)
 // and takes its first argument the way the runtime will: variable

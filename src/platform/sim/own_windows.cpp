@@ -14,8 +14,8 @@ namespace {
 constexpr uint64_t kShortestTimer = 10;
 
 // The classes of the system's own controls.
-const char* const kControlClasses[] = {"Button",    "ComboBox",  "Edit",  "ListBox",
-                                       "MDIClient", "ScrollBar", "Static"};
+const char* const kControlClasses[] = {"Button",    "ComboBox",  "Edit",          "ListBox",
+                                       "MDIClient", "ScrollBar", "SysListView32", "Static"};
 
 struct ClassEntry {
     std::string name;
@@ -69,6 +69,7 @@ Window CreateWindowFrom(const WindowParams& params) {
     w.style = params.style;
     w.exStyle = params.exStyle;
     w.visible = (params.style & kStyleVisible) != 0;
+    w.enabled = (params.style & kStyleDisabled) == 0;
     w.thread = sim::kOwnThread;
     w.childId = params.childId;
     bool child = (params.style & kStyleChild) != 0;

@@ -49,6 +49,20 @@ struct SimWindow {
     // A child window's rect is relative to its parent's top-left corner.
     std::string program;
     bool higherRights = false;
+    // A control's state, as the control commands read and change it: enabled
+    // or greyed, a button's check state (0 clear, 1 checked, 2
+    // indeterminate), a list or combo box's items and selection (-1: none),
+    // what a press does besides (closing a box, say), and the presses, the
+    // posted clicks and keys, and the selection notifications it got.
+    bool enabled = true;
+    int32_t checkState = 0;
+    std::vector<std::string> items;
+    int32_t selected = -1;
+    std::function<void()> onPress;
+    int32_t presses = 0;
+    int32_t clicks = 0;
+    std::vector<uint32_t> postedKeys;  // virtual key | 0x100 for a release
+    int32_t selectionNotices = 0;
 };
 
 struct BoxRecord {
@@ -135,6 +149,9 @@ const std::vector<BoxRecord>& Boxes();
 Window AddWindow(const char* className, const char* title, bool visible = true,
                  uint32_t thread = 2);
 Window AddChild(Window parent, const char* className, const char* text, bool visible = true);
+// A control of another program's window, with its id (its rect 10,10
+// 80x20 in its parent's client area, shown).
+Window AddControl(Window parent, const char* className, const char* text, intptr_t id);
 void RemoveWindow(Window window);
 SimWindow& Info(Window window);
 Window Taskbar();
@@ -329,7 +346,8 @@ void QueueTrayMenuChoice(uint32_t command);
 // kinds the sim reports: "line" (a script line about to run), "keys" (each
 // key event), "typed" (what a key press types, in the Send language),
 // "box" (a message box and its reply), "window" (another program's window
-// shown, hidden, moved, activated, closed or sent a message), "run" (a
+// shown, hidden, moved, activated, closed or sent a message), "control"
+// (another program's control set, pressed, clicked, chosen or focused), "run" (a
 // program started) and "shutdown" (a shutdown request). The sim runner's
 // other events (the sandbox's files, notes, a scenario's expectations, the
 // end) are its own, not sent here.

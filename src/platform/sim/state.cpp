@@ -96,6 +96,14 @@ Window AddChild(Window parent, const char* className, const char* text, bool vis
     return NewWindow(w);
 }
 
+Window AddControl(Window parent, const char* className, const char* text, intptr_t id) {
+    Window control = AddChild(parent, className, text, true);
+    if (control == nullptr) return nullptr;
+    Info(control).childId = id;
+    Info(control).rect = {10, 10, 90, 30};
+    return control;
+}
+
 void RemoveWindow(Window window) {
     State& s = S();
     if (!Valid(window)) return;
