@@ -273,6 +273,58 @@ TEST_F(SpyTest, ControlsReadAgainRenewTheLinesThatHoldATextOnly) {
     EXPECT_EQ("", r.lasting.text);
 }
 
+// The control under the mouse in every form of name, with counts by the
+// control finder, and control lines that the runtime runs on it.
+TEST_F(SpyTest, TheControlUnderTheMouseGetsItsNamesAndLinesThatReachIt) {
+    Window app = AddWindow("OrderForm", "Order 17");
+    sim::Info(app).rect = {100, 50, 500, 350};
+    sim::Info(app).program = "orders.exe";
+    Window first = sim::AddControl(app, "Button", "&Save", 7);
+    sim::Info(first).rect = {10, 10, 90, 30};
+    Window note = sim::AddControl(app, "Edit", "draft", 8);
+    sim::Info(note).rect = {10, 40, 200, 140};
+    Window twin = sim::AddControl(app, "Edit", "draft", 8);  // the same id and text
+    sim::Info(twin).rect = {10, 150, 200, 250};
+    // A look-alike of the same class in another program.
+    Window other = AddWindow("OrderForm", "Order 18");
+    sim::Info(other).program = "archive.exe";
+    sim::Info(other).rect = {600, 400, 800, 600};
+
+    spy::SpyReport r = spy::ReportForPoint(150, 100, nullptr);  // on the first field
+    ASSERT_EQ(note, platform::ChildWindowAt(app, 150, 100));
+    ASSERT_EQ(3u, r.controlNames.size());
+    EXPECT_EQ("Edit1", r.controlNames[0].name);
+    EXPECT_EQ(1, r.controlNames[0].matches);
+    EXPECT_EQ("#8", r.controlNames[1].name);
+    EXPECT_EQ(2, r.controlNames[1].matches);
+    EXPECT_EQ("Edit:draft", r.controlNames[2].name);
+    EXPECT_EQ(2, r.controlNames[2].matches);
+    EXPECT_EQ("Edit1", r.lineName.name);  // a field is named by its place
+    // By class, the look-alike matches too: the program is added.
+    EXPECT_EQ("class:OrderForm program:orders.exe", r.byForms.title);
+    EXPECT_EQ(1, r.byForms.count);
+    std::string text = spy::FormatReport(r);
+    for (const char* expected :
+         {"  names: Edit1 (1 control), #8 (2 controls), Edit:draft (2 controls)\r\n",
+          "\r\nSetTitleForms, On\r\nWinWait, class:OrderForm program:orders.exe\r\n",
+          "\r\nControlSetText, Order 17, , Edit1, new text\r\n"}) {
+        EXPECT_NE(std::string::npos, text.find(expected)) << expected << " in\n" << text;
+    }
+    RunLine("ControlSetText, Order 17, , Edit1, new text");
+    EXPECT_EQ("new text", sim::Info(note).title);
+    EXPECT_EQ("draft", sim::Info(twin).title);
+
+    // A button is named by its class and text.
+    r = spy::ReportForPoint(150, 70, nullptr);
+    EXPECT_EQ("Button:&Save", r.lineName.name);
+    EXPECT_EQ(1, r.lineName.matches);
+    std::string lines = spy::FormatScriptLines(r, true);
+    size_t at = lines.find("ControlClick, ");
+    ASSERT_NE(std::string::npos, at) << lines;
+    RunLine(lines.substr(at, lines.find("\r\n", at) - at));
+    EXPECT_EQ(1, sim::Info(first).presses);
+}
+
 TEST_F(SpyTest, LinesComeBackThroughTheScriptsArgumentRules) {
     struct {
         const char* text;
