@@ -55,7 +55,7 @@ class Report:
             if line and not line.startswith((" ", ";")) and ": " in line:
                 key, value = line.split(": ", 1)
                 self.fields.setdefault(key, value)
-        self.controls = [l.strip() for l in self.lines if l.startswith("  ")]
+        self.controls = [l.strip() for l in self.lines if l.startswith(("  visible ", "  hidden "))]
         # "whole title" / "title start" / "title fragment" -> (comment, lines),
         # the lines without those that turn the settings back at the end.
         self.blocks = {}
@@ -163,7 +163,19 @@ def case_spy_reports_notepad_and_a_line_that_finds_it_alone(desktop):
     viewers = start_viewers(desktop)
     rc, out = desktop.wintool("rect", notepad.handle)
     left, top, right, bottom = (int(v) for v in out.split())
+    # Typed text: the window finder reads another program's field as "".
+    desktop.run(desktop.compile(f"WinActivate, {NOTEPAD}\nSend, hello world\n", "spytype"))
     report = spy_report(desktop, "--at", f"{(left + right) // 2},{(top + bottom) // 2}", "notepad")
+    check('its text: "hello world" differs: the window finder reads ""' in report.text,
+          f"the real text in\n{report}")
+    check("  names: Edit1 (1 control)" in report.text, f"names in\n{report}")
+    check("; by class (title forms): matches 1 window now" in report.text
+          and "\r\nWinWait, class:Notepad\r\n" in report.text, f"forms in\n{report}")
+    # The control line, run by a compiled script, sets the field's text.
+    set_line = report.line("ControlSetText")
+    desktop.run(desktop.compile(set_line + "\n", "spysetline"))
+    edits = [c.text for c in desktop.children(notepad) if c.class_name.lower() == "edit"]
+    check(edits == ["new text"], f"{set_line} left notepad's field at {edits}")
     check(report.fields.get("Title") == f'"{NOTEPAD}"', f"title in\n{report}")
     check(report.fields.get("Class") == "Notepad", f"class in\n{report}")
     check(report.fields.get("Program") == "notepad.exe", f"program in\n{report}")

@@ -332,19 +332,21 @@ void AddControlBlock(std::string* out, const SpyReport& r, bool onlyAlone) {
     if (window->detectHidden) *out += "DetectHiddenText, Off\r\n";
 }
 
-// The names of a control, and its real text where the window finder reads
-// another, on lines under it.
+// The names of a control, written as a line takes them (commas escaped),
+// and its real text where the window finder reads another, on lines under
+// it.
 void AddControlDetails(std::string* out, const ControlInfo& c, const char* indent,
                        const std::vector<NamedControl>* counted) {
     std::string names;
     if (counted != nullptr) {
         for (const NamedControl& n : *counted)
-            names += (names.empty() ? "" : ", ") + n.name + " (" + Controls(n.matches) + ")";
+            names +=
+                (names.empty() ? "" : ", ") + Argument(n.name) + " (" + Controls(n.matches) + ")";
     } else {
         names = c.instanceName;
         if (c.id > 0 && c.id <= INT32_MAX) names += ", #" + Number(int32_t(c.id));
         if (c.realTextRead && NameableText(c.realText) && FormWord(c.className))
-            names += ", " + c.className + ":" + c.realText;
+            names += ", " + Argument(c.className + ":" + c.realText);
     }
     if (!names.empty()) *out += std::string(indent) + "names: " + names + "\r\n";
     if (!c.realTextRead) {
