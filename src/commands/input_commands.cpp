@@ -30,12 +30,15 @@ void ForegroundOrigin(int32_t* left, int32_t* top) {
     *top = rect.top;
 }
 
-// pixel * 65536 / size, truncated toward zero. Done in 64 bits and held to
-// the 32-bit range, so that a point far off the screen stays on its side
-// instead of wrapping to the other one.
+// pixel * 65536 / size, rounded up: the system turns an absolute position
+// back into a pixel truncating (absolute * size / 65536), and only the
+// rounded-up value gives the same pixel on every row and column (row 70 of
+// 768: 5974, where truncating here gave 5973 and row 69). Done in 64 bits
+// and held to the 32-bit range, so that a point far off the screen stays on
+// its side instead of wrapping to the other one.
 int32_t ScaleToAbsolute(int64_t pixel, int32_t size) {
     if (size <= 0) size = 1;
-    int64_t absolute = pixel * 65536 / size;
+    int64_t absolute = (pixel * 65536 + size - 1) / size;
     if (absolute > INT32_MAX) return INT32_MAX;
     if (absolute < INT32_MIN) return INT32_MIN;
     return int32_t(absolute);

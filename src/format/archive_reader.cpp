@@ -67,14 +67,12 @@ bool ReadEntryFields(ArchiveReader* reader, EntryFields* fields) {
     return true;
 }
 
-ArchiveStart BeginArchive(ArchiveReader* reader, uint8_t* version) {
+namespace {
+
+// Reads the trailer that ends at `trailerEnd`, the signature at the start it
+// names and the version byte behind it.
+ArchiveStart BeginArchiveAt(ArchiveReader* reader, int64_t trailerEnd, uint8_t* version) {
     *version = 0;
-    // The trailer ends the file, or in a signed file stands in front of the
-    // certificate table; then the signature at the archive start it names.
-    // The archive lies in front of the trailer. (A length the source could
-    // not tell, -1, leaves no room for a trailer.)
-    int64_t trailerEnd = 0;
-    if (!FindTrailerEnd(reader->source, &trailerEnd)) return ArchiveStart::kForgedDirectory;
     reader->end = trailerEnd;
     uint8_t trailer[4];
     if (trailerEnd < 4 || !SeekArchive(reader, trailerEnd - 4) ||
@@ -92,6 +90,114 @@ ArchiveStart BeginArchive(ArchiveReader* reader, uint8_t* version) {
         return ArchiveStart::kBadVersion;
     }
     return ArchiveStart::kFound;
+}
+
+void* NoBlocks(size_t) { return nullptr; }
+
+// Whether a whole archive ends with the trailer that ends at `trailerEnd`:
+// it starts at or behind `imageEnd`, every string and entry passes the
+// checks a read would make, and the last entry's data ends at the trailer
+// (or at the 4-byte end mark in front of it).
+bool IsWholeArchive(const ProgramFileView& file, int64_t trailerEnd, int64_t imageEnd) {
+    ArchiveReader reader = MakeArchiveReader(file, NoBlocks);
+    uint8_t version = 0;
+    if (BeginArchiveAt(&reader, trailerEnd, &version) != ArchiveStart::kFound ||
+        reader.start < imageEnd) {
+        return false;
+    }
+    uint32_t headerLength = 0;
+    if (!ReadArchiveString(&reader, archive::kHeaderLengthMask, archive::kHeaderConstant,
+                           reader.header, archive::kMaxHeaderLength, &headerLength)) {
+        return false;
+    }
+    int32_t headerSum = 0;
+    for (uint32_t i = 0; i < headerLength; ++i)
+        headerSum += int32_t(static_cast<int8_t>(reader.header[i]));
+    for (;;) {
+        int64_t left = ArchiveBytesLeft(&reader);
+        if (left == 0) return true;
+        if (!ReadEntryTag(&reader)) return left == 4;
+        char text[archive::kMaxNameLength + 1];
+        uint32_t length = 0;
+        EntryFields fields;
+        if (!ReadArchiveString(&reader, archive::kNameLengthMask, archive::kNameConstant, text,
+                               archive::kMaxNameLength, &length) ||
+            !ReadArchiveString(&reader, archive::kAuxLengthMask, archive::kAuxConstant, text,
+                               archive::kMaxAuxLength, &length) ||
+            !ReadEntryFields(&reader, &fields) || fields.storedSize > ArchiveBytesLeft(&reader)) {
+            return false;
+        }
+        int64_t dataEnd = reader.position + fields.storedSize;
+        if (fields.compressed) {
+            uint8_t magic[4];
+            if (fields.storedSize < archive::kStreamHeaderSize ||
+                fields.fullSize > uint64_t(fields.storedSize - archive::kStreamHeaderSize) * 8 ||
+                !ReadScrambled(&reader, magic, 4, uint32_t(headerSum) + archive::kDataConstant) ||
+                memcmp(magic, archive::kStreamMagic, 4) != 0) {
+                return false;
+            }
+        } else if (fields.fullSize != fields.storedSize) {
+            return false;
+        }
+        SeekArchive(&reader, dataEnd);
+    }
+}
+
+// The trailer's end in a file whose trailer is not its last 4 bytes: in
+// front of `searchEnd` (the certificate table, or the end of a file whose
+// signature was removed) lie 0 to 7 zero bytes of padding, recorded
+// nowhere. Each length from 0 to 7 is tried; exactly one may give a whole
+// archive behind the image. -1 when none or several do.
+int64_t FindPaddedTrailerEnd(const ProgramFileView& file, int64_t searchEnd) {
+    int64_t imageEnd = FindImageEnd(file);
+    if (imageEnd < 0) return -1;
+    int64_t found = -1;
+    uint32_t candidates = 0;
+    for (uint32_t padding = 0; padding <= 7; ++padding) {
+        int64_t end = searchEnd - padding;
+        if (end < 4) break;
+        if (padding > 0) {
+            uint8_t byte = 0xFF;
+            if (!file.readAt(file.context, end, &byte, 1) || byte != 0) break;
+        }
+        if (!IsWholeArchive(file, end, imageEnd)) continue;
+        found = end;
+        ++candidates;
+    }
+    return candidates == 1 ? found : -1;
+}
+
+bool EndsInZero(const ProgramFileView& file) {
+    uint8_t last = 0xFF;
+    return file.length > 0 && file.readAt(file.context, file.length - 1, &last, 1) && last == 0;
+}
+
+}  // namespace
+
+ArchiveStart BeginArchive(ArchiveReader* reader, uint8_t* version) {
+    *version = 0;
+    // The trailer ends the file, or in a signed file stands in front of the
+    // certificate table. A file read as unsigned whose trailer names no
+    // whole archive behind the image and that ends in a zero byte may be one
+    // whose signature was removed, the padding left behind. (A length the
+    // source could not tell, -1, leaves no room for a trailer.)
+    const ProgramFileView& file = reader->source;
+    CertificateTable table = FindCertificateTable(file);
+    if (table.state == CertificateState::kForged) return ArchiveStart::kForgedDirectory;
+    if (table.state != CertificateState::kEndsFile) {
+        ArchiveStart plain = BeginArchiveAt(reader, file.length, version);
+        if (!EndsInZero(file) || IsWholeArchive(file, file.length, FindImageEnd(file)))
+            return plain;
+        int64_t end = FindPaddedTrailerEnd(file, file.length);
+        if (end < 0) return BeginArchiveAt(reader, file.length, version);
+        return BeginArchiveAt(reader, end, version);
+    }
+    int64_t end = FindPaddedTrailerEnd(file, table.offset);
+    if (end < 0) {
+        reader->end = table.offset;
+        return ArchiveStart::kNoSignature;
+    }
+    return BeginArchiveAt(reader, end, version);
 }
 
 int OpenArchive(ArchiveReader* reader) {

@@ -1,11 +1,9 @@
-// The security directory of a program file and the trailer's place in front
-// of its certificate table. Every offset read from the file is checked
-// against the file's length before it is used.
+// The security directory of a program file and where its image ends. Every
+// offset read from the file is checked against the file's length before it
+// is used.
 #include "format/signed_program.h"
 
 #include <string.h>
-
-#include "format/archive_format.h"
 
 namespace {
 
@@ -68,29 +66,26 @@ CertificateTable FindCertificateTable(const ProgramFileView& file) {
     return table;
 }
 
-bool FindTrailerEnd(const ProgramFileView& file, int64_t* trailerEnd) {
-    *trailerEnd = file.length;
-    CertificateTable table = FindCertificateTable(file);
-    if (table.state == CertificateState::kForged) return false;
-    if (table.state != CertificateState::kEndsFile) return true;
-    *trailerEnd = table.offset;
-    // The padding is not recorded anywhere: try each length, shortest first,
-    // and take the one whose trailer names an archive signature.
-    uint8_t tail[4 + 7];
-    for (uint32_t padding = 0; padding <= 7; ++padding) {
-        int64_t end = int64_t(table.offset) - padding;
-        if (!ReadChecked(file, end - 4, tail, 4 + padding)) break;
-        bool zeros = true;
-        for (uint32_t i = 0; i < padding; ++i)
-            zeros = zeros && tail[4 + i] == 0;
-        if (!zeros) break;
-        int64_t start = Load32(tail);
-        uint8_t signature[16];
-        if (start + 16 <= end - 4 && ReadChecked(file, start, signature, 16) &&
-            memcmp(signature, archive::kSignature, 16) == 0) {
-            *trailerEnd = end;
-            return true;
-        }
+int64_t FindImageEnd(const ProgramFileView& file) {
+    const uint32_t kMaxSections = 96;  // the most the system's loader takes
+    const uint32_t kSectionHeaderSize = 40;
+    uint8_t dos[64];
+    if (!ReadChecked(file, 0, dos, sizeof dos) || dos[0] != 'M' || dos[1] != 'Z') return -1;
+    int64_t pe = Load32(dos + 0x3C);
+    uint8_t head[24];
+    if (!ReadChecked(file, pe, head, sizeof head) || memcmp(head, "PE\0\0", 4) != 0) return -1;
+    uint32_t sectionCount = Load16(head + 6);
+    if (sectionCount > kMaxSections) return -1;
+    int64_t tableAt = pe + 24 + Load16(head + 20);
+    int64_t end = tableAt + int64_t(sectionCount) * kSectionHeaderSize;
+    if (end > file.length) return -1;
+    for (uint32_t i = 0; i < sectionCount; ++i) {
+        uint8_t section[kSectionHeaderSize];
+        if (!ReadChecked(file, tableAt + int64_t(i) * kSectionHeaderSize, section, sizeof section))
+            return -1;
+        uint32_t rawSize = Load32(section + 16);
+        int64_t rawEnd = int64_t(Load32(section + 20)) + rawSize;
+        if (rawSize > 0 && rawEnd > end) end = rawEnd;
     }
-    return true;
+    return end;
 }

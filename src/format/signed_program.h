@@ -1,8 +1,9 @@
-// Where the archive ends in a program file that may be code-signed. Signing
-// appends a certificate table behind everything the file holds, the archive
-// included, and pads the file with up to 7 zero bytes to a multiple of 8
-// in front of it; the PE security directory names the table by file offset
-// and size. Shared by the runtime's reader and the compiler's tools.
+// The parts of a program file that code signing touches. Signing appends a
+// certificate table behind everything the file holds, the archive
+// included, and pads the file with up to 7 zero bytes to a multiple of 8 in
+// front of it; the PE security directory names the table by file offset and
+// size. Removing the signature takes the table away and leaves the padding.
+// Shared by the runtime's reader and the compiler's tools.
 #pragma once
 
 #include <stdint.h>
@@ -34,8 +35,8 @@ struct CertificateTable {
 
 CertificateTable FindCertificateTable(const ProgramFileView& file);
 
-// The file offset just behind the archive's trailer: the file's length, or
-// for a signed file the table's offset less the zero padding in front of
-// it (the padding length whose trailer names an archive signature; the
-// table's offset when none does). False for a forged security directory.
-bool FindTrailerEnd(const ProgramFileView& file, int64_t* trailerEnd);
+// The file offset where the program's image ends: the end of the section
+// whose raw data reaches farthest, or of the section table when no section
+// reaches beyond it. -1 for a file that is not a PE file or whose section
+// table does not lie inside it.
+int64_t FindImageEnd(const ProgramFileView& file);

@@ -57,6 +57,9 @@ void NoteLineRun(int32_t lineNumber, const char* text);
 // Tells a watching tool that the block of line `lineNumber` (an If-command's
 // or an Else's) runs (`entered`) or is skipped.
 void NoteBranch(int32_t lineNumber, bool entered);
+// Tells a watching tool that a window command found no window for its
+// title and text, and so did nothing.
+void NoteNoWindowMatched(const char* title, const char* text);
 
 // For a blocking step of the program (a Send, a window command's wait):
 // hands the tray icon's messages posted to `window` to its handler, so that

@@ -12,6 +12,7 @@ constexpr uint32_t kBoxAbortRetryIgnore = 0x2;
 constexpr uint32_t kBoxYesNoCancel = 0x3;
 constexpr uint32_t kBoxYesNo = 0x4;
 constexpr uint32_t kBoxRetryCancel = 0x5;
+constexpr uint32_t kBoxCancelTryContinue = 0x6;
 constexpr uint32_t kBoxIconError = 0x10;
 constexpr uint32_t kBoxSystemModal = 0x1000;
 constexpr uint32_t kBoxSetForeground = 0x10000;
@@ -23,6 +24,8 @@ constexpr int kReplyRetry = 4;
 constexpr int kReplyIgnore = 5;
 constexpr int kReplyYes = 6;
 constexpr int kReplyNo = 7;
+constexpr int kReplyTryAgain = 10;
+constexpr int kReplyContinue = 11;
 
 // Shows a modal message box owned by `owner` (may be null) and returns the
 // pressed button's reply code, or 0 when the box could not be shown.

@@ -108,9 +108,17 @@ void ForceCloseWindow(platform::Window window) {
     platform::CloseWindowForcibly(window, kForcedCloseWaitMs, KeepWaitingUnlessEnded);
 }
 
+// FindTargetWindow for a command that acts on the window: a miss is told
+// to a watching tool (the sim runner's trace).
+static bool FindOrNote(Interpreter& in) {
+    if (FindTargetWindow(in)) return true;
+    platform::NoteNoWindowMatched(in.TitlePattern, in.TextPattern);
+    return false;
+}
+
 void CmdWinActivate(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(in, line, rest, pos);
-    if (!FindTargetWindow(in)) return;
+    if (!FindOrNote(in)) return;
     platform::ShowWindowAs(in.FoundWindow, platform::kShowShow);
     ForceForeground(in.FoundWindow);
     // A window that never becomes the foreground one (it closed, or the
@@ -136,7 +144,7 @@ void CmdShowState(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t
     // WinShow also finds hidden windows, for its own search only.
     bool detectHidden = in.DetectHiddenText;
     if (id == Cmd::WinShow) in.DetectHiddenText = true;
-    bool found = FindTargetWindow(in);
+    bool found = FindOrNote(in);
     in.DetectHiddenText = detectHidden;
     if (!found) return;
     platform::ShowWindowAs(in.FoundWindow, showCode);
@@ -145,14 +153,14 @@ void CmdShowState(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t
 
 void CmdWinClose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(in, line, rest, pos);
-    if (!FindTargetWindow(in)) return;
+    if (!FindOrNote(in)) return;
     platform::PostWindowMessage(in.FoundWindow, platform::kMsgClose, 0, 0);
     in.AddToInterval(in.WinDelay);
 }
 
 void CmdWinKill(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(in, line, rest, pos);
-    if (!FindTargetWindow(in)) return;
+    if (!FindOrNote(in)) return;
     ForceCloseWindow(in.FoundWindow);
     in.AddToInterval(in.WinDelay);
 }
@@ -164,7 +172,7 @@ void CmdWinMove(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) 
     ArgSplitter(',', line, y, pos);
     ArgSplitter(',', line, width, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    if (!FindTargetWindow(in)) return;
+    if (!FindOrNote(in)) return;
     platform::Rect r = {0, 0, 0, 0};
     platform::GetWindowRectangle(in.FoundWindow, &r);
     int32_t w = EqualsNoCase(width, "default") ? WrappingSub(r.right, r.left) : DecimalValue(width);
@@ -176,7 +184,7 @@ void CmdWinMove(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) 
 void CmdWinSetTitle(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t) {
     TakeWindowArgs(in, line, rest, pos);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
-    if (!FindTargetWindow(in)) return;
+    if (!FindOrNote(in)) return;
     platform::SetWindowTitle(in.FoundWindow, rest);
     in.AddToInterval(in.WinDelay);
 }

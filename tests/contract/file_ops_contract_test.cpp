@@ -118,6 +118,33 @@ TEST_F(FileOpsContract, DirectoriesAreCreatedOnceAndRemovedOnlyWhenEmpty) {
     EXPECT_FALSE(RemoveEmptyDirectory(Path("sub").c_str()));
 }
 
+// Names as Windows takes them: NUL is the null device in any directory
+// (writes go nowhere, reads end at once, no file is made); a "\\?\" path
+// is the path after its prefix; a drive's root is never removed.
+TEST_F(FileOpsContract, DeviceNamesLongPathsAndDriveRoots) {
+    File null = CreateFileForWrite(Path("NUL").c_str());
+    ASSERT_NE(nullptr, null);
+    EXPECT_TRUE(FileWrite(null, "gone", 4));
+    EXPECT_TRUE(FileClose(null));
+    File nullRead = OpenFileForRead(Path("nul").c_str());
+    ASSERT_NE(nullptr, nullRead);
+    char buffer[8];
+    EXPECT_EQ(0, FileRead(nullRead, buffer, sizeof buffer));
+    EXPECT_TRUE(FileClose(nullRead));
+    EXPECT_EQ(std::vector<Found>(), Search(base_ + "\\*"));
+
+    std::string prefixed = "\\\\?\\" + Path("long.txt");
+    File file = CreateFileForWrite(prefixed.c_str());
+    ASSERT_NE(nullptr, file) << prefixed;
+    EXPECT_TRUE(FileWrite(file, "held", 4));
+    EXPECT_TRUE(FileClose(file));
+    EXPECT_EQ("held", Read("long.txt"));
+
+    std::string root = base_.substr(0, 3);  // "C:\"
+    EXPECT_FALSE(RemoveEmptyDirectory(root.c_str())) << root;
+    EXPECT_FALSE(RemoveEmptyDirectory(base_.substr(0, 2).c_str()));
+}
+
 TEST_F(FileOpsContract, AReadOnlyFileIsNotDeleted) {
     Write("locked.txt", "kept");
     contract::SetReadOnly(Path("locked.txt").c_str(), true);

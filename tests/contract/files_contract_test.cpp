@@ -94,6 +94,30 @@ TEST_F(FilesContract, WritingTruncatesAndAppendingAdds) {
     EXPECT_EQ(-1, FileLength(nullptr));
 }
 
+// A file's name matches without regard to case, as on Windows: read,
+// appended to and created again under another case, it stays one file.
+TEST_F(FilesContract, NamesMatchWithoutRegardToCase) {
+    WriteWhole("one");
+    std::string upper = path_.substr(0, path_.find_last_of('\\') + 1) + "PARVEL-FILES-CONTRACT.BIN";
+    File read = OpenFileForRead(upper.c_str());
+    ASSERT_NE(nullptr, read);
+    char buffer[8] = {};
+    EXPECT_EQ(3, FileRead(read, buffer, sizeof buffer));
+    EXPECT_TRUE(FileClose(read));
+    File append = OpenFileForAppend(upper.c_str());
+    ASSERT_NE(nullptr, append);
+    EXPECT_TRUE(FileWrite(append, "two", 3));
+    EXPECT_TRUE(FileClose(append));
+    EXPECT_EQ("onetwo", ReadWhole());
+    File create = CreateFileForWrite(upper.c_str());
+    ASSERT_NE(nullptr, create);
+    EXPECT_TRUE(FileWrite(create, "three", 5));
+    EXPECT_TRUE(FileClose(create));
+    EXPECT_EQ("three", ReadWhole());
+    EXPECT_TRUE(DeleteFileAt(upper.c_str()));
+    EXPECT_EQ("<missing>", ReadWhole());
+}
+
 TEST_F(FilesContract, MissingFilesAndDirectoriesCannotBeOpened) {
     std::string dir = path_.substr(0, path_.find_last_of('\\'));
     EXPECT_EQ(nullptr, OpenFileForRead((path_ + ".missing").c_str()));

@@ -29,6 +29,10 @@ TEST_F(IniContract, AValueIsReadBackUnderAnyCaseOfItsNames) {
     EXPECT_EQ("hello there", Read(kIni, "NAMES", "greeting"));
     ASSERT_TRUE(WriteIniValue(kIni, "names", "GREETING", "replaced"));
     EXPECT_EQ("replaced", Read(kIni, "Names", "Greeting"));
+    // The file's name too matches without regard to case: one file.
+    EXPECT_EQ("replaced", Read("PARVELCONTRACT.INI", "Names", "Greeting"));
+    ASSERT_TRUE(WriteIniValue("parvelcontract.ini", "Names", "Other", "x"));
+    EXPECT_EQ("x", Read(kIni, "Names", "Other"));
 }
 
 TEST_F(IniContract, MissingFileSectionOrKeyGivesTheDefault) {

@@ -123,6 +123,7 @@ TEST_F(HostContract, AStoppedTimerNeverFiresAndTheLoopEndsWithItsCode) {
     ArmTimer(window, 2, 200);     // arming again moves the expiry
     NoteLineRun(3, "Sleep, 10");  // tells a watching tool only
     NoteBranch(3, true);
+    NoteNoWindowMatched("Untitled - Notepad", "");
     EXPECT_EQ(5, RunMessageLoop());
     ASSERT_EQ(2, stoppedRunCount);
     EXPECT_EQ(2, stoppedRun[0]);

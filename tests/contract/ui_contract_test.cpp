@@ -56,6 +56,21 @@ TEST_F(UiContract, MessageBoxReturnsThePressedButton) {
                                        kBoxOk | kBoxIconError | kBoxSystemModal));
 }
 
+// Type 6 shows Cancel, Try Again and Continue, each with its own reply.
+TEST_F(UiContract, CancelTryContinueBoxGivesEachOfItsButtons) {
+    for (int reply : {kReplyCancel, kReplyTryAgain, kReplyContinue}) {
+        contract::AnswerNextBox("Parvel contract try", reply);
+        EXPECT_EQ(reply, ShowMessageBox(nullptr, "Press it", "Parvel contract try",
+                                        kBoxCancelTryContinue));
+    }
+}
+
+// Types 7 to 15 name no button set: the box shows OK alone.
+TEST_F(UiContract, TypesBeyondSixShowOk) {
+    contract::AnswerNextBox("Parvel contract seven", kReplyOk);
+    EXPECT_EQ(kReplyOk, ShowMessageBox(nullptr, "Press OK", "Parvel contract seven", 7));
+}
+
 namespace {
 
 std::string typed;

@@ -7,15 +7,17 @@ Usage: pe_check.py PROGRAM EXPECT-JSON
 EXPECT-JSON may hold: "strings" (version strings that must read so),
 "file_version" and "product_version" ([a, b, c, d]), "icon_sizes" (the
 [width, height] of each image of the main icon group, IDI_PARVEL, in order), "level" (the
-manifest's requested execution level), "budget" (the most bytes the image,
+manifest's requested execution level: read as XML, the manifest must ask
+for exactly one, this one, in one trustInfo), "dpi" (the text of
+each dpiAware and dpiAwareness element, which must stay), "budget" (the most bytes the image,
 without the archive behind it, may take). Always checked: the file parses,
 its checksum is right, .rsrc is the last section and the resource
 directory names it, SizeOfImage covers the last section, and it imports
 nothing but the system's own DLLs. Prints the faults and exits 1 on any.
 """
 import json
-import re
 import sys
+from xml.etree import ElementTree
 
 import pefile
 
@@ -81,12 +83,25 @@ def main():
                 sizes.append([width or 256, height or 256])
         if sizes != expect["icon_sizes"]:
             faults.append(f"icon group IDI_PARVEL has {sizes}, expected {expect['icon_sizes']}")
-    if "level" in expect:
-        manifest = (resource(pe, 24, 1) or b"").decode("utf-8", "replace")
-        found = re.search(r"requestedExecutionLevel[^>]*level=[\"']([^\"']*)", manifest)
-        level = found.group(1) if found else None
-        if level != expect["level"]:
-            faults.append(f"execution level {level!r}, expected {expect['level']!r}")
+    if "level" in expect or "dpi" in expect:
+        try:
+            root = ElementTree.fromstring(resource(pe, 24, 1) or b"")
+        except ElementTree.ParseError as error:
+            root = None
+            faults.append(f"the manifest is not XML: {error}")
+        elements = list(root.iter()) if root is not None else []
+
+        def named(local):
+            return [e for e in elements if e.tag.rsplit("}", 1)[-1] == local]
+        if "level" in expect:
+            levels = [e.get("level") for e in named("requestedExecutionLevel")]
+            if levels != [expect["level"]] or len(named("trustInfo")) != 1:
+                faults.append(f"execution levels {levels} in {len(named('trustInfo'))} trustInfo, "
+                              f"expected [{expect['level']!r}] in one")
+        for local, text in expect.get("dpi", {}).items():
+            got = [e.text for e in named(local)]
+            if got != [text]:
+                faults.append(f"{local} is {got}, expected [{text!r}]")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

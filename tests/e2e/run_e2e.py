@@ -17,6 +17,7 @@ else the native one of the build tree beside BUILD
 files, programs and the screenshot of the main window go to BUILD/e2e-work.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -27,6 +28,7 @@ import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 from resource_ids import IDS
 
@@ -1012,59 +1014,204 @@ def case_program_shows_its_own_icon_and_version(desktop):
     end_by_tray_exit(desktop, process, main)
 
 
+def write_png_icon(path, chunk_size):
+    """An .ico file of one 256x256 PNG image that carries a private chunk of
+    `chunk_size` bytes (as editors store their own data)."""
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data +
+                zlib.crc32(kind + data).to_bytes(4, "big"))
+    rows = b"".join(b"\0" + bytes([40, 90, 200, 255]) * 256 for _ in range(256))
+    png = (b"\x89PNG\r\n\x1a\n" +
+           chunk(b"IHDR", (256).to_bytes(4, "big") * 2 + bytes([8, 6, 0, 0, 0])) +
+           chunk(b"prVt", random.Random(3).randbytes(chunk_size)) +
+           chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    entry = bytes([0, 0, 0, 0]) + (1).to_bytes(2, "little") + (32).to_bytes(2, "little") + \
+        len(png).to_bytes(4, "little") + (22).to_bytes(4, "little")
+    with open(path, "wb") as f:
+        f.write((0).to_bytes(2, "little") + (1).to_bytes(2, "little") +
+                (1).to_bytes(2, "little") + entry + png)
+
+
+def archive_start(program):
+    with open(program, "rb") as f:
+        data = f.read()
+    return int.from_bytes(data[-4:], "little"), data
+
+
+def make_certificate(work):
+    key, cert = os.path.join(work, "key.pem"), os.path.join(work, "cert.pem")
+    if not os.path.exists(cert):
+        made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                               "-keyout", key, "-out", cert, "-days", "2", "-subj",
+                               "/CN=Parvel e2e"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=120)
+        check(made.returncode == 0, "openssl could not make a certificate")
+    return key, cert
+
+
+def osslsigncode(*args):
+    out = args[args.index("-out") + 1]
+    if os.path.exists(out):
+        os.remove(out)
+    result = subprocess.run(["osslsigncode", *args], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, timeout=120)
+    check(result.returncode == 0, f"osslsigncode {args[0]} failed: {result.stdout!r}")
+
+
+def programs_for_every_padding(desktop, script, name, work, options=(), paddings=range(8)):
+    """Programs of `script` lengthened by a comment of letters that do not
+    compress, one for each padding (0 to 7 bytes) that signing will add."""
+    noise = "".join(random.Random(7).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(64))
+    programs = {}
+    for length in range(64):
+        program = desktop.compile(script + "; " + noise[:length] + "\n", name, folder=work,
+                                  options=options)
+        padding = (8 - os.path.getsize(program) % 8) % 8
+        if padding in paddings and padding not in programs:
+            programs[padding] = os.path.join(work, f"{name}{padding}.exe")
+            shutil.copyfile(program, programs[padding])
+        if len(programs) == len(paddings):
+            break
+    check(len(programs) == len(paddings), f"programs for the paddings {sorted(programs)} only")
+    return programs
+
+
+def run_in_parallel(desktop, runs):
+    """Runs (program, cwd) pairs side by side; their exit codes, in order."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        return list(pool.map(lambda run: desktop.run(run[0], cwd=run[1]), runs))
+
+
 def case_signed_program_verifies_runs_and_installs_its_files(desktop):
+    """Every padding that signing adds (0 to 7 bytes): the signed program
+    verifies, runs and installs its file, and so does the program after its
+    signature was removed again (the padding left behind)."""
     work = os.path.join(desktop.work_dir, "signed")
     os.makedirs(work, exist_ok=True)
-    key, cert = os.path.join(work, "key.pem"), os.path.join(work, "cert.pem")
-    made = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                           key, "-out", cert, "-days", "2", "-subj", "/CN=Parvel e2e"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-    check(made.returncode == 0, "openssl could not make a certificate")
+    key, cert = make_certificate(work)
+    payload = b"installed from a signed program\r\n" * 20
     with open(os.path.join(work, "payload.txt"), "wb") as f:
-        f.write(b"installed from a signed program\r\n" * 20)
-    installed = os.path.join(work, "installed.txt")
-    target = windows_path(installed).replace("\\", "\\\\")
-    script = f"FileInstall, payload.txt, {target}\nIfEqual, ERRORLEVEL, 1, Exit, 9\nExit, 6\n"
-    # Programs of every length modulo 8, so that signing pads with 0 to 7
-    # bytes: a comment of letters that do not compress.
-    noise = "".join(random.Random(7).choice("abcdefghijklmnopqrstuvwxyz") for _ in range(64))
-    unsigned = {}
-    for length in range(64):
-        program = desktop.compile(script + "; " + noise[:length] + "\n", "tosign", folder=work)
-        padding = (8 - os.path.getsize(program) % 8) % 8
-        if padding not in unsigned:
-            unsigned[padding] = os.path.join(work, f"unsigned{padding}.exe")
-            shutil.copyfile(program, unsigned[padding])
-        if len(unsigned) == 8:
-            break
-    check(len(unsigned) == 8, f"programs for the paddings {sorted(unsigned)} only")
-    faults = []
+        f.write(payload)
+    script = "FileInstall, payload.txt, installed.txt\nIfEqual, ERRORLEVEL, 1, Exit, 9\nExit, 6\n"
+    unsigned = programs_for_every_padding(desktop, script, "unsigned", work)
+    runs = []
     for padding, program in sorted(unsigned.items()):
         signed = os.path.join(work, f"signed{padding}.exe")
-        if os.path.exists(signed):
-            os.remove(signed)
-        result = subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-in",
-                                 program, "-out", signed], stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=120)
-        check(result.returncode == 0, f"osslsigncode sign failed: {result.stdout!r}")
+        removed = os.path.join(work, f"removed{padding}.exe")
+        osslsigncode("sign", "-certs", cert, "-key", key, "-in", program, "-out", signed)
         verify = subprocess.run(["osslsigncode", "verify", "-CAfile", cert, signed],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-        if verify.returncode != 0:
-            faults.append(f"padding {padding}: the signature does not verify")
-            continue
-        if os.path.exists(installed):
-            os.remove(installed)
-        code = desktop.run(signed)
+        check(verify.returncode == 0, f"padding {padding}: the signature does not verify")
+        osslsigncode("remove-signature", "-in", signed, "-out", removed)
+        check(os.path.getsize(removed) == os.path.getsize(program) + padding,
+              f"padding {padding}: the unsigned program is not the program and its padding")
+        for kind, path in (("signed", signed), ("unsigned again", removed)):
+            folder = os.path.join(work, f"run-{kind.replace(' ', '-')}{padding}")
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            runs.append((f"padding {padding}, {kind}", path, folder))
+    codes = run_in_parallel(desktop, [(path, folder) for _, path, folder in runs])
+    faults = []
+    for (what, _, folder), code in zip(runs, codes):
+        installed = os.path.join(folder, "installed.txt")
         content = open(installed, "rb").read() if os.path.exists(installed) else None
-        if code != 6 or content != b"installed from a signed program\r\n" * 20:
-            faults.append(f"padding {padding}: exit {code}, installed {content is not None}")
+        if code != 6 or content != payload:
+            faults.append(f"{what}: exit {code}, installed {content is not None}")
     check(not faults, "; ".join(faults))
     command = desktop.parvelc()
+    signed = os.path.join(work, "signed7.exe")
     listed = windows_path(signed) if command[0] == "wine" else signed
     listing = subprocess.run(command + ["--list", listed], env=desktop.env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
     check(listing.returncode == 0 and b"payload.txt" in listing.stdout,
           f"parvelc --list on the signed program: {listing.stdout!r}")
+
+
+def case_signed_program_runs_its_own_script_not_one_hidden_in_its_image(desktop):
+    """A complete archive inside the program's image, at the offset X with
+    the program's own archive at A = 256 X: a trailer read one byte too late
+    (a padding guessed one byte short) names X. The icon's private chunk
+    sizes the image; the hidden archive stands in the header's slack (an
+    icon chunk could carry it only in an image of many megabytes). Signed,
+    with every padding from 1 to 7, the program runs its own script."""
+    work = os.path.join(desktop.work_dir, "hidden")
+    os.makedirs(work, exist_ok=True)
+    key, cert = make_certificate(work)
+    hidden_program = desktop.compile("Exit, 77\n", "hidden", folder=work)
+    start, data = archive_start(hidden_program)
+    hidden = data[start:-4]
+    # The image's end A from an icon of a first size, then the size that
+    # puts A at 256 times a slack offset of the headers.
+    probe_icon = os.path.join(work, "probe.ico")
+    write_png_icon(probe_icon, 100000)
+    probe_start, probe = archive_start(desktop.compile("Exit, 5\n", "probe", folder=work,
+                                                       options=["--icon", probe_icon]))
+    pe = int.from_bytes(probe[0x3C:0x40], "little")
+    sections = int.from_bytes(probe[pe + 6:pe + 8], "little")
+    table_end = pe + 24 + int.from_bytes(probe[pe + 20:pe + 22], "little") + 40 * sections
+    headers_end = int.from_bytes(probe[pe + 24 + 60:pe + 24 + 64], "little")
+    hidden_at = (table_end + 15) // 16 * 16 + 16
+    check(hidden_at + len(hidden) <= headers_end and
+          probe[hidden_at:hidden_at + len(hidden)] == bytes(len(hidden)),
+          "no room for the hidden archive in the headers' slack")
+    icon = os.path.join(work, "sized.ico")
+    write_png_icon(icon, 100000 + 256 * hidden_at - probe_start)
+    programs = programs_for_every_padding(desktop, "Exit, 5\n", "sized", work,
+                                          options=["--icon", icon], paddings=range(1, 8))
+    runs = []
+    for padding, program in sorted(programs.items()):
+        start, data = archive_start(program)
+        check(start == 256 * hidden_at, f"the archive is at {start}, not {256 * hidden_at}")
+        with open(program, "wb") as f:
+            f.write(data[:hidden_at] + hidden + data[hidden_at + len(hidden):])
+        signed = os.path.join(work, f"signed{padding}.exe")
+        osslsigncode("sign", "-certs", cert, "-key", key, "-in", program, "-out", signed)
+        runs.append((signed, work))
+    codes = run_in_parallel(desktop, runs)
+    check(codes == [5] * len(codes), f"exit codes {codes} for the paddings 1 to 7, expected 5")
+
+
+def window_rect(desktop, window):
+    rc, out = desktop.wintool("rect", window.handle)
+    check(rc == 0, f"no rectangle of {window}")
+    return [int(v) for v in out.split()]
+
+
+def case_mouse_lands_on_the_pixel_it_names(desktop):
+    """Nine consecutive rows and columns read back unchanged, and a click
+    reaches a target of one pixel. The screen is the display's (1024x768,
+    or the size PARVEL_E2E_SCREEN names, which the case checks)."""
+    rc, out = desktop.wintool("screen")
+    check(rc == 0, "wintool could not read the screen size")
+    screen = "x".join(out.split())
+    expected = os.environ.get("PARVEL_E2E_SCREEN")
+    check(expected is None or screen == expected, f"the screen is {screen}, not {expected}")
+    desktop.start_program("pixel_target.exe")
+    frame = desktop.wait_window(title="Pixel Target", class_name="PixelTargetFrame")
+    targets = [c for c in desktop.children(frame) if c.class_name == "PixelTarget"]
+    check(targets, "the fixture shows no target")
+    left, top = window_rect(desktop, frame)[:2]
+    target_left, target_top, target_right, target_bottom = window_rect(desktop, targets[0])
+    check((target_right - target_left, target_bottom - target_top) == (1, 1),
+          "the target is not one pixel")
+    log = fresh_log(desktop, "mouse.log")
+    points = [(60 + i, 70 + i) for i in range(9)]
+    lines = ["WinActivate, Pixel Target", "WinWaitActive, Pixel Target, , 10",
+             "IfEqual, ERRORLEVEL, 1, Exit, 9"]
+    for x, y in points:
+        lines += [f"MouseMove, {x}, {y}", "MouseGetPos, x, y",
+                  f"FileAppend, %x% %y%\\n, {script_path(log)}"]
+    lines += [f"LeftClick, {target_left - left}, {target_top - top}", "Sleep, 200", "Exit, 5"]
+    code = desktop.run(desktop.compile("\n".join(lines) + "\n", "mouse"))
+    check(code == 5, f"exit code {code}, expected 5 (9: the fixture never became active)")
+    read = read_log(log)
+    expected_log = "".join(f"{x} {y}\n" for x, y in points)
+    check(read == expected_log, f"on {screen} MouseGetPos read {read!r}, expected {expected_log!r}")
+    clicked = desktop.find(class_name="PixelTargetFrame")
+    check(clicked is not None and clicked.text == "hit",
+          f"on {screen} the click on the pixel at {target_left},{target_top} "
+          f"{'left no trace' if clicked is None else repr(clicked.text)}")
+
 
 def case_send_types_into_notepad(desktop):
     code, typed = type_into_notepad(desktop, TYPING_SCRIPT, "typing")
@@ -1433,6 +1580,45 @@ def case_file_select_file_gives_the_chosen_path(desktop):
     # The dialog made the chosen file's directory the current one.
     check(os.path.exists(os.path.join(folder, "relative.txt")),
           "a relative path after the dialog did not lead to the chosen file's directory")
+
+
+def case_parvel_sim_predicts_the_compiled_program(desktop):
+    """The same script file, compiled and run under Wine, and dry-run by the
+    native parvel-sim: the same exit code and the same bytes written (UTF-8
+    text stored in the code page, names matched without regard to case, a
+    device name, the box texts)."""
+    sim = os.path.join(os.path.dirname(desktop.build_dir), "native", "tools", "parvel_sim",
+                       "parvel-sim")
+    check(os.access(sim, os.X_OK), f"no native parvel-sim at {sim} (build the native preset first)")
+    folder = os.path.join(desktop.work_dir, "sim-compare")
+    shutil.rmtree(folder, ignore_errors=True)
+    script = ("FileAppend, M\u00fcller 5 \u20ac\\n, out.txt\n"
+              "FileAppend, second\\n, OUT.TXT\n"
+              "FileReadLine, first, Out.Txt, 1\n"
+              "FileAppend, [%first%] %ERRORLEVEL%\\n, out.txt\n"
+              "FileAppend, lost, NUL\n"
+              "IfExist, OUT.txt, FileAppend, found\\n, out.txt\n"
+              "Exit, 300\n").encode("utf-8").decode("latin-1")
+    program = desktop.compile(script, "compare", folder=folder)
+    code = desktop.run(program, cwd=folder)
+    with open(os.path.join(folder, "out.txt"), "rb") as f:
+        written = f.read()
+    sandboxes = os.path.join(folder, "sandboxes")
+    os.makedirs(sandboxes)
+    result = subprocess.run([sim, os.path.join(folder, "compare.aut"), "--json", "--keep"],
+                            capture_output=True, env=dict(os.environ, TMPDIR=sandboxes),
+                            timeout=60)
+    events = [json.loads(l) for l in result.stdout.decode("utf-8").splitlines()]
+    end = next(e for e in events if e["event"] == "end")
+    kept = next(e["text"] for e in events if e["event"] == "note" and "kept" in e["text"])
+    with open(os.path.join(kept.split(": ", 1)[1], "c", "script", "out.txt"), "rb") as f:
+        predicted = f.read()
+    check(code == 300, f"the program's exit code {code}, expected 300")
+    check(end["exit_code"] == code and result.returncode == 125,
+          f"parvel-sim: exit code {end['exit_code']} (exits {result.returncode}), program {code}")
+    check(written == b"M\xfcller 5 \x80\r\nsecond\r\n[M\xfcller 5 \x80] 0\r\nfound\r\n",
+          f"the program wrote {written!r}")
+    check(predicted == written, f"parvel-sim wrote {predicted!r}, the program {written!r}")
 
 
 def run_cases(namespace, desktop, label, only=None):

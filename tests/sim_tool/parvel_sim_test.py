@@ -90,6 +90,90 @@ class SandboxTest(SimTest):
                      "created  C:\\up.txt"]:
             self.assertIn(line, files)
 
+    def test_paths_match_without_regard_to_case_in_every_command(self):
+        path = self.script("""
+            FileAppend, one, C:\\\\script\\\\in.txt
+            FileReadLine, a, C:\\\\SCRIPT\\\\IN.TXT, 1
+            FileAppend, two, C:\\\\script\\\\IN.TXT
+            IniWrite, v, C:\\\\script\\\\a.ini, s, k
+            IniRead, b, C:\\\\SCRIPT\\\\A.INI, s, k
+            FileReadLine, c, In.Txt, 1
+            MsgBox, 0, T, %a%|%b%|%c%
+        """)
+        result = self.run_sim(path, "--json")
+        events = [json.loads(l) for l in result.stdout.splitlines()]
+        box = next(e for e in events if e["event"] == "box")
+        self.assertEqual("one|v|onetwo", box["text"])
+        files = sorted(e["path"] for e in events if e["event"] == "file")
+        self.assertEqual(["C:\\script\\a.ini", "C:\\script\\in.txt"], files)
+
+    def test_reference_examples_that_write_files_do_so_here(self):
+        """The reference's working directory is parvel-sim's: its examples
+        with a file outcome and no arrangement run here as they say."""
+        import re
+        reference = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                                 "reference.md")
+        with open(reference) as f:
+            blocks = re.findall(r"```parvel\n(.*?)```", f.read(), re.S)
+        checked = 0
+        for block in blocks:
+            lines = block.splitlines()
+            outcomes = [re.match(r'; => file "(.*)" = "(.*)"$', l) for l in lines]
+            outcomes = [m for m in outcomes if m]
+            if not outcomes or any(l.startswith("; sim:") for l in lines):
+                continue
+            expect = "".join(
+                "[[expect.file]]\npath = '%s'\ncontents = \"%s\"\n" % (m.group(1), m.group(2))
+                for m in outcomes)
+            with self.subTest(block=block):
+                result = self.run_sim(self.script(block, "example.aut"), "--quiet",
+                                      "--scenario", self.scenario(expect))
+                self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+                checked += 1
+        self.assertGreater(checked, 0)
+
+    def scenario(self, text):
+        path = os.path.join(self.dir, "example.toml")
+        write(path, text)
+        return path
+
+    def test_mapped_directory_keeps_links_pipes_and_its_root(self):
+        outside = os.path.join(self.dir, "outside")
+        os.mkdir(outside)
+        write(os.path.join(outside, "secret.txt"), "secret\n")
+        mapped = os.path.join(self.dir, "mapped")
+        os.mkdir(mapped)
+        os.symlink(os.path.join(outside, "secret.txt"), os.path.join(mapped, "link.txt"))
+        os.symlink(outside, os.path.join(mapped, "linkdir"))
+        os.symlink(os.path.join(outside, "made.txt"), os.path.join(mapped, "dangling.txt"))
+        os.mkfifo(os.path.join(mapped, "pipe"))
+        write(os.path.join(mapped, "big.bin"), "x" * 100000)
+        path = self.script("""
+            FileReadLine, a, D:\\\\link.txt, 1
+            SetEnv, e1, %ERRORLEVEL%
+            FileReadLine, b, D:\\\\linkdir\\\\secret.txt, 1
+            SetEnv, e2, %ERRORLEVEL%
+            FileAppend, x, D:\\\\link.txt
+            FileAppend, x, D:\\\\dangling.txt
+            FileAppend, x, D:\\\\linkdir\\\\new.txt
+            FileReadLine, c, D:\\\\pipe, 1
+            SetEnv, e3, %ERRORLEVEL%
+            FileRemoveDir, D:\\\\
+            FileCreateDir, D:\\\\sub
+            FileAppend, y, D:\\\\big.bin
+            MsgBox, 0, T, %e1%%e2%%e3%[%a%%b%]
+        """)
+        result = self.run_sim(path, "--map", "D:=" + mapped, "--json")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        events = [json.loads(l) for l in result.stdout.splitlines()]
+        self.assertEqual("111[]", next(e for e in events if e["event"] == "box")["text"])
+        self.assertEqual(["secret.txt"], os.listdir(outside))
+        with open(os.path.join(outside, "secret.txt")) as f:
+            self.assertEqual("secret\n", f.read())
+        self.assertTrue(os.path.isdir(mapped))
+        changes = sorted((e["change"], e["path"]) for e in events if e["event"] == "file")
+        self.assertEqual([("changed", "D:\\big.bin"), ("created", "D:\\sub\\")], changes)
+
     def test_seeded_files_mapped_drive_and_keep(self):
         seed = os.path.join(self.dir, "seed")
         os.mkdir(seed)
@@ -139,6 +223,7 @@ class ScenarioTest(SimTest):
         FileSelectFile, picked, 0
         RunWait, tool.exe
         FileAppend, |%ERRORLEVEL%|%picked%|%seeded%, result.txt
+        MsgBox, 4, Other, Keep it?
         MsgBox, 1, Ask, Go on?
         IfMsgBox, CANCEL, Exit, 4
         Exit, 0
@@ -178,7 +263,7 @@ class ScenarioTest(SimTest):
         value = "41"
 
         [[registry]]
-        key = 'HKCU\\Software\\Parvel'
+        key = 'HKEY_CURRENT_USER\\Software\\Parvel'
         name = "greeting"
         value = "hello"
 
@@ -247,6 +332,88 @@ class ScenarioTest(SimTest):
         result = self.run_sim(path, "--reply", "retry", "--quiet")
         self.assertEqual(1, result.returncode, result.stdout)
 
+    def test_answers_left_unused_or_for_another_title_fail(self):
+        path = self.script("""
+            MsgBox, 1, Ask, Go on?
+            FileCreateDir, C:\\\\script\\\\out
+        """)
+        scenario = self.scenario("""
+            [[box]]
+            title = "ask"
+            answer = "cancel"
+            [[input]]
+            text = "never asked"
+            [[file_dialog]]
+            cancel = true
+            [[expect.file]]
+            path = 'C:\\script\\out'
+        """)
+        result = self.run_sim(path, "--scenario", scenario, "--quiet")
+        self.assertEqual(1, result.returncode, result.stdout)
+        fails = [l for l in result.stdout.splitlines() if l.startswith("FAIL")]
+        self.assertEqual([
+            'FAIL box answers fit the boxes: the answer "cancel" for the title "ask" does not '
+            'answer the box "Ask": titles match exactly, case included',
+            'FAIL every box answer is used: the answer "cancel" for the title "ask" was left: '
+            'no box took it',
+            'FAIL every InputBox answer is used: 1 of 1 [[input]] answers were left',
+            'FAIL every file dialog answer is used: 1 of 1 [[file_dialog]] answers were left',
+            'FAIL the file C:\\script\\out exists: it is a directory'], fails)
+        unused_reply = self.run_sim(path, "--reply", "ok", "--reply", "no", "--quiet")
+        self.assertEqual(1, unused_reply.returncode, unused_reply.stdout)
+        self.assertIn('FAIL every box answer is used: the answer "no" (no title) was left',
+                      unused_reply.stdout)
+
+    def test_programs_exit_codes_by_option_and_by_command_line(self):
+        path = self.script("""
+            RunWait, tool.exe --fail
+            SetEnv, a, %ERRORLEVEL%
+            RunWait, "C:\\\\Tools\\\\Tool.exe" /quiet
+            MsgBox, 0, T, %a% %ERRORLEVEL%
+        """)
+        by_option = self.run_sim(path, "--program", "tool:7:300", "--json")
+        events = [json.loads(l) for l in by_option.stdout.splitlines()]
+        box = next(e for e in events if e["event"] == "box")
+        self.assertEqual(("7 7", 600), (box["text"], box["time"] // 100 * 100))
+        scenario = self.scenario("""
+            [[program]]
+            name = "tool"
+            exit_code = 1
+            run = 50
+            exit_codes = { "--FAIL" = 3 }
+        """)
+        by_line = self.run_sim(path, "--scenario", scenario, "--json")
+        box = next(json.loads(l) for l in by_line.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("3 1", box["text"])
+        refused = self.run_sim(path, "--program", ":3")
+        self.assertEqual(64, refused.returncode)
+        self.assertIn("--program takes NAME[:EXIT[:MS]][=TITLE]", refused.stderr)
+
+    def test_a_window_command_that_matched_no_window_says_so(self):
+        path = self.script("""
+            WinActivate, Untitled - Notepad
+            WinClose, Editor, some text
+            IfWinExist, Editor, Exit, 3
+        """)
+        result = self.run_sim(path, "--window", "Editor")
+        self.assertEqual(0, result.returncode, result.stdout)
+        self.assertIn('window no window matches "Untitled - Notepad": the command did nothing',
+                      result.stdout)
+        self.assertIn('window no window matches "Editor" with the text "some text"',
+                      result.stdout)
+        self.assertEqual(2, result.stdout.count("no window matches"))  # IfWinExist only tests
+
+    def test_cancel_try_again_continue_boxes(self):
+        path = self.script("""
+            MsgBox, 6, Retry, Could not save.
+            MsgBox, 6, Again, Could not save.
+        """)
+        result = self.run_sim(path, "--reply", "continue", "--json")
+        boxes = [json.loads(l) for l in result.stdout.splitlines() if '"box"' in l]
+        self.assertEqual([("Cancel/Try Again/Continue", "Continue"),
+                          ("Cancel/Try Again/Continue", "Cancel")],
+                         [(b["buttons"], b["reply"]) for b in boxes])
+
     def test_window_closes_and_time_limit(self):
         path = self.script("""
             WinWaitClose, Busy
@@ -307,7 +474,10 @@ class ScenarioTest(SimTest):
             ('[[window]]\ntitle = "x"\nappear = 500\nclose = 100\n', ":4: close comes before appear"),
             ('[[box]]\nanswer = "maybe"\n', ":2: unknown answer 'maybe'"),
             ('[[registry]]\nkey = \'HKXX\\\\A\'\nvalue = 1\n', ":2: the key 'HKXX\\\\A' does not"),
-            ('[[registry]]\nkey = \'HKLM\\\\A\'\nvalue = 1.5\n', ":3: value must be a text"),
+            ('[[registry]]\nkey = \'HKEY_LOCAL_MACHINE\\\\A\'\nvalue = 1.5\n',
+             ":3: value must be a text"),
+            ('[[expect.registry]]\nkey = \'HKCU\\\\A\'\nvalue = 1\n',
+             ":2: the key 'HKCU\\\\A' starts with HKCU, which a script does not know"),
             ('[[input]]\n', ":1: [[input]] needs text or cancel = true"),
             ('time_limit = "soon"\n', ":1: time_limit must be a whole number"),
             ('[expect]\nexit_code = 1\nexit_code = 2\n', ":3:"),
@@ -409,6 +579,83 @@ class TraceTest(SimTest):
         self.assertTrue(events[1]["error_box"])
 
 
+class EncodingTest(SimTest):
+    """The script goes through the compiler's encoding step; the trace
+    shows its text as UTF-8."""
+
+    def raw_script(self, data, name="enc.aut"):
+        path = os.path.join(self.dir, name)
+        write(path, data, "wb")
+        return path
+
+    def test_the_program_bytes_and_their_text_in_the_trace(self):
+        script = self.raw_script(
+            ("\ufeff; comment \u4e2d\n\n\n"
+             "Send, Zo\u00eb M\u00fcller 5 \u20ac{ASC 065}{ASC 0233}{ASC 130}\n"
+             "FileAppend, M\u00fcller, C:\\\\script\\\\out.txt\n"
+             "InputBox, name, Ask, Name?\n"
+             "FileSelectFile, file, 0\n"
+             "MsgBox, 0, Caf\u00e9, %name% C:\\\\x\n").encode("utf-8"))
+        scenario = os.path.join(self.dir, "enc.toml")
+        write(scenario, textwrap.dedent("""
+            [[input]]
+            text = "Zo\u00eb"
+            [[file_dialog]]
+            path = 'C:\\data\\x.txt'
+            [[expect.typed]]
+            window = ""
+            text = "Zo\u00eb M\u00fcller 5 \u20acA\u00e9\u00e9"
+            [[expect.file]]
+            path = 'C:\\script\\out.txt'
+            contents = "M\u00fcller"
+            [[expect.box]]
+            title = "Caf\u00e9"
+            text = 'Zo\u00eb C:\\x'
+        """), "w")
+        result = self.run_sim(script, "--scenario", scenario, "--keep")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertIn("line   2 (editor line 4): Send, Zo\u00eb", result.stdout)
+        self.assertIn('typed  "Zo\u00eb M\u00fcller 5 \u20acA\u00e9\u00e9"', result.stdout)
+        self.assertIn('box    "Caf\u00e9" [OK] -> OK: "Zo\u00eb C:\\x"', result.stdout)
+        self.assertIn('dialog input "Ask" ("Name?") -> "Zo\u00eb"', result.stdout)
+        self.assertIn('dialog file dialog "Select File" -> "C:\\data\\x.txt"', result.stdout)
+        kept = result.stdout.split("sandbox kept: ")[1].split()[0]
+        with open(os.path.join(kept, "c", "script", "out.txt"), "rb") as f:
+            self.assertEqual(b"M\xfcller", f.read())  # Windows-1252, as the program writes
+        subprocess.run(["rm", "-rf", kept])
+        events = [json.loads(l) for l in self.run_sim(script, "--json", "--scenario",
+                                                      scenario).stdout.splitlines()]
+        line = next(e for e in events if e["event"] == "line")
+        self.assertEqual((2, 4), (line["line"], line["editor_line"]))
+        self.assertEqual([], [e for e in events if "time" not in e])
+        typed = next(e for e in events if e["event"] == "typed")
+        self.assertEqual("Zo\u00eb M\u00fcller 5 \u20acA\u00e9\u00e9", typed["text"])
+
+    def test_encoding_option_and_refusals(self):
+        cyrillic = self.raw_script("MsgBox, 0, T, \u0434\n".encode("utf-8"), "cyr.aut")
+        result = self.run_sim(cyrillic, "--encoding", "1251", "--json")
+        box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("\u0434", box["text"])
+        cases = [
+            ("MsgBox, 0, T, \u4e2d\n".encode("utf-8"), [], 2,
+             ":1:15: the character U+4E2D has no place in code page 1252"),
+            ("\ufeffSleep, 1\r\n".encode("utf-16-le"), [], 2,
+             "UTF-16 (little-endian) text with a byte-order mark"),
+            ("Sleep, 1\r\n".encode("utf-16-le"), [], 2,
+             "UTF-16 (little-endian) text without a byte-order mark"),
+            ("Sleep, 1\r\n".encode("utf-32-be"), [], 2,
+             "UTF-32 (big-endian) text without a byte-order mark"),
+            (b"Sleep, 1\n", ["--encoding", "klingon"], 64, "--encoding takes a code page"),
+            ("Sleep, 1\nSend, \u8868n\n".encode("utf-8"), ["--encoding", "932"], 0,
+             ":2:7: warning: a double-byte character's second byte reads as '\\'"),
+        ]
+        for data, options, code, message in cases:
+            with self.subTest(message=message):
+                result = self.run_sim(self.raw_script(data), *options)
+                self.assertEqual(code, result.returncode, result.stdout + result.stderr)
+                self.assertIn(message, result.stderr)
+
+
 class CommandLineTest(SimTest):
     def test_refusals_and_exit_codes(self):
         good = self.script("Exit, 5\n")
@@ -434,12 +681,48 @@ class CommandLineTest(SimTest):
             ([good, good], 64, "not expected"),
             ([os.path.join(self.dir, "missing.aut")], 2, "cannot find the script"),
             ([good, "--scenario", self.dir], 64, "cannot read the scenario"),
+            (["/dev/zero"], 2, "/dev/zero is not a regular file"),
         ]
         for args, code, message in cases:
             with self.subTest(args=args):
                 result = self.run_sim(*args)
                 self.assertEqual(code, result.returncode, result.stdout + result.stderr)
                 self.assertIn(message, result.stderr)
+
+    def test_a_dash_reads_the_script_from_standard_input(self):
+        env = dict(os.environ, TMPDIR=self.sandboxes)
+        result = subprocess.run(
+            [SIM, "-", "--json"], input="MsgBox, 0, T, %A_SCRIPTNAME%\n"
+            "IfNotExist, C:\\\\script\\\\stdin.aut, Exit, 9\n", capture_output=True, text=True,
+            env=env, timeout=60)
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
+        self.assertEqual("stdin.exe", box["text"])  # the program stdin.aut stands for
+
+    def test_a_signal_ends_the_run_and_removes_its_sandbox(self):
+        import signal
+        import time
+        path = self.script("""
+            SetBatchLines, 32767
+            FileAppend, x, made.txt
+            Start:
+            Goto, Start
+        """)
+        for number, code in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            with self.subTest(signal=number):
+                env = dict(os.environ, TMPDIR=self.sandboxes)
+                run = subprocess.Popen([SIM, path, "--quiet"], stdout=subprocess.PIPE,
+                                       stderr=subprocess.PIPE, text=True, env=env)
+                deadline = time.monotonic() + 10
+                while not os.listdir(self.sandboxes) and time.monotonic() < deadline:
+                    time.sleep(0.02)
+                time.sleep(0.2)
+                run.send_signal(number)
+                out, err = run.communicate(timeout=30)
+                self.assertEqual(code, run.returncode, out + err)
+                self.assertIn("stopped by " + number.name, out)
+                self.assertIn("created  C:\\script\\made.txt", out)
+                self.assertEqual([], os.listdir(self.sandboxes))
 
     def test_version_help_and_script_words(self):
         self.assertRegex(self.run_sim("--version").stdout, r"^parvel-sim \d+\.\d+\n$")
@@ -465,6 +748,10 @@ class CommandLineTest(SimTest):
         os.remove(os.path.join(self.dir, "inside.txt"))
         result = self.run_sim(program, "--json")
         self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertNotIn("FileInstall takes its files", result.stdout)
+        from_script = self.run_sim(script, "--quiet")
+        self.assertIn("note: FileInstall takes its files out of the program parvelc makes",
+                      from_script.stdout)
         box = next(json.loads(l) for l in result.stdout.splitlines() if '"box"' in l)
         self.assertEqual("carried text", box["text"])
 

@@ -1,6 +1,8 @@
 // The mouse commands on the sim: coordinates relative to the foreground
 // window's outer rectangle, absolute events each followed by 50 ms, the
 // cursor read back relative to the same corner, and input blocking.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/environment.h"
@@ -51,8 +53,8 @@ class MouseTest : public ProgramTest {
 };
 
 // x and y of a window point as absolute units on the 1024 x 768 screen.
-int32_t AbsX(int64_t pixel) { return int32_t(pixel * 65536 / 1024); }
-int32_t AbsY(int64_t pixel) { return int32_t(pixel * 65536 / 768); }
+int32_t AbsX(int64_t pixel) { return int32_t((pixel * 65536 + 1023) / 1024); }
+int32_t AbsY(int64_t pixel) { return int32_t((pixel * 65536 + 767) / 768); }
 
 TEST_F(MouseTest, MouseMoveGoesRelativeToTheWindowsOuterCorner) {
     struct {
@@ -60,14 +62,14 @@ TEST_F(MouseTest, MouseMoveGoesRelativeToTheWindowsOuterCorner) {
         int32_t x, y;            // the absolute position sent
         int32_t pixelX, pixelY;  // where the cursor lands
     } cases[] = {
-        // Both conversions truncate, so a height that 65536 is no multiple
-        // of can lose a pixel on the way back (70 -> 5973 -> 69).
-        {"MouseMove, 10, 20", 7040, 5973, 110, 69},
-        {"MouseMove, 0, 0", 6400, 4266, 100, 49},
-        {"MouseMove, abc, 12", 6400, 5290, 100, 61},
+        // Rounded up, so that the truncating way back gives the same
+        // pixel on a height that 65536 is no multiple of (70 -> 5974 -> 70).
+        {"MouseMove, 10, 20", 7040, 5974, 110, 70},
+        {"MouseMove, 0, 0", 6400, 4267, 100, 50},
+        {"MouseMove, abc, 12", 6400, 5291, 100, 62},
         {"MouseMove, 0, 10", 6400, 5120, 100, 60},
         {"MouseMove, -100, -50", 0, 0, 0, 0},
-        {"MouseMove, 923, 717", 65472, 65450, 1023, 766},
+        {"MouseMove, 923, 717", 65472, 65451, 1023, 767},
     };
     for (const auto& c : cases) {
         sim::Reset();
@@ -98,12 +100,12 @@ TEST_F(MouseTest, ClicksMoveThenPressAndReleaseTheButton) {
     RunLine("LeftClick, 10, 20");
     RunLine("RightClick, 10, 20");
     EXPECT_EQ((std::vector<Event>{
-                  {kMove, 7040, 5973, 0},
-                  {kLeftDown, 7040, 5973, 50},
-                  {kLeftUp, 7040, 5973, 100},
-                  {kMove, 7040, 5973, 150},
-                  {kRightDown, 7040, 5973, 200},
-                  {kRightUp, 7040, 5973, 250},
+                  {kMove, 7040, 5974, 0},
+                  {kLeftDown, 7040, 5974, 50},
+                  {kLeftUp, 7040, 5974, 100},
+                  {kMove, 7040, 5974, 150},
+                  {kRightDown, 7040, 5974, 200},
+                  {kRightUp, 7040, 5974, 250},
               }),
               Events());
     EXPECT_EQ(300u, sim::Now());  // 150 ms a click
@@ -115,14 +117,14 @@ TEST_F(MouseTest, DragsPressAtTheFirstPointAndReleaseAtTheSecond) {
     RunLine("RightClickDrag, 0, 0, 10, 20");
     int32_t x0 = AbsX(100), y0 = AbsY(50);
     EXPECT_EQ((std::vector<Event>{
-                  {kMove, 7040, 5973, 0},
-                  {kLeftDown, 7040, 5973, 50},
+                  {kMove, 7040, 5974, 0},
+                  {kLeftDown, 7040, 5974, 50},
                   {kMove, x0, y0, 100},
                   {kLeftUp, x0, y0, 150},
                   {kMove, x0, y0, 200},
                   {kRightDown, x0, y0, 250},
-                  {kMove, 7040, 5973, 300},
-                  {kRightUp, 7040, 5973, 350},
+                  {kMove, 7040, 5974, 300},
+                  {kRightUp, 7040, 5974, 350},
               }),
               Events());
     EXPECT_EQ(400u, sim::Now());  // 200 ms a drag
@@ -163,12 +165,25 @@ TEST_F(MouseTest, MouseGetPosIsRelativeToTheWindow) {
     EXPECT_EQ(0u, sim::Now());
 }
 
+// Every row and every column of screens whose sizes 65536 is no multiple
+// of: MouseMove lands on the pixel it names, and MouseGetPos reads it back.
 TEST_F(MouseTest, MouseGetPosAfterAMoveReadsTheSamePoint) {
-    // A screen row that is a multiple of 3 converts exactly on 768 rows.
-    RunLine("MouseMove, 37, 82");
-    RunLine("MouseGetPos, x, y");
-    EXPECT_EQ("37", Var("x"));
-    EXPECT_EQ("82", Var("y"));
+    const struct {
+        int32_t width, height;
+    } screens[] = {{1024, 768}, {1000, 700}, {1366, 768}, {1920, 1080}};
+    for (const auto& screen : screens) {
+        sim::Info(platform::GetDesktopWin()).rect = {0, 0, screen.width, screen.height};
+        int32_t misses = 0;
+        for (int32_t i = 0; i < std::max(screen.width, screen.height); ++i) {
+            const int32_t x = i % screen.width - 100;  // relative to the window at 100, 50
+            const int32_t y = i % screen.height - 50;
+            RunLine("MouseMove, " + std::to_string(x) + ", " + std::to_string(y));
+            RunLine("MouseGetPos, x, y");
+            if (Var("x") != std::to_string(x) || Var("y") != std::to_string(y)) ++misses;
+            if (sim::CursorX() != x + 100 || sim::CursorY() != y + 50) ++misses;
+        }
+        EXPECT_EQ(0, misses) << screen.width << " x " << screen.height;
+    }
 }
 
 TEST_F(MouseTest, EachConversionReadsTheForegroundWindowAnew) {

@@ -1,9 +1,10 @@
 // Crafted Windows program headers for the tests: a stand-in image that holds
-// just enough of the DOS and PE headers to carry a security directory, and
-// the certificate table that signing appends.
+// just enough of the DOS and PE headers to carry a security directory and
+// one section, and the certificate table that signing appends.
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -26,10 +27,28 @@ inline void Put32(Bytes& b, size_t at, uint32_t v) {
 
 inline size_t SecurityEntryAt(bool pe32plus) { return kOptionalAt + (pe32plus ? 112 : 96) + 32; }
 
-// `length` bytes (at least 360) of DOS and PE headers, no sections, filled up with 'x'.
+constexpr size_t kSectionHeaderSize = 40;
+// Where the stand-in's one section starts: behind the longer optional header
+// and the section table.
+constexpr size_t kSectionDataAt = kOptionalAt + 240 + kSectionHeaderSize;
+
+// Gives the image one section whose raw data are the `rawSize` bytes at `rawOffset`.
+inline void SetOnlySection(Bytes& b, uint32_t rawOffset, uint32_t rawSize) {
+    bool pe32plus = b[kOptionalAt] == 0x0B && b[kOptionalAt + 1] == 0x02;
+    size_t header = kOptionalAt + (pe32plus ? 240 : 224);
+    Put16(b, kPeAt + 6, 1);
+    for (size_t i = 0; i < kSectionHeaderSize; ++i)
+        b[header + i] = 0;
+    memcpy(b.data() + header, ".data", 5);
+    Put32(b, header + 16, rawSize);
+    Put32(b, header + 20, rawOffset);
+}
+
+// `length` bytes (at least kSectionDataAt) of DOS and PE headers and one
+// section filled with 'x' up to the end.
 inline std::string PeStandIn(size_t length, bool pe32plus = false) {
     Bytes b(length, 'x');
-    for (size_t i = 0; i < kOptionalAt + 240; ++i)
+    for (size_t i = 0; i < kSectionDataAt; ++i)
         b[i] = 0;
     b[0] = 'M';
     b[1] = 'Z';
@@ -40,6 +59,7 @@ inline std::string PeStandIn(size_t length, bool pe32plus = false) {
     Put16(b, kPeAt + 20, pe32plus ? 240 : 224);
     Put16(b, kOptionalAt, pe32plus ? 0x20B : 0x10B);
     Put32(b, kOptionalAt + (pe32plus ? 108 : 92), 16);
+    SetOnlySection(b, uint32_t(kSectionDataAt), uint32_t(length - kSectionDataAt));
     return std::string(b.begin(), b.end());
 }
 

@@ -4,6 +4,7 @@
 // command refuses bad input without writing anything.
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "package/script_archive.h"
 #include "parvel_version.h"
 #include "platform/sim/sim.h"
+#include "tests/fuzz/archive_fixtures.h"
 #include "tests/temp_dir.h"
 #include "tests/unit/pe_fixtures.h"
 #include "tools/parvelc/archive_listing.h"
@@ -50,6 +52,52 @@ Bytes IconImageBytes(uint32_t size, uint32_t colour) {
     for (uint32_t i = 0; i < size * size; ++i)
         Append32(b, colour);
     b.resize(b.size() + size * ((size + 31) / 32 * 4), 0);  // the AND mask: all shown
+    return b;
+}
+
+void AppendBigEndian32(Bytes& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(uint8_t(v >> shift));
+}
+
+// The PNG chunk checksum, written out from its definition.
+uint32_t PngCrc(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// The start of a PNG file: the signature and an IHDR chunk (the reader of
+// icons looks no further).
+Bytes PngImageBytes(uint32_t width, uint32_t height, uint8_t depth = 8, uint8_t colourType = 6) {
+    Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    AppendBigEndian32(b, 13);
+    const size_t typeAt = b.size();
+    b.insert(b.end(), {'I', 'H', 'D', 'R'});
+    AppendBigEndian32(b, width);
+    AppendBigEndian32(b, height);
+    b.insert(b.end(), {depth, colourType, 0, 0, 0});
+    AppendBigEndian32(b, PngCrc(b.data() + typeAt, b.size() - typeAt));
+    b.insert(b.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82});
+    return b;
+}
+
+// An .ico file of one image with the table entry `size` (0: 256) x `size`, `bits`.
+Bytes IconFileOf(const Bytes& image, uint8_t size, uint16_t bits = 32) {
+    Bytes b;
+    Append16(b, 0);
+    Append16(b, 1);
+    Append16(b, 1);
+    b.insert(b.end(), {size, size, 0, 0});
+    Append16(b, 1);
+    Append16(b, bits);
+    Append32(b, uint32_t(image.size()));
+    Append32(b, 22);
+    b.insert(b.end(), image.begin(), image.end());
     return b;
 }
 
@@ -336,9 +384,19 @@ TEST(ProgramResources, IconFilesAreChecked) {
         return b;
     };
     Bytes cut(good.begin(), good.end() - 1);
-    Bytes png = IconFile({16});
-    const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::copy(signature, signature + 8, png.begin() + 22);
+    Bytes zeros = PngImageBytes(256, 256);
+    std::fill(zeros.begin() + 8, zeros.end(), 0);  // a PNG signature followed by zeros
+    Bytes badCrc = PngImageBytes(256, 256);
+    badCrc[20] ^= 1;
+    Bytes huge = IconImageBytes(16, 0);  // a header claiming 100000 x 200000 pixels
+    pe_fixtures::Put32(huge, 4, 100000);
+    pe_fixtures::Put32(huge, 8, 200000);
+    Bytes longHeader = IconImageBytes(16, 0);  // 124 in front of a 40-byte header
+    pe_fixtures::Put32(longHeader, 0, 124);
+    Bytes paletted = IconImageBytes(16, 0);
+    pe_fixtures::Put16(paletted, 14, 8);
+    Bytes withPalette = paletted;  // 40 + 256 colours + 16 rows of 16 + the mask
+    withPalette.resize(40 + 1024 + 256 + 64);
     struct Case {
         const char* what;
         Bytes bytes;
@@ -346,13 +404,31 @@ TEST(ProgramResources, IconFilesAreChecked) {
     };
     const Case cases[] = {
         {"two bitmaps", good, nullptr},
-        {"a PNG image", png, nullptr},
+        {"a PNG image of 256", IconFileOf(PngImageBytes(256, 256), 0), nullptr},
+        {"a PNG image of 48, 8-bit grey", IconFileOf(PngImageBytes(48, 48, 8, 0), 48, 8), nullptr},
+        {"a table without bit count", IconFileOf(PngImageBytes(32, 32), 32, 0), nullptr},
+        {"an 8-bit bitmap with its palette", IconFileOf(withPalette, 16, 8), nullptr},
         {"empty", {}, "not an icon file"},
         {"a cursor file", with(2, 2), "not an icon file"},
         {"no images", with(4, 0), "holds no image"},
         {"table past the end", with(5, 200), "image table runs past"},
         {"last image cut", cut, "image 2 lies outside"},
-        {"image that is not a bitmap", with(38, 41), "image 1 is neither"},
+        {"image that is not a bitmap", with(38, 41), "image 1 is neither a PNG image nor a bitmap"},
+        {"a PNG signature and zeros", IconFileOf(zeros, 0), "without a valid header (IHDR)"},
+        {"a PNG header with a wrong checksum", IconFileOf(badCrc, 0), "without a valid header"},
+        {"a PNG of another size", IconFileOf(PngImageBytes(128, 128), 0),
+         "is 128x128 pixels, but the icon's table says 256x256"},
+        {"a PNG of another depth", IconFileOf(PngImageBytes(16, 16, 8, 2), 16, 32),
+         "has 24 bits a pixel, but the icon's table says 32"},
+        {"a PNG depth that does not exist", IconFileOf(PngImageBytes(16, 16, 3, 6), 16, 0),
+         "does not exist"},
+        {"a bitmap of 100000 x 200000 in 4 KB", IconFileOf(huge, 0), "not an icon's size"},
+        {"a 124-byte header in front of a 40-byte one", IconFileOf(longHeader, 16),
+         "holds 1128 bytes, but its bitmap needs 1212"},
+        {"a bitmap of another size", IconFileOf(IconImageBytes(16, 0), 32),
+         "is 16x16 pixels, but the icon's table says 32x32"},
+        {"an 8-bit bitmap without room for its palette", IconFileOf(paletted, 16, 0),
+         "but its bitmap needs"},
     };
     for (const Case& c : cases) {
         std::vector<IconImage> images;
@@ -360,7 +436,7 @@ TEST(ProgramResources, IconFilesAreChecked) {
         bool ok = ReadIconFile(c.bytes, images, error);
         EXPECT_EQ(c.error == nullptr, ok) << c.what << ": " << error;
         if (c.error != nullptr) {
-            EXPECT_NE(std::string::npos, error.find(c.error)) << error;
+            EXPECT_NE(std::string::npos, error.find(c.error)) << c.what << ": " << error;
         }
     }
 }
@@ -373,6 +449,13 @@ TEST(ProgramResources, VersionSettingsAreChecked) {
     };
     const std::string longValue = "Comments=" + std::string(kMaxVersionValue + 1, 'x');
     const std::string longestValue = "Comments=" + std::string(kMaxVersionValue, 'x');
+    // Characters, not UTF-16 units: 1,024 characters outside the BMP take 2,048 units.
+    std::string longestWide = "Comments=";
+    std::string longWide = "Comments=";
+    for (uint32_t i = 0; i < kMaxVersionValue; ++i)
+        longestWide += "\xF0\x9F\x98\x80";
+    for (uint32_t i = 0; i <= kMaxVersionValue; ++i)
+        longWide += "\xC3\xA9";
     const Case cases[] = {
         {"FileVersion=1", "FileVersion", nullptr},
         {"fileversion=1.2.3.65535", "FileVersion", nullptr},
@@ -387,7 +470,19 @@ TEST(ProgramResources, VersionSettingsAreChecked) {
         {"Author=me", nullptr, "unknown key \"Author\""},
         {"=x", nullptr, "not KEY=VALUE"},
         {"ProductName", nullptr, "not KEY=VALUE"},
-        {longValue.c_str(), nullptr, "longer than 1024"},
+        {longValue.c_str(), nullptr, "1025 characters, more than 1024"},
+        {longestWide.c_str(), "Comments", nullptr},
+        {longWide.c_str(), nullptr, "1025 characters, more than 1024"},
+        {"ProductName=Caf\xC3\xA9 \xE2\x82\xAC", "ProductName", nullptr},
+        {"ProductName=Caf\xE9", nullptr, "not valid UTF-8 (byte 4 of the value)"},
+        {"ProductName=\xC0\xAF", nullptr, "not valid UTF-8"},
+        {"ProductName=ab\xE2\x82", nullptr, "not valid UTF-8 (byte 3"},
+        {"ProductName=\xED\xA0\x80", nullptr, "encoded UTF-16 surrogate"},
+        {"ProductName=a\xED\xBF\xBF", nullptr, "encoded UTF-16 surrogate"},
+        {"Comments=one\ntwo", nullptr, "control character U+000A (byte 4"},
+        {"Comments=\ttab", nullptr, "control character U+0009"},
+        {"Comments=del\x7F", nullptr, "control character U+007F"},
+        {"Comments=\xC2\x85", nullptr, "control character U+0085"},
     };
     for (const Case& c : cases) {
         VersionSetting setting;
@@ -428,6 +523,141 @@ TEST(ProgramResources, ExecutionLevelIsSetWhateverElseTheManifestHolds) {
     EXPECT_FALSE(SetExecutionLevel(notAManifest, "asInvoker", error));
     std::string noLevel = "<assembly><requestedExecutionLevel uiAccess=\"false\"/></assembly>";
     EXPECT_FALSE(SetExecutionLevel(noLevel, "asInvoker", error));
+}
+
+// Manifests other than ours, as runtimes built elsewhere carry them. Each
+// holds DPI entries that must stay.
+const char kDpiEntries[] =
+    "<application xmlns=\"urn:schemas-microsoft-com:asm.v3\"><windowsSettings>"
+    "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"
+    "</windowsSettings></application>";
+
+struct ManifestCase {
+    const char* what;
+    std::string text;
+};
+
+std::vector<ManifestCase> ForeignManifests() {
+    const std::string head =
+        "<?xml version=\"1.0\"?>\n<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" "
+        "manifestVersion=\"1.0\">";
+    const std::string tail = std::string(kDpiEntries) + "</assembly>";
+    const std::string trust = "<trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">";
+    return {
+        {"a commented-out level in front of the real one",
+         head + trust +
+             "<security><requestedPrivileges><!-- <requestedExecutionLevel level=\"asInvoker\"/> "
+             "--><requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"
+             "</requestedPrivileges></security></trustInfo>" +
+             tail},
+        {"a trustInfo without the element",
+         head + trust +
+             "<security><requestedPrivileges></requestedPrivileges></security></trustInfo>" + tail},
+        {"an empty requestedPrivileges",
+         head + trust + "<security><requestedPrivileges/></security></trustInfo>" + tail},
+        {"a trustInfo with only security", head + trust + "<security/></trustInfo>" + tail},
+        {"a trustInfo alone", head + trust + "</trustInfo>" + tail},
+        {"prefixed elements",
+         head +
+             "<asmv3:trustInfo xmlns:asmv3=\"urn:schemas-microsoft-com:asm.v3\"><asmv3:security>"
+             "<asmv3:requestedPrivileges><asmv3:requestedExecutionLevel level='asInvoker' "
+             "uiAccess='false'></asmv3:requestedExecutionLevel></asmv3:requestedPrivileges>"
+             "</asmv3:security></asmv3:trustInfo>" +
+             tail},
+        {"prefixed without the element",
+         head +
+             "<v3:trustInfo xmlns:v3=\"urn:schemas-microsoft-com:asm.v3\"><v3:security>"
+             "</v3:security></v3:trustInfo>" +
+             tail},
+        {"two levels",
+         head + trust +
+             "<security><requestedPrivileges><requestedExecutionLevel level=\"asInvoker\"/>"
+             "<requestedExecutionLevel level=\"highestAvailable\"/>"
+             "</requestedPrivileges></security></trustInfo>" +
+             tail},
+        {"no trustInfo", head + tail},
+    };
+}
+
+// Every kind of manifest ends with exactly one requested level, the one
+// asked for, in the right place; the rest stays.
+TEST(ProgramResources, ManifestsAreEditedAsXml) {
+    for (const ManifestCase& c : ForeignManifests()) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.text;
+        std::string error;
+        ASSERT_TRUE(SetExecutionLevel(text, "requireAdministrator", error)) << error;
+        EXPECT_EQ("requireAdministrator", ExecutionLevelOf(text)) << text;
+        std::string uncommented = text;
+        size_t comment;
+        while ((comment = uncommented.find("<!--")) != std::string::npos)
+            uncommented.erase(comment, uncommented.find("-->", comment) + 3 - comment);
+        size_t count = 0;
+        for (size_t at = 0;
+             (at = uncommented.find("requestedExecutionLevel ", at)) != std::string::npos; ++at)
+            ++count;
+        EXPECT_EQ(1u, count) << text;
+        EXPECT_EQ(text.find("trustInfo "), text.rfind("trustInfo ")) << "one trustInfo: " << text;
+        EXPECT_NE(std::string::npos, text.find(kDpiEntries)) << text;
+        EXPECT_NE(std::string::npos,
+                  text.find("<!-- <requestedExecutionLevel level=\"asInvoker\"/>") ||
+                      c.text.find("<!--") == std::string::npos);
+        // Setting it again changes only the level.
+        std::string again = text;
+        ASSERT_TRUE(SetExecutionLevel(again, "asInvoker", error)) << error;
+        EXPECT_EQ(again.size() + strlen("requireAdministrator") - strlen("asInvoker"), text.size());
+    }
+    std::string broken = "<assembly><trustInfo></assembly>";
+    std::string error;
+    EXPECT_FALSE(SetExecutionLevel(broken, "asInvoker", error));
+    EXPECT_NE(std::string::npos, error.find("not well-formed")) << error;
+    EXPECT_EQ(
+        "", ExecutionLevelOf("<assembly><!-- <requestedExecutionLevel level='x'/> --></assembly>"));
+}
+
+// The same manifests in the built runtimes, compiled with --run-as admin and
+// read back from outside: pefile finds the manifest, an XML parser the
+// levels and the DPI entries.
+TEST(ProgramResources, ForeignManifestsReadBackWithPefile) {
+    std::vector<std::string> runtimes = BuiltRuntimes();
+    if (runtimes.empty()) GTEST_SKIP() << "no Windows runtime built in this tree";
+    TempDir temp("parvelc-manifests");
+    const std::string script = temp.Path() + "/s.txt";
+    std::ofstream(script) << "Exit\n";
+    const std::string check = std::string(PARVEL_SOURCE_DIR) + "/tests/e2e/pe_check.py";
+    const std::string expect =
+        "'{\"level\": \"requireAdministrator\", \"dpi\": {\"dpiAware\": \"true/pm\"}}'";
+    int made = 0;
+    for (const std::string& path : runtimes) {
+        for (const ManifestCase& c : ForeignManifests()) {
+            SCOPED_TRACE(path + ": " + c.what);
+            Bytes runtime = ReadBytes(path);
+            PeImage image;
+            std::string error;
+            std::vector<Resource> resources;
+            ASSERT_TRUE(ParsePeImage(runtime, image, error) &&
+                        ReadResources(runtime, image, resources, error))
+                << error;
+            Resource* manifest = FindResource(resources, kManifestType, 1);
+            ASSERT_NE(nullptr, manifest);
+            manifest->data.assign(c.text.begin(), c.text.end());
+            ASSERT_TRUE(ReplaceResourceSection(
+                runtime, [&](uint32_t rva) { return BuildResourceSection(resources, rva); }, error))
+                << error;
+            const std::string foreign = temp.Path() + "/runtime" + std::to_string(made) + ".exe";
+            const std::string program = temp.Path() + "/prog" + std::to_string(made++) + ".exe";
+            std::ofstream(foreign, std::ios::binary)
+                .write(reinterpret_cast<const char*>(runtime.data()),
+                       std::streamsize(runtime.size()));
+            std::string out, err;
+            ASSERT_EQ(kExitOk,
+                      RunParvelc({script, "-o", program, "--runtime", foreign, "--run-as", "admin"},
+                                 temp.Path() + "/parvelc", out, err))
+                << err;
+            EXPECT_EQ(0,
+                      system(("/usr/bin/python3 " + check + " " + program + " " + expect).c_str()));
+        }
+    }
 }
 
 class ResourceCommandTest : public ::testing::Test {
@@ -516,6 +746,124 @@ TEST_F(ResourceCommandTest, SignedRuntimeLosesItsSignatureAndSignedProgramsList)
         << err_;
     EXPECT_NE(std::string::npos, out_.find("already carries an archive")) << out_;
     EXPECT_EQ(ReadBytes(output).size(), ReadBytes(dir_ + "/again.exe").size());
+}
+
+// Whatever lies behind a runtime's image or in its security directory is
+// cut off and cleared, and said; a runtime that ends inside its image is
+// refused.
+TEST_F(ResourceCommandTest, RuntimeIsCutBackToItsImage) {
+    const std::string standIn = pe_fixtures::PeStandIn(400);
+    const Bytes image(standIn.begin(), standIn.end());
+    Bytes signedRuntime = image;
+    pe_fixtures::AppendCertificateTable(signedRuntime);
+    Bytes pad = image;
+    pad.resize(405, 0);  // what a removed signature leaves
+    Bytes directory = image;
+    pe_fixtures::SetSecurityDirectory(directory, 360, 16);
+    Bytes forged = image;
+    pe_fixtures::SetSecurityDirectory(forged, 380, 400);
+    Bytes archive = fixtures::BuildArchive({fixtures::Stored("old", "x")}, {standIn});
+    Bytes cut(image.begin(), image.begin() + 399);
+    struct Case {
+        const char* what;
+        Bytes runtime;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"signed", signedRuntime, {"is signed; its signature is removed", "40 bytes behind"}},
+        {"padding", pad, {"5 bytes behind its image are cut off"}},
+        {"a directory", directory, {"security directory that names no signature"}},
+        {"a forged directory", forged, {"security directory that names no signature"}},
+        {"an archive", archive, {"already carries an archive", "bytes behind its image"}},
+    };
+    Bytes cleared = image;
+    pe_fixtures::SetSecurityDirectory(cleared, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string runtimePath = Write("runtime.exe", c.runtime);
+        std::string output = dir_ + "/prog.exe";
+        ASSERT_EQ(kExitOk, Run({script_, "-o", output, "--runtime", runtimePath})) << err_;
+        for (const std::string& note : c.notes)
+            EXPECT_NE(std::string::npos, out_.find(note)) << out_;
+        Bytes program = ReadBytes(output);
+        ASSERT_GT(program.size(), 400u);
+        EXPECT_EQ(cleared, Bytes(program.begin(), program.begin() + 400));
+        uint32_t start = 0;
+        EXPECT_TRUE(HasArchive(program, &start));
+        EXPECT_EQ(400u, start);
+    }
+    std::string output = dir_ + "/cut.exe";
+    EXPECT_EQ(kExitFailed,
+              Run({script_, "-o", output, "--runtime", Write("cut-runtime.exe", cut)}));
+    EXPECT_NE(std::string::npos, err_.find("ends inside its image")) << err_;
+    EXPECT_FALSE(fs::exists(output));
+}
+
+// Every file parvelc reads must be a regular file within its bound, told
+// before it is read: a device, a directory or a sparse file of many
+// gigabytes never reaches memory.
+TEST_F(ResourceCommandTest, InputsMustBeRegularFilesWithinTheirBounds) {
+    const std::string runtime = Write("parvel.exe", pe_fixtures::Bytes{'M', 'Z', 'x'});
+    const std::string huge = dir_ + "/huge.bin";  // sparse: no disk space taken
+    ASSERT_EQ(0, truncate(Write("huge.bin", Bytes{}).c_str(), off_t(5) << 30));
+    const std::string script = script_;
+    const std::string output = dir_ + "/prog.exe";
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"/dev/zero", "-o", output, "--runtime", runtime}, "not a regular file"},
+        {{dir_, "-o", output, "--runtime", runtime}, "is a directory"},
+        {{script, "-o", output, "--runtime", "/dev/zero"}, "not a regular file"},
+        {{script, "-o", output, "--runtime", huge}, "more than the 64 MiB"},
+        {{script, "-o", output, "--runtime", runtime, "--icon", "/dev/zero"}, "not a regular"},
+        {{script, "-o", output, "--runtime", runtime, "--icon", huge}, "more than the 4 MiB"},
+        {{script, "-o", output, "--runtime", runtime, "--add", "x=/dev/zero"}, "not a regular"},
+        {{script, "-o", output, "--runtime", runtime, "--add", "x=" + huge}, "more than the 1 GiB"},
+        {{"--list", "/dev/zero"}, "not a regular file"},
+        {{"--list", huge}, "more than the 4 GiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        EXPECT_EQ(kExitFailed, Run(c.args));
+        EXPECT_NE(std::string::npos, err_.find(c.error)) << err_;
+        EXPECT_FALSE(fs::exists(output));
+    }
+    EXPECT_EQ(1, Run({"--check", "/dev/zero"}));
+    EXPECT_NE(std::string::npos, err_.find("/dev/zero:1:1: error: cannot read the file: it is not"))
+        << err_;
+    Write("fi.txt", Bytes{'F', 'i', 'l', 'e', 'I', 'n', 's', 't', 'a', 'l', 'l', ',', ' ',
+                          'h', 'u', 'g', 'e', '.', 'b', 'i', 'n', ',', ' ', 'x', '\n'});
+    EXPECT_EQ(kExitFailed, Run({dir_ + "/fi.txt", "-o", output, "--runtime", runtime}));
+    EXPECT_NE(std::string::npos, err_.find("more than the 1 GiB")) << err_;
+    EXPECT_EQ(1, Run({"--check", dir_ + "/fi.txt"}));
+    EXPECT_NE(std::string::npos, err_.find("more than the 1 GiB")) << err_;
+
+    EXPECT_EQ(kExitUsage, Run({script, "--runtime", runtime, "--icon", ""}));
+    EXPECT_NE(std::string::npos, err_.find("--icon needs a file name")) << err_;
+}
+
+TEST_F(ResourceCommandTest, RunAsTakesItsValuesInAnyCase) {
+    std::string problem;
+    for (const char* value : {"Admin", "HIGHEST", "Invoker", "admin"})
+        EXPECT_TRUE(ParseRunAs(value, problem)) << value;
+    EXPECT_FALSE(ParseRunAs("administrator", problem));
+}
+
+// --list reads each icon image's own header and the manifest's level.
+TEST_F(ResourceCommandTest, ListReportsWhatTheImagesAndTheManifestSay) {
+    std::vector<std::string> runtimes = BuiltRuntimes();
+    if (runtimes.empty()) GTEST_SKIP() << "no Windows runtime built in this tree";
+    Bytes icon = IconFileOf(PngImageBytes(256, 256), 0);
+    const std::string iconPath = Write("big.ico", icon);
+    const std::string output = dir_ + "/listed.exe";
+    ASSERT_EQ(kExitOk, Run({script_, "-o", output, "--runtime", runtimes[0], "--icon", iconPath,
+                            "--run-as", "Admin"}))
+        << err_;
+    ASSERT_EQ(kExitOk, Run({"--list", output})) << err_;
+    EXPECT_NE(std::string::npos, out_.find("icon: 256x256 32-bit PNG\n")) << out_;
+    EXPECT_NE(std::string::npos, out_.find("execution level: requireAdministrator\n")) << out_;
 }
 
 }  // namespace

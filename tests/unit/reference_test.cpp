@@ -125,9 +125,9 @@ class ReferenceTest : public ScriptTest {
   protected:
     void SetUp() override {
         ScriptTest::SetUp();
-        fs::create_directories(dir_ + "/work");
+        fs::create_directories(dir_ + "/script");
         sim::SetDriveRoot('C', dir_.c_str());
-        sim::SetCurrentDir("C:\\work");
+        sim::SetCurrentDir("C:\\script");
     }
 
     void Arrange(const std::string& what) {
@@ -328,7 +328,7 @@ TEST_F(ReferenceTest, EveryExampleDoesWhatTheReferenceSays) {
         edit_ = window_ = control_ = nullptr;
         installs_.clear();
         sim::SetDriveRoot('C', dir_.c_str());
-        sim::SetCurrentDir("C:\\work");
+        sim::SetCurrentDir("C:\\script");
         sim::SetTimeLimit(120000);
         platform::SetEnvVar("ERRORLEVEL", "");
         std::vector<std::string> expectations;

@@ -817,7 +817,9 @@ TEST(ScriptCheck, StoresTheTextAsTheProgramReadsIt) {
          kStoredIn1252 +
              "s.aut:2:8: error: the character U+4E2D has no place in Windows-1252: choose "
              "another with --encoding CODEPAGE, or keep the bytes with --encoding raw\n"},
-        {"Send, caf\xC3\xA9\n", "raw", "Send, caf\xC3\xA9\n", ""},
+        {"Send, caf\xC3\xA9\n", "raw", "Send, caf\xC3\xA9\n",
+         "s.aut:1:1: note: --encoding raw stores the UTF-8 bytes as they are: the program reads "
+         "each character beyond ASCII as two to four characters of its code page\n"},
         // Not UTF-8: an ANSI file, kept byte for byte.
         {"Send, caf\xE9\n", "1252", "Send, caf\xE9\n", ""},
     };

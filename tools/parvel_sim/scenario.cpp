@@ -2,6 +2,8 @@
 // a misspelt key is an error instead of a setting quietly left out.
 #include "tools/parvel_sim/scenario.h"
 
+#include "lang/registry_roots.h"
+
 #include <ctype.h>
 #include <string.h>
 #include <strings.h>
@@ -187,8 +189,10 @@ struct Reader {
         }
         a->reply = ReplyOfWord(a->word);
         if (a->reply == 0) {
-            return Fail(*t.get("answer"), "unknown answer '" + a->word +
-                                              "'; use ok, cancel, abort, retry, ignore, yes or no");
+            return Fail(
+                *t.get("answer"),
+                "unknown answer '" + a->word +
+                    "'; use ok, cancel, abort, retry, ignore, yes, no, tryagain or continue");
         }
         return true;
     }
@@ -205,7 +209,8 @@ struct Reader {
     }
 
     bool ProgramEntry(const toml::table& t, scenario::Program* p) {
-        if (!KnownKeys(t, "[[program]]", {"name", "window", "exit_code", "run"})) return false;
+        if (!KnownKeys(t, "[[program]]", {"name", "window", "exit_code", "exit_codes", "run"}))
+            return false;
         std::string name;
         if (!Text(t, "name", &name, true, "[[program]]") ||
             !Text(t, "window", &p->window, false, "[[program]]")) {
@@ -219,6 +224,24 @@ struct Reader {
         if (present) p->exitCode = int32_t(number);
         if (!Number(t, "run", 0, INT64_MAX / 4, &number, &present)) return false;
         if (present) p->runMs = uint64_t(number);
+        // exit_codes = { "--fail" = 3 }: the code when the command line holds the word.
+        if (const toml::node* codes = t.get("exit_codes")) {
+            const toml::table* table = codes->as_table();
+            if (table == nullptr) {
+                return Fail(*codes,
+                            "exit_codes must be a table of command-line words and codes, "
+                            "as exit_codes = { \"--fail\" = 3 }");
+            }
+            for (const auto& entry : *table) {
+                if (!entry.second.is_integer()) {
+                    return Fail(entry.second, "the exit code of '" +
+                                                  std::string(entry.first.str()) +
+                                                  "' must be a whole number");
+                }
+                p->exitCodeByWord.push_back(
+                    {std::string(entry.first.str()), int32_t(entry.second.as_integer()->get())});
+            }
+        }
         return true;
     }
 
@@ -234,10 +257,9 @@ struct Reader {
         if (!Text(t, "key", &r->display, true, where) || !Text(t, "name", &r->name, false, where)) {
             return false;
         }
-        if (!SplitRegistryKey(r->display, &r->root, &r->key)) {
-            return Fail(*t.get("key"), "the key '" + r->display +
-                                           "' does not start with a root such as "
-                                           "HKEY_CURRENT_USER or HKLM");
+        std::string reason;
+        if (!SplitRegistryKey(r->display, &r->root, &r->key, &reason)) {
+            return Fail(*t.get("key"), "the key '" + r->display + "' " + reason);
         }
         const toml::node* value = t.get("value");
         if (value == nullptr) return Fail(t, where + " needs value");
@@ -395,13 +417,26 @@ struct Reader {
 
 }  // namespace
 
+namespace {
+
+// The answer words and the names of the buttons, by reply code.
+const char* const kReplyWords[] = {"",    "ok", "cancel", "abort", "retry",    "ignore",
+                                   "yes", "no", "",       "",      "tryagain", "continue"};
+const char* const kReplyNames[] = {"none", "OK", "Cancel", "Abort", "Retry",     "Ignore",
+                                   "Yes",  "No", "?",      "?",     "Try Again", "Continue"};
+constexpr int kReplyCount = int(sizeof kReplyWords / sizeof kReplyWords[0]);
+
+}  // namespace
+
 int ReplyOfWord(const std::string& word) {
-    static const char* const kWords[] = {"",      "ok",     "cancel", "abort",
-                                         "retry", "ignore", "yes",    "no"};
-    for (int i = 1; i <= 7; ++i) {
-        if (strcasecmp(word.c_str(), kWords[i]) == 0) return i;
+    for (int i = 1; i < kReplyCount; ++i) {
+        if (kReplyWords[i][0] != '\0' && strcasecmp(word.c_str(), kReplyWords[i]) == 0) return i;
     }
     return 0;
+}
+
+std::string ReplyName(int reply) {
+    return reply >= 0 && reply < kReplyCount ? kReplyNames[reply] : "?";
 }
 
 bool BoxCanGive(uint32_t flags, int reply) {
@@ -415,15 +450,18 @@ bool BoxCanGive(uint32_t flags, int reply) {
             return reply == kReplyYes || reply == kReplyNo || reply == kReplyCancel;
         case kBoxYesNo: return reply == kReplyYes || reply == kReplyNo;
         case kBoxRetryCancel: return reply == kReplyRetry || reply == kReplyCancel;
+        case kBoxCancelTryContinue:
+            return reply == kReplyCancel || reply == kReplyTryAgain || reply == kReplyContinue;
         default: return reply == kReplyOk;  // the system shows an OK box for other types
     }
 }
 
 std::string ButtonsOf(uint32_t flags) {
     static const char* const kButtons[] = {
-        "OK", "OK/Cancel", "Abort/Retry/Ignore", "Yes/No/Cancel", "Yes/No", "Retry/Cancel"};
+        "OK",     "OK/Cancel",    "Abort/Retry/Ignore",       "Yes/No/Cancel",
+        "Yes/No", "Retry/Cancel", "Cancel/Try Again/Continue"};
     uint32_t type = flags & 0xF;
-    return type <= 5 ? kButtons[type] : "OK";
+    return type <= 6 ? kButtons[type] : "OK";
 }
 
 bool IsErrorBox(const char* caption, uint32_t flags) {
@@ -441,32 +479,33 @@ std::string ProgramKey(const std::string& name) {
     return key;
 }
 
-bool SplitRegistryKey(const std::string& key, uint32_t* root, std::string* subkey) {
-    struct RootName {
-        const char* name;
-        uint32_t root;
-    };
-    static const RootName kRoots[] = {
-        {"HKEY_CLASSES_ROOT", platform::kRootClassesRoot},
-        {"HKCR", platform::kRootClassesRoot},
-        {"HKEY_CURRENT_USER", platform::kRootCurrentUser},
-        {"HKCU", platform::kRootCurrentUser},
-        {"HKEY_LOCAL_MACHINE", platform::kRootLocalMachine},
-        {"HKLM", platform::kRootLocalMachine},
-        {"HKEY_USERS", platform::kRootUsers},
-        {"HKU", platform::kRootUsers},
-        {"HKEY_CURRENT_CONFIG", platform::kRootCurrentConfig},
-        {"HKCC", platform::kRootCurrentConfig},
-    };
+bool SplitRegistryKey(const std::string& key, uint32_t* root, std::string* subkey,
+                      std::string* reason) {
+    // The names as a script reads them: the five full names, any case.
     size_t slash = key.find('\\');
     std::string first = key.substr(0, slash);
-    for (const RootName& r : kRoots) {
-        if (strcasecmp(first.c_str(), r.name) == 0) {
-            *root = r.root;
-            *subkey = slash == std::string::npos ? "" : key.substr(slash + 1);
-            return true;
+    if (IsRootKeyName(first.c_str())) {
+        *root = uint32_t(RootKeyFromName(first.c_str()));
+        *subkey = slash == std::string::npos ? "" : key.substr(slash + 1);
+        return true;
+    }
+    static const char* const kShort[][2] = {{"HKCR", "HKEY_CLASSES_ROOT"},
+                                            {"HKCU", "HKEY_CURRENT_USER"},
+                                            {"HKLM", "HKEY_LOCAL_MACHINE"},
+                                            {"HKU", "HKEY_USERS"},
+                                            {"HKCC", "HKEY_CURRENT_CONFIG"}};
+    for (const auto& name : kShort) {
+        if (strcasecmp(first.c_str(), name[0]) == 0) {
+            *reason = std::string("starts with ") + name[0] +
+                      ", which a script does not know (its registry commands take any other "
+                      "root name for HKEY_LOCAL_MACHINE): write " +
+                      name[1];
+            return false;
         }
     }
+    *reason =
+        "does not start with a root key name: HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, "
+        "HKEY_LOCAL_MACHINE, HKEY_USERS or HKEY_CURRENT_CONFIG";
     return false;
 }
 

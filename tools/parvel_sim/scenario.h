@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ struct Program {
     std::string window;
     int32_t exitCode = 0;
     uint64_t runMs = UINT64_MAX / 2;
+    std::vector<std::pair<std::string, int32_t>> exitCodeByWord;  // from exit_codes
 };
 
 struct FileSetting {
@@ -118,9 +120,11 @@ struct Scenario {
 // is not valid TOML or not a valid scenario.
 bool Load(const std::string& path, Scenario* out, std::string* error);
 
-// Reply codes of the answer words ok, cancel, abort, retry, ignore, yes, no
-// (any case); 0 for another word.
+// Reply codes of the answer words ok, cancel, abort, retry, ignore, yes, no,
+// tryagain and continue (any case); 0 for another word.
 int ReplyOfWord(const std::string& word);
+// The name of a reply's button, as the box shows it ("Try Again").
+std::string ReplyName(int reply);
 // Whether a box of type `flags` has a button that gives `reply`.
 bool BoxCanGive(uint32_t flags, int reply);
 // The buttons of a box of type `flags`, as "Yes/No".
@@ -130,9 +134,11 @@ std::string ButtonsOf(uint32_t flags);
 bool IsErrorBox(const char* caption, uint32_t flags);
 // A program name as the sim matches it: lower case, no directory, no ".exe".
 std::string ProgramKey(const std::string& name);
-// The root of a registry key name such as HKEY_CURRENT_USER\Software or
-// HKCU\Software; false for another root.
-bool SplitRegistryKey(const std::string& key, uint32_t* root, std::string* subkey);
+// The root of a registry key name such as HKEY_CURRENT_USER\Software, read
+// as a script reads it; false with `reason` for another root (HKCU among
+// them: a script would take it for HKEY_LOCAL_MACHINE).
+bool SplitRegistryKey(const std::string& key, uint32_t* root, std::string* subkey,
+                      std::string* reason);
 
 }  // namespace scenario
 
@@ -144,8 +150,11 @@ struct RunFacts {
     bool errorBox = false;
     // The text typed while each window was active, by its title then.
     std::vector<std::pair<std::string, std::string>> typed;
-    // Answers the scenario gave that the box's buttons cannot give.
+    // Answers the scenario gave that the box's buttons cannot give, or
+    // that differ from a box's title only in case.
     std::vector<std::string> answerErrors;
+    // Which of the scenario's box answers a box took.
+    std::shared_ptr<std::vector<bool>> boxAnswersUsed;
 };
 
 // Sets the sim's desktop up as the scenario says (after sim::Reset, with the

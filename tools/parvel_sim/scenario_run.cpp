@@ -1,6 +1,8 @@
 // A scenario on the sim: arranging the desktop before the run and checking
 // the expectations after it.
 #include <string.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <memory>
 
@@ -75,6 +77,8 @@ bool Arrange(const Scenario& s, RunFacts* facts, std::string* error) {
     for (const Program& p : s.programs) {
         sim::AddProgram(p.name.c_str(), p.exitCode, p.runMs,
                         p.window.empty() ? nullptr : p.window.c_str());
+        for (const auto& rule : p.exitCodeByWord)
+            sim::SetProgramExitCodeFor(p.name.c_str(), rule.first.c_str(), rule.second);
     }
     for (const DialogAnswer& d : s.inputs)
         sim::QueueInputReply(d.text.c_str(), d.cancel);
@@ -94,14 +98,24 @@ bool Arrange(const Scenario& s, RunFacts* facts, std::string* error) {
     }
     // Box answers: one with the box's title first, else the next untitled one.
     auto used = std::make_shared<std::vector<bool>>(s.boxes.size(), false);
+    facts->boxAnswersUsed = used;
     std::vector<BoxAnswer> answers = s.boxes;
     sim::SetBoxAnswerer(
         [answers, used, facts](const char* caption, const char* text, uint32_t flags) {
             if (IsErrorBox(caption, flags)) return 0;
             size_t pick = answers.size();
             for (size_t i = 0; i < answers.size() && pick == answers.size(); ++i) {
-                if (!(*used)[i] && !answers[i].title.empty() && answers[i].title == caption)
+                if ((*used)[i] || answers[i].title.empty()) continue;
+                if (answers[i].title == caption) {
                     pick = i;
+                } else if (strcasecmp(answers[i].title.c_str(), caption) == 0) {
+                    // Titles match exactly: an answer that differs in case
+                    // was most likely meant for this box.
+                    facts->answerErrors.push_back("the answer " + Quoted(answers[i].word) +
+                                                  " for the title " + Quoted(answers[i].title) +
+                                                  " does not answer the box " + Quoted(caption) +
+                                                  ": titles match exactly, case included");
+                }
             }
             for (size_t i = 0; i < answers.size() && pick == answers.size(); ++i) {
                 if (!(*used)[i] && answers[i].title.empty()) pick = i;
@@ -124,6 +138,30 @@ std::vector<Verdict> Check(const Scenario& s, const RunFacts& facts) {
     std::vector<Verdict> verdicts;
     for (const std::string& e : facts.answerErrors)
         verdicts.push_back({false, "box answers fit the boxes", e});
+    // Every answer given is for something that happened.
+    for (size_t i = 0; facts.boxAnswersUsed && i < facts.boxAnswersUsed->size(); ++i) {
+        if ((*facts.boxAnswersUsed)[i]) continue;
+        const BoxAnswer& a = s.boxes[i];
+        verdicts.push_back({false, "every box answer is used",
+                            "the answer " + Quoted(a.word) +
+                                (a.title.empty() ? std::string(" (no title)")
+                                                 : " for the title " + Quoted(a.title)) +
+                                " was left: no box took it"});
+    }
+    size_t inputsShown = 0;
+    for (const sim::DialogRecord& d : sim::Dialogs())
+        inputsShown += d.resourceId != 0;
+    if (s.inputs.size() > inputsShown) {
+        verdicts.push_back({false, "every InputBox answer is used",
+                            std::to_string(s.inputs.size() - inputsShown) + " of " +
+                                std::to_string(s.inputs.size()) + " [[input]] answers were left"});
+    }
+    if (s.fileDialogs.size() > sim::FileDialogs().size()) {
+        verdicts.push_back({false, "every file dialog answer is used",
+                            std::to_string(s.fileDialogs.size() - sim::FileDialogs().size()) +
+                                " of " + std::to_string(s.fileDialogs.size()) +
+                                " [[file_dialog]] answers were left"});
+    }
     bool errorExpected = false;
     for (const BoxExpectation& b : s.expectedBoxes)
         errorExpected = errorExpected || (b.hasTitle && b.title == "Parvel Error");
@@ -155,7 +193,13 @@ std::vector<Verdict> Check(const Scenario& s, const RunFacts& facts) {
                 data.append(chunk, n);
             fclose(in);
         }
-        if (!f.exists) {
+        struct stat info;
+        bool directory = stat(linuxPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        if (directory) {
+            verdicts.push_back({false,
+                                f.exists ? "the file " + f.path + " exists" : "no file " + f.path,
+                                "it is a directory"});
+        } else if (!f.exists) {
             verdicts.push_back({in == nullptr, "no file " + f.path, "it exists"});
         } else if (!f.checkContents) {
             verdicts.push_back({in != nullptr, "the file " + f.path + " exists", "it does not"});

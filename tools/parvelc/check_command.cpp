@@ -16,36 +16,12 @@
 #include <iconv.h>
 #endif
 
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/script_check.h"
 #include "tools/parvelc/text_encoding.h"
 
 namespace parvelc {
 namespace {
-
-bool ReadFile(const std::string& path, std::string& bytes, std::string& reason) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        reason = strerror(errno);
-        return false;
-    }
-    char chunk[65536];
-    size_t got;
-    bytes.clear();
-    // Room for the whole file at once: a string that grows as it is read
-    // holds up to three times the file while it moves.
-    if (fseek(file, 0, SEEK_END) == 0) {
-        long size = ftell(file);
-        if (size > 0) bytes.reserve(size_t(size));
-        fseek(file, 0, SEEK_SET);
-    }
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.append(chunk, got);
-    bool failed = ferror(file) != 0;
-    int readError = errno;
-    fclose(file);
-    if (failed) reason = strerror(readError);
-    return !failed;
-}
 
 // Messages quote the script as stored, in its code page; the terminal
 // reads UTF-8. Text that cannot be converted is kept as it is.
@@ -139,10 +115,9 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
                 err += "parvelc: --add \"" + value + "\" is not NAME=PATH.\n";
                 return 2;
             }
-            std::string bytes;
             std::string reason;
             std::string path = value.substr(equals + 1);
-            if (!ReadFile(path, bytes, reason)) {
+            if (!CanReadBoundedFile(path, kMaxEntryBytes, reason)) {
                 err += "parvelc: error: --add " + value + ": cannot read " + path + ": " + reason +
                        "\n";
                 return 1;
@@ -174,7 +149,7 @@ int RunCheck(const std::vector<std::string>& args, std::string& out, std::string
     for (const std::string& script : scripts) {
         std::string bytes;
         std::string reason;
-        if (!ReadFile(script, bytes, reason)) {
+        if (!ReadBoundedFile(script, kMaxScriptBytes, bytes, reason)) {
             err += script + ":1:1: error: cannot read the file: " + reason + "\n";
             ++errors;
             continue;
@@ -200,7 +175,10 @@ bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
     if (prepared != nullptr) *prepared = PreparedText();
     // Text of plain ASCII has nothing to convert; without the check it is
     // stored as it is, with no copy made.
-    if (noCheck && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }))
+    if (noCheck && std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b < 0x80; }) &&
+        WideTextName(
+            std::string(bytes.begin(), bytes.begin() + std::min<size_t>(bytes.size(), 8192)))
+            .empty())
         return true;
     CheckOptions options;
     options.encoding = encoding;
@@ -210,11 +188,11 @@ bool PrepareScript(const std::string& path, std::vector<uint8_t>& bytes,
     for (const Diagnostic& d : result.diagnostics) {
         // Notes tell what is done to the text; --no-check leaves them.
         if (!noCheck || d.severity == Severity::Note ||
-            (result.unfitCharacters && d.severity == Severity::Error))
+            (result.refused && d.severity == Severity::Error))
             shown.push_back(d);
     }
     err += FormatInUtf8(path, shown, encoding);
-    if (result.unfitCharacters) {
+    if (result.refused) {
         err += "parvelc: no program written.\n";
         return false;
     }

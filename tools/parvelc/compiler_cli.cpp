@@ -20,6 +20,7 @@
 #include "tools/parvelc/archive_writer.h"
 #include "tools/parvelc/check_command.h"
 #include "tools/parvelc/entry_check.h"
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/output_guard.h"
 #include "tools/parvelc/pe_image.h"
 #include "tools/parvelc/program_resources.h"
@@ -66,6 +67,7 @@ const char kUsage[] =
     "                    FileDescription, LegalCopyright, OriginalFilename,\n"
     "                    InternalName, Comments\n"
     "  --run-as LEVEL    the rights the program asks for: invoker (default), highest, admin\n"
+    "                    (in any case)\n"
     "  --list PROGRAM    show the entries of a program's archive, its version and icon\n"
     "  --check           only check the scripts: every problem as FILE:LINE:COL: error|warning:\n"
     "                    on standard error (exit 0 no error, 1 errors, 2 wrong command line);\n"
@@ -78,6 +80,8 @@ const char kUsage[] =
     "\n"
     "Every compile checks the script first: errors stop it, warnings are shown.\n"
     "FileInstall sources are found relative to the script's directory.\n"
+    "Every input must be a regular file: scripts up to 256 MiB, icons 4 MiB,\n"
+    "runtimes 64 MiB, --add and FileInstall sources 1 GiB.\n"
     "Exit codes: 0 done, 1 failed (nothing written), 2 wrong command line.\n"
     "Every command, key name and error message: docs/reference.md.\n";
 
@@ -102,27 +106,6 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     if (IsSeparator(directory.back())) return directory + name;
     return directory + kSeparator + name;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& reason) {
-    bytes.clear();
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) {
-        reason = strerror(errno);
-        return false;
-    }
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    bool failed = ferror(file) != 0;
-    int readError = errno;
-    fclose(file);
-    if (failed) {
-        reason = strerror(readError);
-        return false;
-    }
-    return true;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -172,7 +155,7 @@ struct Options {
 int ListProgram(const std::string& path, std::string& out, std::string& err) {
     std::vector<uint8_t> file;
     std::string reason;
-    if (!ReadWholeFile(path, file, reason)) {
+    if (!ReadBoundedFile(path, kMaxProgramBytes, file, reason)) {
         err += "parvelc: error: cannot read " + path + ": " + reason + "\n";
         return kExitFailed;
     }
@@ -236,121 +219,158 @@ bool FindRuntime(const Options& options, const std::string& selfPath, std::strin
     return false;
 }
 
-int Compile(const Options& options, const std::string& selfPath, std::string& out,
-            std::string& err) {
-    const std::string& scriptPath = options.script;
-    const std::string output =
-        options.output.empty() ? DefaultOutputFor(scriptPath) : options.output;
-    std::vector<uint8_t> scriptBytes;
-    std::string reason;
-    if (!ReadWholeFile(scriptPath, scriptBytes, reason)) {
-        err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
-        return kExitFailed;
-    }
-    // A UTF-8 script is stored in the code page; so are the names it asks
-    // the archive for, and an --add name (given as the script spells it)
-    // must be stored the same way to be found. Only text beyond ASCII can
-    // change: only then is the text as written kept (for the source names).
-    std::string asWritten;
-    if (std::any_of(scriptBytes.begin(), scriptBytes.end(), [](uint8_t b) { return b >= 0x80; }))
-        asWritten.assign(scriptBytes.begin(), scriptBytes.end());
-    PreparedText encoded;
-    if (!PrepareScript(scriptPath, scriptBytes, options.encoding, options.noCheck, err, &encoded,
-                       options.warningsAsErrors))
-        return kExitFailed;
+// What a compile gathers on its way: the files it read (the output may
+// replace none of them), the runtime, and the archive's entries.
+struct CompileJob {
+    explicit CompileJob(const Options& given) : options(given) {}
+    const Options& options;
+    std::string output;
     std::string runtimePath;
-    if (!FindRuntime(options, selfPath, runtimePath, err)) return kExitFailed;
     std::vector<uint8_t> program;
-    if (!ReadWholeFile(runtimePath, program, reason)) {
+    std::vector<uint8_t> scriptBytes;
+    std::string asWritten;  // the script as written when encoding may change it
+    PreparedText encoded;
+    std::vector<std::string> inputs;
+    std::vector<ArchiveEntry> entries;
+    std::set<std::string> names;
+    bool failed = false;  // an entry could not be had: go on to report every one
+};
+
+// Reads and checks the script. A UTF-8 script is stored in the code page;
+// so are the names it asks the archive for, and an --add name (given as
+// the script spells it) must be stored the same way to be found. Only text
+// beyond ASCII can change: only then is the text as written kept (for the
+// source names).
+bool ReadScript(CompileJob& job, std::string& err) {
+    const std::string& scriptPath = job.options.script;
+    std::string reason;
+    if (!ReadBoundedFile(scriptPath, kMaxScriptBytes, job.scriptBytes, reason)) {
+        err += "parvelc: error: cannot read the script " + scriptPath + ": " + reason + "\n";
+        return false;
+    }
+    const std::vector<uint8_t>& bytes = job.scriptBytes;
+    if (std::any_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b >= 0x80; }))
+        job.asWritten.assign(bytes.begin(), bytes.end());
+    return PrepareScript(scriptPath, job.scriptBytes, job.options.encoding, job.options.noCheck,
+                         err, &job.encoded, job.options.warningsAsErrors);
+}
+
+// Reads the runtime and cuts off what a program made from it must not
+// carry: a signature, an archive.
+bool ReadRuntime(CompileJob& job, const std::string& selfPath, std::string& out, std::string& err) {
+    if (!FindRuntime(job.options, selfPath, job.runtimePath, err)) return false;
+    const std::string& runtimePath = job.runtimePath;
+    std::vector<uint8_t>& program = job.program;
+    std::string reason;
+    if (!ReadBoundedFile(runtimePath, kMaxRuntimeBytes, program, reason)) {
         err += "parvelc: error: cannot read the runtime " + runtimePath + ": " + reason +
                ". Give another with --runtime FILE.\n";
-        return kExitFailed;
+        return false;
     }
     if (program.empty()) {
         err += "parvelc: error: the runtime " + runtimePath +
                " is empty. Give another with --runtime FILE.\n";
-        return kExitFailed;
+        return false;
     }
     if (program.size() < 2 || program[0] != 'M' || program[1] != 'Z') {
         err += "parvelc: error: the runtime " + runtimePath +
                " is not a Windows program (no MZ header). Give another with --runtime FILE.\n";
-        return kExitFailed;
+        return false;
     }
-    if (StripSignature(program)) {
-        out += "note: the runtime " + runtimePath +
+    ImageTail tail;
+    if (!CutToImage(program, tail, reason)) {
+        err += "parvelc: error: the runtime " + runtimePath + " is damaged: " + reason +
+               ". Give another with --runtime FILE.\n";
+        return false;
+    }
+    const std::string note = "note: the runtime " + runtimePath;
+    if (tail.signature) {
+        out += note +
                " is signed; its signature is removed, as the program would break it (sign the "
                "program instead)\n";
+    } else if (tail.directory) {
+        out += note +
+               " has a security directory that names no signature at its end; it is "
+               "cleared\n";
     }
     uint32_t oldArchive = 0;
-    if (HasArchive(program, &oldArchive)) {
+    if (tail.archive) {
+        out += note + " already carries an archive; the new one replaces it\n";
+    } else if (HasArchive(program, &oldArchive)) {  // a file that is no PE file
         program.resize(oldArchive);
-        out += "note: the runtime " + runtimePath +
-               " already carries an archive; the new one replaces it\n";
+        out += note + " already carries an archive; the new one replaces it\n";
     }
-    std::vector<std::string> inputs = {scriptPath, runtimePath};
+    if (tail.bytes > 0) {
+        out +=
+            note + ": the " + std::to_string(tail.bytes) + " bytes behind its image are cut off\n";
+    }
+    job.inputs = {job.options.script, runtimePath};
+    return true;
+}
 
-    ResourceOptions resources = options.resources;
+// Puts the icon, the version strings and the requested level into the
+// program's resources.
+bool ApplyResources(CompileJob& job, std::string& err) {
+    ResourceOptions resources = job.options.resources;
+    std::string reason;
     if (!resources.iconPath.empty() &&
-        !ReadWholeFile(resources.iconPath, resources.iconFile, reason)) {
+        !ReadBoundedFile(resources.iconPath, kMaxIconBytes, resources.iconFile, reason)) {
         err += "parvelc: error: --icon: cannot read " + resources.iconPath + ": " + reason +
                ". No program written.\n";
-        return kExitFailed;
+        return false;
     }
-    if (!resources.iconPath.empty()) inputs.push_back(resources.iconPath);
-    if (resources.Any() && !ApplyResourceOptions(program, resources, reason)) {
+    if (!resources.iconPath.empty()) job.inputs.push_back(resources.iconPath);
+    if (resources.Any() && !ApplyResourceOptions(job.program, resources, reason)) {
         err += "parvelc: error: " + reason + ". No program written.\n";
-        return kExitFailed;
+        return false;
     }
+    return true;
+}
 
-    std::vector<ArchiveEntry> entries;
-    std::set<std::string> names;
-    entries.push_back({archive::kScriptEntryName, {}, std::string()});  // filled after the scan
-    names.insert(archive::kScriptEntryName);
-    bool failed = false;
-    for (const auto& addition : options.additions) {
+// The entries given with --add, their names stored as the script's are.
+void CollectAdditions(CompileJob& job, std::string& err) {
+    job.entries.push_back({archive::kScriptEntryName, {}, std::string()});  // filled after the scan
+    job.names.insert(archive::kScriptEntryName);
+    std::string reason;
+    for (const auto& addition : job.options.additions) {
         ArchiveEntry entry;
         entry.name = addition.first;
-        if (encoded.converted) {
-            EncodedScript name = EncodeScript(addition.first, options.encoding);
+        if (job.encoded.converted) {
+            EncodedScript name = EncodeScript(addition.first, job.options.encoding);
             if (!name.unfit.empty()) {
                 err += "parvelc: error: --add " + addition.first +
                        ": the name has a character that the script's code page lacks\n";
-                failed = true;
+                job.failed = true;
                 continue;
             }
             entry.name = name.text;
         }
-        if (!ReadWholeFile(addition.second, entry.data, reason)) {
+        if (!ReadBoundedFile(addition.second, kMaxEntryBytes, entry.data, reason)) {
             err += "parvelc: error: --add " + addition.first + "=" + addition.second +
                    ": cannot read " + addition.second + ": " + reason + "\n";
-            failed = true;
+            job.failed = true;
             continue;
         }
-        inputs.push_back(addition.second);
-        names.insert(entry.name);
-        entries.push_back(std::move(entry));
+        job.inputs.push_back(addition.second);
+        job.names.insert(entry.name);
+        job.entries.push_back(std::move(entry));
     }
+}
 
-    ScanResult scan = ScanFileInstalls(
-        std::string_view(reinterpret_cast<const char*>(scriptBytes.data()), scriptBytes.size()));
-    entries[0].data.swap(scriptBytes);  // the script is held once
-    for (const ScanMessage& warning : scan.warnings) {
-        err +=
-            scriptPath + ":" + std::to_string(warning.line) + ": warning: " + warning.text + "\n";
-    }
-    for (const ScanMessage& error : scan.errors) {
-        err += scriptPath + ":" + std::to_string(error.line) + ": error: " + error.text + "\n";
-        failed = true;
-    }
-    // The source files go by the names as the script's file spells them: a
-    // UTF-8 script's names are UTF-8, as this system's file names are. (On
-    // Windows the file calls take names in the code page: the stored ones.)
+// The source files go by the names as the script's file spells them: a
+// UTF-8 script's names are UTF-8, as this system's file names are. (On
+// Windows the file calls take names in the code page: the stored ones.)
+std::vector<std::string> SpelledSourceNames(const CompileJob& job, const ScanResult& scan) {
     std::vector<std::string> spelled;
     for (const FileInstallReference& reference : scan.files)
         spelled.push_back(reference.name);
-#ifndef _WIN32
-    if (encoded.converted) {
-        ScanResult written = ScanFileInstalls(encoded.bomDropped ? asWritten.substr(3) : asWritten);
+#ifdef _WIN32
+    (void)job;
+#else
+    if (job.encoded.converted) {
+        const std::string& asWritten = job.asWritten;
+        ScanResult written =
+            ScanFileInstalls(job.encoded.bomDropped ? asWritten.substr(3) : asWritten);
         bool aligned = written.files.size() == scan.files.size();
         for (size_t i = 0; aligned && i < scan.files.size(); ++i)
             aligned = written.files[i].line == scan.files[i].line;
@@ -358,53 +378,91 @@ int Compile(const Options& options, const std::string& selfPath, std::string& ou
             spelled[i] = written.files[i].name;
     }
 #endif
+    return spelled;
+}
+
+// The script's entry and the sources its FileInstall lines name.
+void CollectFileInstalls(CompileJob& job, std::string& err) {
+    const std::string& scriptPath = job.options.script;
+    const std::vector<uint8_t>& bytes = job.scriptBytes;
+    ScanResult scan = ScanFileInstalls(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    std::vector<std::string> spelled = SpelledSourceNames(job, scan);
+    job.entries[0].data.swap(job.scriptBytes);  // the script is held once
+    for (const ScanMessage& warning : scan.warnings) {
+        err +=
+            scriptPath + ":" + std::to_string(warning.line) + ": warning: " + warning.text + "\n";
+    }
+    for (const ScanMessage& error : scan.errors) {
+        err += scriptPath + ":" + std::to_string(error.line) + ": error: " + error.text + "\n";
+        job.failed = true;
+    }
     const std::string scriptDirectory = DirectoryOf(scriptPath);
+    std::string reason;
     for (size_t i = 0; i < scan.files.size(); ++i) {
         const FileInstallReference& reference = scan.files[i];
-        if (names.count(reference.name)) continue;  // stored once, by its first source
+        if (job.names.count(reference.name)) continue;  // stored once, by its first source
         ArchiveEntry entry;
         entry.name = reference.name;
-        std::string source = options.locateSource(scriptDirectory, spelled[i]);
-        if (!ReadWholeFile(source, entry.data, reason)) {
+        std::string source = job.options.locateSource(scriptDirectory, spelled[i]);
+        if (!ReadBoundedFile(source, kMaxEntryBytes, entry.data, reason)) {
             err += scriptPath + ":" + std::to_string(reference.line) + ": error: FileInstall " +
                    "source " + Quoted(spelled[i]) + ": cannot read " + source + ": " + reason +
                    ". Put the file there, or give it with --add " + Quoted(spelled[i] + "=PATH") +
                    ".\n";
-            failed = true;
-            names.insert(reference.name);  // one message per name
+            job.failed = true;
+            job.names.insert(reference.name);  // one message per name
             continue;
         }
-        inputs.push_back(source);
-        names.insert(entry.name);
-        entries.push_back(std::move(entry));
+        job.inputs.push_back(source);
+        job.names.insert(entry.name);
+        job.entries.push_back(std::move(entry));
     }
-    if (failed) {
-        err += "parvelc: no program written.\n";
-        return kExitFailed;
-    }
-    if (!OutputIsReplaceable(output, inputs, reason)) {
-        err += "parvelc: error: " + reason + " No program written.\n";
-        return kExitFailed;
-    }
+}
 
+// Appends the archive and writes the program in place of the output.
+bool WriteProgram(CompileJob& job, std::string& out, std::string& err) {
+    std::string reason;
+    if (!OutputIsReplaceable(job.output, job.inputs, reason)) {
+        err += "parvelc: error: " + reason + " No program written.\n";
+        return false;
+    }
+    std::vector<uint8_t>& program = job.program;
     const size_t runtimeSize = program.size();
     std::vector<EntryLayout> layout;
-    if (!AppendArchive(program, kHeaderString, entries, &layout, reason)) {
+    if (!AppendArchive(program, kHeaderString, job.entries, &layout, reason)) {
         err += "parvelc: error: " + reason + ". No program written.\n";
-        return kExitFailed;
+        return false;
     }
     UpdateChecksum(program);
-    if (!WriteFileReplacing(output, program, reason)) {
+    if (!WriteFileReplacing(job.output, program, reason)) {
         err += "parvelc: error: " + reason + ". No program written.\n";
-        return kExitFailed;
+        return false;
     }
-    out += "wrote " + output + ": " + std::to_string(program.size()) + " bytes (runtime " +
-           runtimePath + ", " + std::to_string(runtimeSize) + " bytes; archive " +
+    out += "wrote " + job.output + ": " + std::to_string(program.size()) + " bytes (runtime " +
+           job.runtimePath + ", " + std::to_string(runtimeSize) + " bytes; archive " +
            std::to_string(program.size() - runtimeSize) + " bytes)\n";
     out += kTableHead;
     for (const EntryLayout& entry : layout)
         out += EntryRow(entry);
-    return kExitOk;
+    return true;
+}
+
+int Compile(const Options& options, const std::string& selfPath, std::string& out,
+            std::string& err) {
+    CompileJob job(options);
+    job.output = options.output.empty() ? DefaultOutputFor(options.script) : options.output;
+    if (!ReadScript(job, err) || !ReadRuntime(job, selfPath, out, err) ||
+        !ApplyResources(job, err)) {
+        return kExitFailed;
+    }
+    CollectAdditions(job, err);
+    CollectFileInstalls(job, err);
+    if (job.failed) {
+        err += "parvelc: no program written.\n";
+        return kExitFailed;
+    }
+    return WriteProgram(job, out, err) ? kExitOk : kExitFailed;
 }
 
 int UsageError(const std::string& message, std::string& err) {
@@ -507,6 +565,8 @@ int RunParvelc(const std::vector<std::string>& args, const std::string& selfPath
             options.additions.push_back({name, value.substr(equals + 1)});
         } else if (arg == "--icon") {
             options.resources.iconPath = args[++i];
+            if (options.resources.iconPath.empty())
+                return UsageError("--icon needs a file name, not \"\".", err);
         } else if (arg == "--version-info") {
             VersionSetting setting;
             std::string problem;

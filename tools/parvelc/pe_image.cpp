@@ -114,14 +114,26 @@ void UpdateChecksum(std::vector<uint8_t>& file) {
     Put32(file, checksumAt, uint32_t(sum + file.size()));
 }
 
-bool StripSignature(std::vector<uint8_t>& file) {
+bool CutToImage(std::vector<uint8_t>& file, ImageTail& tail, std::string& error) {
+    tail = ImageTail();
+    const int64_t imageEnd = FindImageEnd(ViewOf(file));
+    if (imageEnd < 0) return true;
+    if (uint64_t(imageEnd) > file.size()) {
+        error = "the file ends inside its image: its sections need " + std::to_string(imageEnd) +
+                " bytes, the file has " + std::to_string(file.size());
+        return false;
+    }
     CertificateTable table = FindCertificateTable(ViewOf(file));
-    if (table.state != CertificateState::kEndsFile) return false;
-    int64_t trailerEnd = 0;
-    FindTrailerEnd(ViewOf(file), &trailerEnd);
-    file.resize(size_t(trailerEnd));
-    Put32(file, size_t(table.directoryEntry), 0);
-    Put32(file, size_t(table.directoryEntry) + 4, 0);
+    uint32_t archiveStart = 0;
+    tail.archive = HasArchive(file, &archiveStart) && archiveStart >= imageEnd;
+    tail.signature = table.state == CertificateState::kEndsFile && table.offset >= imageEnd;
+    tail.bytes = file.size() - uint64_t(imageEnd);
+    file.resize(size_t(imageEnd));
+    if (table.directoryEntry >= 0 && (table.offset != 0 || table.size != 0)) {
+        tail.directory = true;
+        Put32(file, size_t(table.directoryEntry), 0);
+        Put32(file, size_t(table.directoryEntry) + 4, 0);
+    }
     return true;
 }
 

@@ -48,10 +48,20 @@ int64_t FileOffsetOf(const PeImage& image, uint32_t rva, uint32_t size);
 // Sets the checksum field to the checksum of the whole file.
 void UpdateChecksum(std::vector<uint8_t>& file);
 
-// Removes the certificate table of a signed file (and everything behind the
-// archive's trailer that signing added) and clears the security directory.
-// True when there was a signature to remove.
-bool StripSignature(std::vector<uint8_t>& file);
+// What CutToImage found behind a program's image and removed.
+struct ImageTail {
+    bool signature = false;  // a certificate table that ended the file
+    bool directory = false;  // a security directory entry that was set (now cleared)
+    bool archive = false;    // an archive
+    uint64_t bytes = 0;      // every byte behind the image (the above and the rest)
+};
+
+// Cuts a program file back to the end of its image (the end of the
+// farthest section's raw data) and clears its security directory, saying
+// in `tail` what it removed. A file that is no PE file stays as it is
+// (`tail` all false). False, with `error` saying why and `file` as it was,
+// when the file ends inside its image.
+bool CutToImage(std::vector<uint8_t>& file, ImageTail& tail, std::string& error);
 
 // Replaces the resource section with the bytes that `build` makes for the
 // RVA it is given. The resource section must be the image's last section or

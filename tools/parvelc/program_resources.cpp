@@ -2,6 +2,7 @@
 // the copy of the runtime by rebuilding its resource section.
 #include "tools/parvelc/program_resources.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <set>
@@ -17,8 +18,10 @@ namespace {
 
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-// The level names of the manifest for the values of --run-as.
-const char* LevelFor(const std::string& runAs) {
+// The level names of the manifest for the values of --run-as, in any case.
+const char* LevelFor(std::string runAs) {
+    for (char& c : runAs)
+        c = char(tolower(static_cast<unsigned char>(c)));
     if (runAs == "invoker") return "asInvoker";
     if (runAs == "highest") return "highestAvailable";
     if (runAs == "admin") return "requireAdministrator";
@@ -95,6 +98,120 @@ std::string Numbers(const uint16_t n[4]) {
 
 }  // namespace
 
+namespace {
+
+uint32_t Get32BigEndian(const std::vector<uint8_t>& b, size_t at) {
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 |
+           uint32_t(b[at + 3]);
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+// A PNG image's IHDR: the first chunk, 13 bytes, with its checksum.
+bool ReadPngFormat(const std::vector<uint8_t>& data, ImageFormat& format, std::string& problem) {
+    problem = "is a PNG image without a valid header (IHDR)";
+    if (data.size() < 8 + 8 + 13 + 4 || Get32BigEndian(data, 8) != 13 ||
+        memcmp(data.data() + 12, "IHDR", 4) != 0 ||
+        Crc32(data.data() + 12, 4 + 13) != Get32BigEndian(data, 29)) {
+        return false;
+    }
+    format.png = true;
+    format.width = Get32BigEndian(data, 16);
+    format.height = Get32BigEndian(data, 20);
+    const uint32_t depth = data[24];
+    const uint32_t colourType = data[25];
+    // The channels of each colour type and the depths it allows.
+    uint32_t channels = 0;
+    bool depthFits = false;
+    switch (colourType) {
+        case 0:
+            channels = 1, depthFits = depth == 1 || depth == 2 || depth == 4 || depth >= 8;
+            break;
+        case 2: channels = 3, depthFits = depth >= 8; break;
+        case 3: channels = 1, depthFits = depth <= 8; break;
+        case 4: channels = 2, depthFits = depth >= 8; break;
+        case 6: channels = 4, depthFits = depth >= 8; break;
+        default: break;
+    }
+    depthFits = depthFits && (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16);
+    if (channels == 0 || !depthFits || data[26] != 0 || data[27] != 0 || data[28] > 1) {
+        problem = "is a PNG image of a colour type, depth or method that does not exist";
+        return false;
+    }
+    format.bitCount = depth * channels;
+    return true;
+}
+
+// A bitmap image: the header, then the palette, the colour bits and the
+// mask, all of whose bytes must be there.
+bool ReadBitmapFormat(const std::vector<uint8_t>& data, ImageFormat& format, std::string& problem) {
+    const uint32_t headerSize = data.size() >= 4 ? Get32(data, 0) : 0;
+    if (headerSize != 40 && headerSize != 108 && headerSize != 124) {
+        problem = "is neither a PNG image nor a bitmap with a header the system knows";
+        return false;
+    }
+    if (data.size() < headerSize) {
+        problem = "is cut inside its bitmap header";
+        return false;
+    }
+    const int32_t width = int32_t(Get32(data, 4));
+    const int32_t doubled = int32_t(Get32(data, 8));  // the colour bits and the mask
+    const uint32_t bits = Get16(data, 14);
+    const uint32_t compression = Get32(data, 16);
+    const uint32_t used = Get32(data, 32);
+    if (width < 1 || width > 256 || doubled < 2 || doubled > 512 || doubled % 2 != 0) {
+        problem = "has a bitmap of " + std::to_string(width) + "x" + std::to_string(doubled) +
+                  " pixels, not an icon's size (up to 256, the height counted twice)";
+        return false;
+    }
+    const bool bitsKnown =
+        bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    if (Get16(data, 12) != 1 || !bitsKnown ||
+        !(compression == 0 || (compression == 3 && (bits == 16 || bits == 32)))) {
+        problem =
+            "has a bitmap of a form the system does not draw (planes, bits a pixel or "
+            "compression)";
+        return false;
+    }
+    const uint64_t height = uint64_t(doubled) / 2;
+    const uint64_t colours = bits <= 8 ? (used != 0 ? used : 1u << bits) : used;
+    if (colours > 256) {
+        problem = "has a palette of more than 256 colours";
+        return false;
+    }
+    const uint64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
+    const uint64_t colourRow = (uint64_t(width) * bits + 31) / 32 * 4;
+    const uint64_t maskRow = (uint64_t(width) + 31) / 32 * 4;
+    const uint64_t needed = headerSize + masks + colours * 4 + (colourRow + maskRow) * height;
+    if (data.size() < needed) {
+        problem = "holds " + std::to_string(data.size()) + " bytes, but its bitmap needs " +
+                  std::to_string(needed);
+        return false;
+    }
+    format.png = false;
+    format.width = uint32_t(width);
+    format.height = uint32_t(height);
+    format.bitCount = bits;
+    return true;
+}
+
+}  // namespace
+
+bool ReadImageFormat(const std::vector<uint8_t>& data, ImageFormat& format, std::string& problem) {
+    format = ImageFormat();
+    if (data.size() >= 8 && memcmp(data.data(), kPngSignature, 8) == 0)
+        return ReadPngFormat(data, format, problem);
+    return ReadBitmapFormat(data, format, problem);
+}
+
 bool ReadIconFile(const std::vector<uint8_t>& file, std::vector<IconImage>& images,
                   std::string& error) {
     images.clear();
@@ -128,53 +245,30 @@ bool ReadIconFile(const std::vector<uint8_t>& file, std::vector<IconImage>& imag
             return false;
         }
         image.data.assign(file.begin() + offset, file.begin() + offset + size);
-        bool png = size >= 8 && memcmp(image.data.data(), kPngSignature, 8) == 0;
-        uint32_t headerSize = size >= 4 ? Get32(image.data, 0) : 0;
-        bool bitmap = headerSize == 40 || headerSize == 108 || headerSize == 124;
-        if (!png && !(bitmap && size >= headerSize)) {
-            error = which + " is neither a bitmap nor a PNG image";
+        ImageFormat format;
+        std::string problem;
+        if (!ReadImageFormat(image.data, format, problem)) {
+            error = which + " " + problem;
+            images.clear();
+            return false;
+        }
+        const uint32_t width = image.width == 0 ? 256 : image.width;
+        const uint32_t height = image.height == 0 ? 256 : image.height;
+        if (format.width != width || format.height != height) {
+            error = which + " is " + std::to_string(format.width) + "x" +
+                    std::to_string(format.height) + " pixels, but the icon's table says " +
+                    std::to_string(width) + "x" + std::to_string(height);
+            images.clear();
+            return false;
+        }
+        if (image.bitCount != 0 && image.bitCount != format.bitCount) {
+            error = which + " has " + std::to_string(format.bitCount) +
+                    " bits a pixel, but the icon's table says " + std::to_string(image.bitCount);
             images.clear();
             return false;
         }
         images.push_back(image);
     }
-    return true;
-}
-
-bool SetExecutionLevel(std::string& manifest, const std::string& level, std::string& error) {
-    size_t element = manifest.find("<requestedExecutionLevel");
-    if (element == std::string::npos) {
-        size_t end = manifest.rfind("</assembly>");
-        if (end == std::string::npos) {
-            error = "its manifest has no <assembly> element";
-            return false;
-        }
-        manifest.insert(end,
-                        "  <trustInfo xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n"
-                        "    <security>\n"
-                        "      <requestedPrivileges>\n"
-                        "        <requestedExecutionLevel level=\"" +
-                            level +
-                            "\" uiAccess=\"false\"/>\n"
-                            "      </requestedPrivileges>\n"
-                            "    </security>\n"
-                            "  </trustInfo>\n");
-        return true;
-    }
-    size_t close = manifest.find('>', element);
-    size_t attribute = manifest.find("level=", element);
-    if (close == std::string::npos || attribute == std::string::npos || attribute > close ||
-        attribute + 6 >= manifest.size()) {
-        error = "its manifest's requestedExecutionLevel has no level";
-        return false;
-    }
-    char quote = manifest[attribute + 6];
-    size_t valueEnd = manifest.find(quote, attribute + 7);
-    if ((quote != '"' && quote != '\'') || valueEnd == std::string::npos || valueEnd > close) {
-        error = "its manifest's requestedExecutionLevel has no level";
-        return false;
-    }
-    manifest.replace(attribute + 7, valueEnd - attribute - 7, level);
     return true;
 }
 
@@ -256,17 +350,31 @@ std::string DescribeProgramResources(const std::vector<uint8_t>& file) {
     }
     const Resource* group = FindResource(resources, kGroupIconType, kMainIconGroup);
     if (group != nullptr && group->data.size() >= 6) {
+        // Each image as it reads itself, not as the group's table says.
         out += "icon:";
         size_t count = Get16(group->data, 4);
         for (size_t i = 0; i < count && 6 + i * 14 + 14 <= group->data.size(); ++i) {
-            const uint8_t* e = group->data.data() + 6 + i * 14;
-            unsigned width = e[0] == 0 ? 256 : e[0];
-            unsigned height = e[1] == 0 ? 256 : e[1];
-            unsigned bits = unsigned(e[6] | e[7] << 8);
-            out += (i == 0 ? " " : ", ") + std::to_string(width) + "x" + std::to_string(height);
-            if (bits != 0) out += " " + std::to_string(bits) + "-bit";
+            const uint16_t id = Get16(group->data, 6 + i * 14 + 12);
+            const Resource* icon = FindResource(resources, kIconType, id);
+            ImageFormat format;
+            std::string problem;
+            out += i == 0 ? " " : ", ";
+            if (icon == nullptr) {
+                out += "(image " + std::to_string(id) + " is missing)";
+            } else if (!ReadImageFormat(icon->data, format, problem)) {
+                out += "(image " + std::to_string(id) + " " + problem + ")";
+            } else {
+                out += std::to_string(format.width) + "x" + std::to_string(format.height) + " " +
+                       std::to_string(format.bitCount) + "-bit" + (format.png ? " PNG" : "");
+            }
         }
         out += "\n";
+    }
+    const Resource* manifest = FindResource(resources, kManifestType, 1);
+    if (manifest != nullptr) {
+        std::string level =
+            ExecutionLevelOf(std::string(manifest->data.begin(), manifest->data.end()));
+        out += "execution level: " + (level.empty() ? std::string("none asked for") : level) + "\n";
     }
     return out;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "tools/parvelc/manifest_edit.h"
 #include "tools/parvelc/version_resource.h"
 
 namespace parvelc {
@@ -33,14 +34,24 @@ struct IconImage {
     std::vector<uint8_t> data;  // a BMP image without its file header, or a PNG file
 };
 
-// Reads the images of an .ico file. False with `error` saying what is wrong.
+// What an icon image itself says of its size and depth.
+struct ImageFormat {
+    bool png = false;
+    uint32_t width = 0;
+    uint32_t height = 0;  // of the icon, without a bitmap's mask
+    uint32_t bitCount = 0;
+};
+
+// Reads a PNG image's IHDR or a bitmap's header and checks that the
+// system can draw it (a bitmap's data hold everything its header names).
+// False with `problem` saying what is wrong ("is ...", "has ...").
+bool ReadImageFormat(const std::vector<uint8_t>& data, ImageFormat& format, std::string& problem);
+
+// Reads the images of an .ico file, each checked with ReadImageFormat and
+// against its entry in the file's table (a size of 0 there is 256; a bit
+// count of 0 says nothing). False with `error` saying what is wrong.
 bool ReadIconFile(const std::vector<uint8_t>& file, std::vector<IconImage>& images,
                   std::string& error);
-
-// Sets the manifest's requested execution level ("asInvoker",
-// "highestAvailable", "requireAdministrator"), adding the element when the
-// manifest has none. False with `error` when the text is no manifest.
-bool SetExecutionLevel(std::string& manifest, const std::string& level, std::string& error);
 
 // Checks a --run-as value: invoker, highest or admin. False with `error`.
 bool ParseRunAs(const std::string& value, std::string& error);

@@ -29,6 +29,7 @@
 #include "lang/text.h"
 #include "tools/parvelc/command_syntax.h"
 #include "tools/parvelc/edit_distance.h"
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/script_scan.h"
 #include "tools/parvelc/source_path.h"
 #include "tools/parvelc/text_encoding.h"
@@ -807,15 +808,13 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
                            std::find(options_.addedNames.begin(), options_.addedNames.end(),
                                      value) == options_.addedNames.end()) {
                     std::string source = SourcePathFor(options_.scriptDirectory, value);
-                    FILE* file = fopen(source.c_str(), "rb");
-                    if (file == nullptr) {
+                    std::string reason;
+                    if (!CanReadBoundedFile(source, kMaxEntryBytes, reason)) {
                         Report(arg, Severity::Error,
                                "the FileInstall source " + Quoted(value) +
-                                   " cannot be read: " + source + ": " + strerror(errno) +
+                                   " cannot be read: " + source + ": " + reason +
                                    "; put the file there, or give it with --add " +
                                    Quoted(value + "=PATH"));
-                    } else {
-                        fclose(file);
                     }
                 }
             }
@@ -1376,11 +1375,11 @@ void Checker::Run(const std::string& text) {
     CheckHeldKeys();
 }
 
-// A file that is a program, an image or UTF-16 text, not a script.
+// A file that is a program, an image or UTF-16 or UTF-32 text, not a script.
 std::string NotTextReason(const std::string& bytes) {
     if (bytes.compare(0, 2, "MZ") == 0) return "a Windows program";
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)
-        return "UTF-16 text; save it as UTF-8 or ANSI";
+    std::string wide = WideTextName(bytes);
+    if (!wide.empty()) return wide + "; save it as UTF-8 or ANSI";
     size_t sample = std::min<size_t>(bytes.size(), 8192);
     size_t control = 0;
     for (size_t i = 0; i < sample; ++i) {
@@ -1407,6 +1406,7 @@ CheckResult CheckScript(std::string bytes, const CheckOptions& options) {
         result.diagnostics.push_back(
             {1, 1, Severity::Error, "the file is " + reason + ", not a script"});
         result.stored = bytes;
+        result.refused = !WideTextName(bytes).empty();
         return result;
     }
     // Plain ASCII has nothing to convert: it is stored as it came, so
@@ -1431,16 +1431,46 @@ CheckResult CheckScript(std::string bytes, const CheckOptions& options) {
         result.diagnostics.push_back(
             {1, 1, Severity::Note,
              "the UTF-8 text is stored in " + page + ", as the program reads it"});
-        result.unfitCharacters = !encoded.unfit.empty();
+        result.unfitCharacters = encoded.Refused();
+        result.refused = result.unfitCharacters;
         for (const UnfitCharacter& unfit : encoded.unfit) {
             char code[16];
             snprintf(code, sizeof code, "U+%04X", unsigned(unfit.codePoint));
+            if (unfit.inComment) {
+                result.diagnostics.push_back(
+                    {unfit.line, unfit.column, Severity::Note,
+                     std::string("the character ") + code + " of this comment has no place in " +
+                         page + ": it is stored as '?' (the program never reads comments)"});
+                continue;
+            }
             result.diagnostics.push_back(
                 {unfit.line, unfit.column, Severity::Error,
                  std::string("the character ") + code + " has no place in " + page +
                      ": choose another with --encoding CODEPAGE, or keep the bytes with "
                      "--encoding raw"});
         }
+    }
+    if (encoded.kind == ScriptText::Utf8 && options.encoding == kRawEncoding) {
+        result.diagnostics.push_back(
+            {1, 1, Severity::Note,
+             "--encoding raw stores the UTF-8 bytes as they are: the program reads each "
+             "character beyond ASCII as two to four characters of its code page"});
+    }
+    for (const ShiftedCharacter& shifted : encoded.shifted) {
+        static const char* const kReadings[] = {
+            "a backslash: the runtime reads it with the next character as an escape",
+            "a comma: the runtime reads it as the end of an argument",
+            "a percent sign: the runtime reads it as the start or end of a variable reference"};
+        int reading = shifted.secondByte == '\\' ? 0 : shifted.secondByte == ',' ? 1 : 2;
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", unsigned(shifted.codePoint));
+        std::string what = shifted.codePoint != 0 ? std::string("the character ") + code
+                                                  : std::string("this double-byte character");
+        result.diagnostics.push_back({shifted.line, shifted.column, Severity::Warning,
+                                      what + " takes two bytes in code page " + options.encoding +
+                                          " and its second is " + kReadings[reading] +
+                                          "; the line does not mean what it shows (write the "
+                                          "character another way, or choose another code page)"});
     }
     result.stored = std::move(encoded.text);
     if (!options.findMistakes) return result;

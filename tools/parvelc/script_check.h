@@ -51,9 +51,12 @@ struct CheckResult {
     std::string stored;  // the text as the compiler stores it
     std::vector<StoredLine> lines;
     std::vector<Diagnostic> diagnostics;  // in line and column order
-    bool unfitCharacters = false;         // the code page lacks a character: nothing can be stored
-    bool converted = false;               // UTF-8 text turned into the code page
-    bool bomDropped = false;              // a leading UTF-8 byte-order mark removed
+    bool unfitCharacters = false;         // the code page lacks a character outside comments
+    // Nothing can be stored, even unchecked: unfit characters, or UTF-16 or
+    // UTF-32 text.
+    bool refused = false;
+    bool converted = false;   // UTF-8 text turned into the code page
+    bool bomDropped = false;  // a leading UTF-8 byte-order mark removed
     bool HasErrors() const;
     std::string_view TextOf(const StoredLine& line) const {
         return std::string_view(stored).substr(line.offset, line.length);

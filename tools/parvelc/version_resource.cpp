@@ -7,11 +7,13 @@
 #include "tools/parvelc/version_resource.h"
 
 #include <ctype.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
 
 #include "tools/parvelc/byte_fields.h"
+#include "tools/parvelc/text_encoding.h"
 
 namespace parvelc {
 
@@ -215,6 +217,45 @@ void ReadNumbers(const std::vector<uint8_t>& fixed, size_t at, uint16_t numbers[
 
 }  // namespace
 
+namespace {
+
+// A value is stored as UTF-16 text that Windows shows: strict UTF-8 (no
+// encoded surrogate, no overlong form), no control character, at most
+// kMaxVersionValue characters (code points).
+bool CheckVersionValue(const char* key, const std::string& value, std::string& error) {
+    size_t characters = 0;
+    for (size_t at = 0; at < value.size(); ++characters) {
+        size_t length = 0;
+        uint32_t code = DecodeUtf8At(value, at, &length);
+        const std::string where = " (byte " + std::to_string(at + 1) + " of the value)";
+        if (length == 0) {
+            bool surrogate = at + 1 < value.size() && uint8_t(value[at]) == 0xED &&
+                             (uint8_t(value[at + 1]) & 0xE0) == 0xA0;
+            error = std::string("the value of ") + key +
+                    (surrogate ? " holds an encoded UTF-16 surrogate, which is no character"
+                               : " is not valid UTF-8") +
+                    where;
+            return false;
+        }
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            char named[16];
+            snprintf(named, sizeof named, "U+%04X", unsigned(code));
+            error = std::string("the value of ") + key + " holds the control character " + named +
+                    where;
+            return false;
+        }
+        at += length;
+    }
+    if (characters > kMaxVersionValue) {
+        error = std::string("the value of ") + key + " has " + std::to_string(characters) +
+                " characters, more than " + std::to_string(kMaxVersionValue);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseVersionSetting(const std::string& text, VersionSetting& setting, std::string& error) {
     size_t equals = text.find('=');
     if (equals == std::string::npos || equals == 0) {
@@ -233,11 +274,7 @@ bool ParseVersionSetting(const std::string& text, VersionSetting& setting, std::
             error += std::string(" ") + candidate;
         return false;
     }
-    if (FromUtf8(value).size() > kMaxVersionValue) {
-        error = std::string("the value of ") + known + " is longer than " +
-                std::to_string(kMaxVersionValue) + " characters";
-        return false;
-    }
+    if (!CheckVersionValue(known, value, error)) return false;
     uint16_t numbers[4];
     bool numeric = strcmp(known, "FileVersion") == 0 || strcmp(known, "ProductVersion") == 0;
     if (numeric && !DottedNumbers(value, numbers)) {

@@ -3,8 +3,11 @@
 // matches the last part with * and ?, as Windows does; it also delivers the
 // "." and ".." entries of a directory, as Windows does. The open-file
 // dialog is answered from the queue the test fills.
+#include <ctype.h>
 #include <dirent.h>
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -66,6 +69,38 @@ std::string LinuxPath(const char* path, size_t* rootLength) {
     return p;
 }
 
+std::string Folded(const std::string& name) {
+    std::string folded = name;
+    for (char& c : folded)
+        c = char(tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+int64_t ChangeTime(const struct stat& info) {
+    return int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+// The name in directory `dir` that is `part` without regard to case, from
+// the directory's listing (made again only when the directory changed
+// behind the sim's back), or null.
+const std::string* FindNoCase(const std::string& dir, const std::string& part) {
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
+    sim::DirectoryListing& listing = sim::S().listings[dir];
+    if (listing.changed != ChangeTime(info) || listing.inode != uint64_t(info.st_ino)) {
+        listing.byFolded.clear();
+        listing.changed = ChangeTime(info);
+        listing.inode = uint64_t(info.st_ino);
+        if (DIR* d = opendir(dir.c_str())) {
+            while (struct dirent* e = readdir(d))
+                listing.byFolded.emplace(Folded(e->d_name), e->d_name);
+            closedir(d);
+        }
+    }
+    auto hit = listing.byFolded.find(Folded(part));
+    return hit != listing.byFolded.end() ? &hit->second : nullptr;
+}
+
 // A mapped (Linux) path with every part below its first `rootLength`
 // characters that exists spelled as on disk, found without regard to case,
 // as Windows finds it; the parts from the first missing one on are kept as
@@ -87,27 +122,52 @@ std::string ResolvedLinux(const std::string& mapped, size_t rootLength) {
         if (part.empty()) continue;
         std::string name = part;
         if (!missing && part != "." && part != "..") {
-            missing = true;
-            if (DIR* d = opendir(result.empty() ? "/" : result.c_str())) {
-                while (struct dirent* e = readdir(d)) {
-                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                        name = e->d_name;
-                        missing = false;
-                        break;
-                    }
-                }
-                closedir(d);
+            // The name as written first: one lookup, not a listing, for
+            // the common case (a directory cannot hold two names that
+            // differ only in case for Windows, so the exact one is it).
+            struct stat exact;
+            if (lstat((result + "/" + part).c_str(), &exact) == 0) {
+                result += "/" + part;
+                continue;
             }
+            const std::string* found = FindNoCase(result.empty() ? "/" : result, part);
+            missing = found == nullptr;
+            if (found != nullptr) name = *found;
         }
         result += "/" + name;
     }
     return result.empty() ? "/" : result;
 }
 
+// Whether `resolved` stays inside its drive's root (its first `rootLength`
+// characters) with its symbolic links followed: a link in a mapped
+// directory must not lead the script out of it. A link that leads nowhere
+// counts as leading out (writing through it would make a file elsewhere).
+bool InsideRoot(const std::string& resolved, size_t rootLength) {
+    char realRoot[PATH_MAX];
+    if (realpath(resolved.substr(0, rootLength).c_str(), realRoot) == nullptr) return false;
+    const size_t rootSize = strlen(realRoot);
+    std::string probe = resolved;
+    while (probe.size() > rootLength) {
+        char real[PATH_MAX];
+        if (realpath(probe.c_str(), real) != nullptr) {
+            return strncmp(real, realRoot, rootSize) == 0 &&
+                   (real[rootSize] == '\0' || real[rootSize] == '/' || rootSize == 1);
+        }
+        struct stat info;
+        if (lstat(probe.c_str(), &info) == 0) return false;  // a link that leads nowhere
+        probe.erase(probe.rfind('/'));
+    }
+    return true;
+}
+
 std::string Resolved(const char* path) {
     size_t rootLength = 0;
     std::string mapped = LinuxPath(path, &rootLength);
-    return mapped.empty() ? mapped : ResolvedLinux(mapped, rootLength);
+    if (mapped.empty()) return mapped;
+    std::string resolved = ResolvedLinux(mapped, rootLength);
+    if (sim::SandboxActive() && !InsideRoot(resolved, rootLength)) return std::string();
+    return resolved;
 }
 
 struct Match {
@@ -130,6 +190,18 @@ std::vector<Match> Matches(const char* pattern) {
     std::string dir =
         slash == 0 ? std::string() : ResolvedLinux(mapped.substr(0, slash), rootLength);
     if (dir == "/") dir.clear();
+    if (sim::SandboxActive() && !InsideRoot(dir.empty() ? "/" : dir, rootLength)) return found;
+    if (last.find_first_of("*?") == std::string::npos) {
+        // One name: looked up, not listed (a search for each new file of
+        // a loop would make the loop quadratic).
+        const std::string* name = FindNoCase(dir.empty() ? "/" : dir, last);
+        struct stat info;
+        if (name != nullptr && name->size() < size_t(platform::kMaxPathSize) &&
+            stat((dir + "/" + *name).c_str(), &info) == 0) {
+            found.push_back({*name, S_ISDIR(info.st_mode)});
+        }
+        return found;
+    }
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
     if (d == nullptr) return found;
     while (struct dirent* e = readdir(d)) {
@@ -218,17 +290,30 @@ bool DeleteFileAt(const char* path) {
     if (stat(mapped.c_str(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
         return false;
     }
-    return !IsDirectory(mapped) && unlink(mapped.c_str()) == 0;
+    if (IsDirectory(mapped) || unlink(mapped.c_str()) != 0) return false;
+    sim::NoteEntryChange(mapped, false);
+    return true;
 }
 
 bool CreateDirectoryAt(const char* path) {
     if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
-    return mkdir(Resolved(path).c_str(), 0777) == 0;
+    std::string mapped = Resolved(path);
+    if (mkdir(mapped.c_str(), 0777) != 0) return false;
+    sim::NoteEntryChange(mapped, true);
+    return true;
 }
 
 bool RemoveEmptyDirectory(const char* path) {
     if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
-    return rmdir(Resolved(path).c_str()) == 0;
+    // A drive's root cannot be removed, even empty (its directory may be a
+    // mapped one of the user's).
+    size_t rootLength = 0;
+    std::string mapped = LinuxPath(path, &rootLength);
+    if (mapped.find_first_not_of('/', rootLength) == std::string::npos) return false;
+    std::string resolved = Resolved(path);
+    if (rmdir(resolved.c_str()) != 0) return false;
+    sim::NoteEntryChange(resolved, false);
+    return true;
 }
 
 bool CopyFileTo(const char* from, const char* to) {
@@ -236,7 +321,9 @@ bool CopyFileTo(const char* from, const char* to) {
     std::string source = Resolved(from);
     std::string target = Resolved(to);
     struct stat sourceInfo, targetInfo;
-    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) return false;
+    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode) ||
+        S_ISFIFO(sourceInfo.st_mode) || S_ISSOCK(sourceInfo.st_mode))
+        return false;
     // Windows refuses to copy a file onto itself (the source is open).
     if (stat(target.c_str(), &targetInfo) == 0 &&
         (S_ISDIR(targetInfo.st_mode) ||
@@ -292,15 +379,42 @@ bool ChooseFileToOpen(Window owner, const char* title, const char* filter, const
     // directory when it opens, the chosen file's on OK.
     MoveCurrentDir(record.initialDir, false);
     std::deque<std::string>& choices = sim::S().fileChoices;
-    if (choices.empty()) return false;
-    std::string choice = choices.front();
-    choices.pop_front();
+    std::string choice;
+    if (!choices.empty()) {
+        choice = choices.front();
+        choices.pop_front();
+    }
     // An empty reply is a cancel; a path too long for the buffer fails, as
     // the real dialog does.
-    if (choice.empty() || choice.size() >= size_t(outSize)) return false;
+    bool chosen = !choice.empty() && choice.size() < size_t(outSize);
+    sim::Trace("dialog", "file dialog \"" + record.title + "\" -> " +
+                             (chosen ? "\"" + choice + "\"" : std::string("cancelled")));
+    if (!chosen) return false;
     memcpy(out, choice.c_str(), choice.size() + 1);
     MoveCurrentDir(choice, true);
     return true;
 }
 
 }  // namespace platform
+
+namespace sim {
+
+std::string ResolvedMapPath(const char* path) { return Resolved(path); }
+
+void NoteEntryChange(const std::string& linuxPath, bool added) {
+    size_t slash = linuxPath.rfind('/');
+    if (slash == std::string::npos) return;
+    std::string dir = slash == 0 ? "/" : linuxPath.substr(0, slash);
+    auto at = S().listings.find(dir);
+    struct stat info;
+    if (at == S().listings.end() || stat(dir.c_str(), &info) != 0) return;
+    std::string name = linuxPath.substr(slash + 1);
+    if (added) {
+        at->second.byFolded.emplace(Folded(name), name);
+    } else {
+        at->second.byFolded.erase(Folded(name));
+    }
+    at->second.changed = ChangeTime(info);
+}
+
+}  // namespace sim

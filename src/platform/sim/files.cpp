@@ -26,12 +26,43 @@ std::string DriveRoot(char letter) {
     return root;
 }
 
-// Opens `path` with `mode`; refuses directories, which Windows cannot open as files.
+// The reserved device name a path's last part stands for, whatever its
+// extension and directory, as Windows reads it ("C:\dir\nul.txt" is NUL);
+// empty for a file's name.
+std::string DeviceName(const char* path) {
+    const char* name = path;
+    for (const char* at = path; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
+    }
+    std::string base;
+    for (const char* at = name; *at != '\0' && *at != '.' && *at != ' '; ++at)
+        base += char(toupper(static_cast<unsigned char>(*at)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : kDevices) {
+        if (base == device) return base;
+    }
+    bool numbered = base.size() == 4 &&
+                    (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+                    base[3] >= '1' && base[3] <= '9';
+    return numbered ? base : std::string();
+}
+
+// Opens `path` with `mode`; refuses directories, which Windows cannot open as
+// files, and pipes and sockets (opening one would wait for a writer, and a
+// read on it might never end). NUL is the null device; the other device names lead to no
+// device a program without a console or a port could open.
 platform::File OpenMapped(const char* path, const char* mode) {
-    std::string linuxPath = sim::MapPath(path);
+    std::string device = DeviceName(path);
+    if (device == "NUL") return reinterpret_cast<platform::File>(fopen("/dev/null", mode));
+    if (!device.empty()) return nullptr;
+    std::string linuxPath = sim::ResolvedMapPath(path);
+    struct stat info;
+    if (stat(linuxPath.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)))
+        return nullptr;
+    bool existed = stat(linuxPath.c_str(), &info) == 0;
     FILE* stream = fopen(linuxPath.c_str(), mode);
     if (stream == nullptr) return nullptr;
-    struct stat info;
+    if (!existed) sim::NoteEntryChange(linuxPath, true);
     if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
         fclose(stream);
         return nullptr;
@@ -50,6 +81,11 @@ std::string MapPath(const char* path) {
 
 std::string MapPathWithRoot(const char* path, size_t* rootLength) {
     *rootLength = 0;
+    // "\\?\C:\..." is the path after the prefix, as Windows takes it.
+    if (strncmp(path, "\\\\?\\", 4) == 0 && isalpha(static_cast<unsigned char>(path[4])) &&
+        path[5] == ':') {
+        path += 4;
+    }
     if (SandboxActive()) return SandboxMapPath(path, rootLength);
     std::string result(path);
     for (char& c : result) {

@@ -44,7 +44,7 @@ std::string LinuxPathOf(const char* file) {
         if (full.empty() || full.back() != '\\') full += '\\';
         full += name;
     }
-    return sim::MapPath(full.c_str());
+    return sim::ResolvedMapPath(full.c_str());
 }
 
 bool ReadLines(const std::string& path, std::vector<std::string>* lines) {

@@ -266,8 +266,17 @@ void SendKeyEvent(uint8_t virtualKey, uint8_t scanCode, uint32_t flags) {
     sim::State& s = S();
     Log({virtualKey, scanCode, flags, s.now});
     bool release = (flags & kKeyRelease) != 0;
+    // Numpad digits with Alt held (and not Ctrl) type one character when
+    // Alt is released: the trace gets its code ("asc", the digits).
+    bool altNumpad =
+        virtualKey >= 0x60 && virtualKey <= 0x69 && s.keyDown[kMenu] && !s.keyDown[kControl];
+    if (altNumpad && !release) s.altNumpadDigits += char('0' + virtualKey - 0x60);
+    if (virtualKey == kMenu && release && !s.altNumpadDigits.empty()) {
+        if (s.traceSink != nullptr) sim::Trace("asc", s.altNumpadDigits);
+        s.altNumpadDigits.clear();
+    }
     if (!release) {
-        if (s.traceSink != nullptr) {
+        if (s.traceSink != nullptr && !altNumpad) {
             std::string typed = TypedText(virtualKey);
             if (!typed.empty()) sim::Trace("typed", typed);
         }
@@ -281,6 +290,10 @@ bool SendCharacterEvent(char c, uint32_t flags) {
     sim::State& s = S();
     if (!s.unicodeInput) return false;
     Log({kVkPacket, uint8_t(c), (flags & kKeyRelease) | kKeyUnicode, s.now});
+    if (!(flags & kKeyRelease) && c != '\0' && s.traceSink != nullptr) {
+        sim::Trace("typed",
+                   strchr("{}^+!#", c) != nullptr ? std::string("{") + c + "}" : std::string(1, c));
+    }
     if (!(flags & kKeyRelease) && c != '\0' && sim::Valid(s.focus)) sim::Info(s.focus).title += c;
     return true;
 }

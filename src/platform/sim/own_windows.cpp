@@ -236,6 +236,13 @@ void NoteLineRun(int32_t lineNumber, const char* text) {
     sim::Trace("line", std::to_string(lineNumber) + ": " + text);
 }
 
+void NoteNoWindowMatched(const char* title, const char* text) {
+    if (S().traceSink == nullptr) return;
+    std::string what = std::string("no window matches \"") + title + "\"";
+    if (text[0] != '\0') what += std::string(" with the text \"") + text + "\"";
+    sim::Trace("window", what + ": the command did nothing");
+}
+
 void NoteBranch(int32_t lineNumber, bool entered) {
     if (S().traceSink == nullptr) return;
     sim::Trace("branch", std::to_string(lineNumber) +

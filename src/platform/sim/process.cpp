@@ -2,6 +2,7 @@
 // the first word of the command line, ending after a virtual time with
 // their exit code. The start and the environment they inherit are logged.
 #include <string.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include "platform/process.h"
@@ -29,6 +30,29 @@ std::string ProgramName(const char* commandLine) {
     if (word.size() > 4 && word.compare(word.size() - 4, 4, ".exe") == 0)
         word.resize(word.size() - 4);
     return word;
+}
+
+// Whether the command line holds `word` after its first word (a quoted
+// first word included), without regard to case.
+bool HasWord(const char* commandLine, const std::string& word) {
+    const char* at = commandLine;
+    while (*at == ' ')
+        ++at;
+    bool quoted = *at == '"';
+    if (quoted) ++at;
+    while (*at != '\0' && (quoted ? *at != '"' : *at != ' '))
+        ++at;
+    if (quoted && *at == '"') ++at;
+    while (*at != '\0') {
+        while (*at == ' ')
+            ++at;
+        const char* start = at;
+        while (*at != '\0' && *at != ' ')
+            ++at;
+        if (size_t(at - start) == word.size() && strncasecmp(start, word.c_str(), word.size()) == 0)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -60,11 +84,23 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
     // The handle is the child's index + 1; the place of one that has ended
     // and whose handle is closed is taken again, as the system reuses
     // handle values.
-    size_t index = 0;
-    while (index < s.children.size() &&
-           !(s.children[index].closed && s.children[index].endsAt <= s.now))
-        ++index;
-    sim::Child child = {s.now + program->runMs, program->exitCode, false, nullptr};
+    while (!s.closedChildren.empty() && s.closedChildren.top().first <= s.now) {
+        s.freeChildPlaces.push(s.closedChildren.top().second);
+        s.closedChildren.pop();
+    }
+    size_t index = s.children.size();
+    if (!s.freeChildPlaces.empty()) {
+        index = s.freeChildPlaces.top();
+        s.freeChildPlaces.pop();
+    }
+    int32_t exitCode = program->exitCode;
+    for (const auto& rule : program->exitCodeByWord) {
+        if (HasWord(commandLine, rule.first)) {
+            exitCode = rule.second;
+            break;
+        }
+    }
+    sim::Child child = {s.now + program->runMs, exitCode, false, nullptr};
     if (index < s.children.size()) {
         s.children[index] = child;
     } else {
@@ -96,7 +132,10 @@ bool ProcessEnded(Process process, int32_t* exitCode) {
 
 void CloseProcess(Process process) {
     size_t index = reinterpret_cast<size_t>(process);
-    if (index > 0 && index <= sim::S().children.size()) sim::S().children[index - 1].closed = true;
+    sim::State& s = sim::S();
+    if (index == 0 || index > s.children.size() || s.children[index - 1].closed) return;
+    s.children[index - 1].closed = true;
+    s.closedChildren.push({s.children[index - 1].endsAt, index - 1});
 }
 
 bool EnableShutdownPrivilege() { return !sim::S().shutdownDenied; }
@@ -111,7 +150,12 @@ void RequestShutdown(uint32_t flags) {
 namespace sim {
 
 void AddProgram(const char* name, int32_t exitCode, uint64_t runMs, const char* windowTitle) {
-    S().programs.push_back({name, exitCode, runMs, windowTitle != nullptr ? windowTitle : ""});
+    S().programs.push_back({name, exitCode, runMs, windowTitle != nullptr ? windowTitle : "", {}});
+}
+void SetProgramExitCodeFor(const char* name, const char* word, int32_t exitCode) {
+    for (Program& p : S().programs) {
+        if (p.name == name) p.exitCodeByWord.push_back({word, exitCode});
+    }
 }
 const std::vector<StartRecord>& Started() { return S().started; }
 bool AllChildrenClosed() {

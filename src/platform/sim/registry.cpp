@@ -66,11 +66,10 @@ std::vector<std::string> PathChain(uint32_t root, const char* subkey) {
     return chain;
 }
 
+// By the index, so that a loop that makes new keys stays linear.
 RegistryKeyRecord* FindKey(const std::string& path) {
-    for (RegistryKeyRecord& key : S().registryKeys) {
-        if (key.path == path) return &key;
-    }
-    return nullptr;
+    auto at = S().registryKeyIndex.find(path);
+    return at != S().registryKeyIndex.end() ? &S().registryKeys[at->second] : nullptr;
 }
 
 bool Denied(const std::string& path) {
@@ -85,6 +84,7 @@ RegistryKeyRecord* MakeKey(uint32_t root, const char* subkey) {
     for (const std::string& path : PathChain(root, subkey)) {
         key = FindKey(path);
         if (key == nullptr) {
+            S().registryKeyIndex[path] = S().registryKeys.size();
             S().registryKeys.push_back(RegistryKeyRecord{path, {}});
             key = &S().registryKeys.back();
         }

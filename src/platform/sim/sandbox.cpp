@@ -3,6 +3,7 @@
 // are made full against the sim's current directory and their "." and ".."
 // parts are resolved before mapping, so no path climbs out of its drive.
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
@@ -17,11 +18,26 @@
 
 namespace {
 
+// What the files list compares of an entry: its kind, size, times and a
+// hash of its contents (read in chunks, never held whole).
+struct Fingerprint {
+    bool directory = false;
+    uint64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    int64_t changed = 0;
+    uint64_t hash = 0;
+    bool SameStat(const Fingerprint& o) const {
+        return directory == o.directory && size == o.size && modified == o.modified &&
+               changed == o.changed;
+    }
+};
+using Snapshot = std::map<std::string, Fingerprint>;  // by Windows path
+
 struct Sandbox {
     bool active = false;
     std::string dir;         // the Linux directory of the run
     std::string mapped[26];  // drives the user mapped to a directory of their own
-    std::map<std::string, std::string> before;  // Windows path -> content, at the start
+    Snapshot before;         // at the start
 };
 
 Sandbox& Box() {
@@ -52,6 +68,11 @@ std::string RootOf(char letter) {
 // directory, with "." and ".." resolved ("C:\.." is "C:\", as on Windows).
 char FullParts(const char* path, std::vector<std::string>* parts) {
     std::string p(path);
+    // "\\?\C:\..." is the path after the prefix, as Windows takes it.
+    if (p.size() >= 7 && p.compare(0, 4, "\\\\?\\") == 0 && p[5] == ':' &&
+        isalpha(static_cast<unsigned char>(p[4]))) {
+        p = p.substr(4);
+    }
     std::string current = sim::S().currentDir;
     std::string full;
     if (p.size() >= 2 && p[1] == ':' && isalpha(static_cast<unsigned char>(p[0]))) {
@@ -97,9 +118,36 @@ std::string ReadAll(const std::string& linuxPath) {
     return data;
 }
 
-// Every regular file below `linuxDir`, under its Windows name `windowsDir\...`.
-void Walk(const std::string& linuxDir, const std::string& windowsDir,
-          std::map<std::string, std::string>* out) {
+uint64_t HashOf(const std::string& linuxPath) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    int fd = open(linuxPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return hash;
+    char chunk[65536];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) > 0) {
+        for (ssize_t i = 0; i < n; ++i)
+            hash = (hash ^ uint8_t(chunk[i])) * 1099511628211ull;
+    }
+    close(fd);
+    return hash;
+}
+
+Fingerprint StatPrint(const struct stat& info) {
+    Fingerprint print;
+    print.directory = S_ISDIR(info.st_mode);
+    print.size = print.directory ? 0 : uint64_t(info.st_size);
+    print.modified = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    print.changed = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return print;
+}
+
+// Every regular file and directory below `linuxDir`, under its Windows name
+// `windowsDir\...` (a directory's with a final backslash). Links are not
+// followed; pipes and devices are left out (reading one might never end).
+// With `earlier`, a file whose size and times are as then keeps its hash
+// unread.
+void Walk(const std::string& linuxDir, const std::string& windowsDir, Snapshot* out,
+          const Snapshot* earlier) {
     DIR* d = opendir(linuxDir.c_str());
     if (d == nullptr) return;
     while (struct dirent* e = readdir(d)) {
@@ -109,22 +157,31 @@ void Walk(const std::string& linuxDir, const std::string& windowsDir,
         struct stat info;
         if (lstat(linuxPath.c_str(), &info) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
-            Walk(linuxPath, windowsPath, out);
+            (*out)[windowsPath + "\\"] = StatPrint(info);
+            Walk(linuxPath, windowsPath, out, earlier);
         } else if (S_ISREG(info.st_mode)) {
-            (*out)[windowsPath] = ReadAll(linuxPath);
+            Fingerprint print = StatPrint(info);
+            auto then =
+                earlier != nullptr ? earlier->find(windowsPath) : Snapshot::const_iterator();
+            if (earlier != nullptr && then != earlier->end() && then->second.SameStat(print)) {
+                print.hash = then->second.hash;
+            } else {
+                print.hash = HashOf(linuxPath);
+            }
+            (*out)[windowsPath] = print;
         }
     }
     closedir(d);
 }
 
-std::map<std::string, std::string> Snapshot() {
-    std::map<std::string, std::string> files;
+Snapshot TakeSnapshot(const Snapshot* earlier) {
+    Snapshot files;
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         Sandbox& box = Box();
         std::string root = box.mapped[letter - 'a'];
         if (root.empty()) root = box.dir + "/" + letter;
         std::string drive(1, char(letter - 32));
-        Walk(root, drive + ":", &files);
+        Walk(root, drive + ":", &files, earlier);
     }
     return files;
 }
@@ -241,17 +298,19 @@ bool PutSandboxFile(const char* windowsPath, const std::string& data) {
     return fclose(out) == 0 && ok;
 }
 
-void MarkSandboxStart() { Box().before = Snapshot(); }
+void MarkSandboxStart() { Box().before = TakeSnapshot(nullptr); }
 
 std::vector<FileChange> SandboxChanges() {
     std::vector<FileChange> changes;
-    std::map<std::string, std::string> after = Snapshot();
-    const std::map<std::string, std::string>& before = Box().before;
+    const Snapshot& before = Box().before;
+    Snapshot after = TakeSnapshot(&before);
     for (const auto& file : after) {
         auto old = before.find(file.first);
         if (old == before.end()) {
             changes.push_back({FileChange::Created, file.first});
-        } else if (old->second != file.second) {
+        } else if (old->second.directory != file.second.directory ||
+                   (!file.second.directory && (old->second.size != file.second.size ||
+                                               old->second.hash != file.second.hash))) {
             changes.push_back({FileChange::Changed, file.first});
         }
     }

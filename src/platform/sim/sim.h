@@ -124,8 +124,23 @@ uint64_t LinesRunCount();
 // as it was. So a loop cannot fill the disk, nor spend minutes rewriting an
 // ever longer INI file.
 void SetWriteLimit(uint64_t bytes);
-// The bytes counted against that bound since it was set.
+// The bytes counted against that bound since it was set, and whether a
+// write failed at it.
 uint64_t BytesWrittenCount();
+bool WriteLimitReached();
+// Ends the run as its time limit would, at the next look for an end request
+// of a blocking step or the message loop's next turn. Safe to call from
+// another thread (a watchdog of real time, a signal's thread); Reset clears it.
+void RequestStop();
+bool StopRequested();
+// Bounds the heap the program may hold (0, the default: no bound): past
+// it, the program's allocations fail as on a machine whose memory is full,
+// so the runtime shows its own error. The C library's count of the heap in
+// use is the measure, read again only when the allocations since the last
+// reading could have reached the bound.
+void SetMemoryLimit(uint64_t bytes);
+// Whether an allocation failed at that bound since Reset.
+bool MemoryLimitReached();
 // From now on, creating a window of this class fails (empty: none fails).
 void FailWindowCreation(const char* className);
 
@@ -184,6 +199,10 @@ const std::vector<MessageRecord>& ForeignMessages();
 // it opens a window of that title at once.
 void AddProgram(const char* name, int32_t exitCode, uint64_t runMs,
                 const char* windowTitle = nullptr);
+// The program `name` (added before) ends with `exitCode` when its command
+// line holds the word `word` after the program's own (without regard to
+// case); the first such word wins over the program's exit code.
+void SetProgramExitCodeFor(const char* name, const char* word, int32_t exitCode);
 struct StartRecord {
     std::string commandLine;
     std::string workingDir;
@@ -345,7 +364,9 @@ void QueueTrayMenuChoice(uint32_t command);
 // A watcher of what the program does, for the sim runner's trace. The
 // kinds the sim reports: "line" (a script line about to run), "keys" (each
 // key event), "typed" (what a key press types, in the Send language),
-// "box" (a message box and its reply), "window" (another program's window
+// "box" (a message box and its reply), "asc" (the digits typed on the
+// numpad with Alt held, at Alt's release), "dialog" (an InputBox or file
+// dialog and its answer), "window" (another program's window
 // shown, hidden, moved, activated, closed or sent a message), "control"
 // (another program's control set, pressed, clicked, chosen or focused), "run" (a
 // program started) and "shutdown" (a shutdown request). The sim runner's

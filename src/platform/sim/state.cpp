@@ -31,12 +31,19 @@ bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intp
     return S().windows[IndexOf(w)].handler(w, message, wparam, lparam, result);
 }
 
+std::atomic<bool> stopRequested{false};
+
+void RequestStop() { stopRequested.store(true); }
+bool StopRequested() { return stopRequested.load(); }
+
 void Reset() {
+    stopRequested.store(false);
     State& s = S();
     TraceSink sink = s.traceSink;  // the watcher stays
     s = State();
     s.traceSink = sink;
     ResetFaults();
+    SetMemoryLimit(0);
     SimWindow desktop;
     desktop.className = "#32769";
     desktop.visible = true;
@@ -62,9 +69,11 @@ uint64_t InputEventCount() { return S().inputEvents; }
 void SetLineLimit(uint64_t lines) { S().lineLimit = lines; }
 uint64_t LinesRunCount() { return S().linesRun; }
 uint64_t BytesWrittenCount() { return S().bytesWritten; }
+bool WriteLimitReached() { return S().writeLimitReached; }
 void SetWriteLimit(uint64_t bytes) {
     S().writeLimit = bytes;
     S().bytesWritten = 0;
+    S().writeLimitReached = false;
 }
 void FailWindowCreation(const char* className) { S().failingClass = className; }
 void SetBoxAnswerer(BoxAnswerer answerer) { S().boxAnswerer = std::move(answerer); }

@@ -1,6 +1,10 @@
 // The sim's state, shared by its service files.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <queue>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/sim/sim.h"
@@ -31,6 +35,9 @@ struct Program {
     int32_t exitCode;
     uint64_t runMs;
     std::string windowTitle;
+    // Exit codes by a word of the command line (after the program's own),
+    // the first that the command line holds winning.
+    std::vector<std::pair<std::string, int32_t>> exitCodeByWord;
 };
 
 struct Child {
@@ -38,6 +45,15 @@ struct Child {
     int32_t exitCode;
     bool closed;
     Window window;  // the window it opened, if any
+};
+
+// A directory's names by their folded (lower-case) form, for the lookups
+// without regard to case; valid while the directory's change time is the
+// one noted (the sim's own changes update it in place).
+struct DirectoryListing {
+    int64_t changed = 0;  // st_mtim in nanoseconds
+    uint64_t inode = 0;
+    std::unordered_map<std::string, std::string> byFolded;
 };
 
 struct State {
@@ -54,6 +70,7 @@ struct State {
     // since the bound was set, and the bound (0: none).
     uint64_t bytesWritten = 0;
     uint64_t writeLimit = 0;
+    bool writeLimitReached = false;  // a write failed at that bound
     std::string failingClass;
     std::vector<SimWindow> windows;  // index = handle value; 0 unused
     std::vector<Window> zOrder;      // top-level windows, front first
@@ -74,7 +91,9 @@ struct State {
     std::vector<Scheduled> scheduled;
     // The keyboard (src/platform/sim/keyboard.cpp).
     std::vector<KeyEvent> keyEvents;
+    std::unordered_map<std::string, DirectoryListing> listings;  // by Linux directory
     bool keyDown[256] = {};
+    std::string altNumpadDigits;  // numpad digits typed while Alt is held, for the trace
     bool capsLock = false;
     Window focus = nullptr;
     Layout layout = Layout::US;
@@ -97,6 +116,13 @@ struct State {
     std::vector<Program> programs;
     std::vector<StartRecord> started;
     std::vector<Child> children;
+    // The children whose handles are closed, by the time they end, and the
+    // places of those that have ended, lowest first: a place is taken again
+    // without a walk over every child (a Run loop stays linear).
+    std::priority_queue<std::pair<uint64_t, size_t>, std::vector<std::pair<uint64_t, size_t>>,
+                        std::greater<std::pair<uint64_t, size_t>>>
+        closedChildren;
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> freeChildPlaces;
     bool shutdownDenied = false;
     std::vector<uint32_t> shutdownRequests;
     // Dialogs (src/platform/sim/ui.cpp).
@@ -126,6 +152,7 @@ struct State {
     // keys (folded paths) and the open keys with their access rights
     // (handle = index + 1; an empty path: closed).
     std::vector<RegistryKeyRecord> registryKeys;
+    std::unordered_map<std::string, size_t> registryKeyIndex;  // path -> index in registryKeys
     std::vector<std::string> deniedRegistryKeys;
     std::vector<std::pair<std::string, uint32_t>> openRegistryKeys;
 };
@@ -160,6 +187,13 @@ bool Deliver(Window w, uint32_t message, uintptr_t wparam, intptr_t lparam, intp
 // the root is taken as it is, only the parts below it are looked up
 // without regard to case.
 std::string MapPathWithRoot(const char* path, size_t* rootLength);
+// The mapped path with every existing part below the drive's root spelled
+// as on disk, found without regard to case, as Windows finds files: every
+// file command opens files by it (src/platform/sim/file_ops.cpp).
+std::string ResolvedMapPath(const char* path);
+// Tells the lookups that the sim itself added (or removed) the entry
+// `linuxPath`, so that the next lookup in its directory lists nothing again.
+void NoteEntryChange(const std::string& linuxPath, bool added);
 // Counts one key or mouse event of the program.
 inline void CountInputEvent() { ++S().inputEvents; }
 // Counts `bytes` about to be written: false, counting nothing, when they
@@ -167,15 +201,22 @@ inline void CountInputEvent() { ++S().inputEvents; }
 // disk.
 inline bool TakeWriteBudget(uint64_t bytes) {
     State& s = S();
-    if (s.writeLimit != 0 && bytes > s.writeLimit - s.bytesWritten) return false;
+    if (s.writeLimit != 0 && bytes > s.writeLimit - s.bytesWritten) {
+        s.writeLimitReached = true;
+        return false;
+    }
     s.bytesWritten += bytes;
     return true;
 }
-// Whether the run went past its bounds of key and mouse events or of lines.
+// Set from another thread (a watchdog, a signal's handler) to end the run.
+extern std::atomic<bool> stopRequested;
+// Whether the run went past its bounds of key and mouse events or of lines,
+// or was asked to stop.
 inline bool PastCountBounds() {
     const State& s = S();
     return (s.inputEventLimit != 0 && s.inputEvents > s.inputEventLimit) ||
-           (s.lineLimit != 0 && s.linesRun > s.lineLimit);
+           (s.lineLimit != 0 && s.linesRun > s.lineLimit) ||
+           stopRequested.load(std::memory_order_relaxed);
 }
 // Whether the run went past any of its bounds, the virtual time limit too.
 inline bool PastRunBounds() { return S().now > S().timeLimit || PastCountBounds(); }

@@ -27,6 +27,7 @@ int FirstButton(uint32_t flags) {
         case platform::kBoxYesNoCancel:
         case platform::kBoxYesNo: return platform::kReplyYes;
         case platform::kBoxRetryCancel: return platform::kReplyRetry;
+        case platform::kBoxCancelTryContinue: return platform::kReplyCancel;
         default: return platform::kReplyOk;
     }
 }
@@ -47,10 +48,11 @@ int ShowMessageBox(Window owner, const char* text, const char* caption, uint32_t
         s.boxReplies.pop_front();
     }
     sim::AppendToLog(s.boxes, sim::BoxRecord{owner, text, caption, flags, s.now, reply});
-    static const char* const kReplies[] = {"none",  "OK",     "Cancel", "Abort",
-                                           "Retry", "Ignore", "Yes",    "No"};
+    static const char* const kReplies[] = {"none",  "OK",     "Cancel",    "Abort",
+                                           "Retry", "Ignore", "Yes",       "No",
+                                           "?",     "?",      "Try Again", "Continue"};
     sim::Trace("box", std::string("\"") + caption + "\": \"" + text + "\" -> " +
-                          (reply >= 0 && reply <= 7 ? kReplies[reply] : "?"));
+                          (reply >= 0 && reply <= 11 ? kReplies[reply] : "?"));
     return reply;
 }
 
@@ -114,6 +116,14 @@ intptr_t RunDialog(int resourceId, Window owner, DialogHandler handler) {
     }
     record.ended = s.dialogEnded;
     record.time = s.now;
+    char answer[16385];
+    GetDialogItemText(dialog, 1000, answer, sizeof answer);
+    sim::Trace("dialog",
+               "input \"" + record.title + "\" (\"" + record.prompt + "\")" +
+                   (reply.escapeFirst
+                        ? (record.stayedOpenOnEscape ? " Escape: stays open;" : " Escape: closes;")
+                        : "") +
+                   " -> \"" + answer + "\"");
     sim::AppendToLog(s.dialogs, record);
     intptr_t code = s.dialogEnded ? s.dialogCode : -1;
     sim::RemoveWindow(dialog);

@@ -123,4 +123,6 @@ void NoteLineRun(int32_t, const char*) {}
 
 void NoteBranch(int32_t, bool) {}
 
+void NoteNoWindowMatched(const char*, const char*) {}
+
 }  // namespace platform
