@@ -258,9 +258,10 @@ def spy_window_counts_itself_and_fits(desktop, dpi, faults):
     spy = desktop.wait_window(title="Parvel Spy")
     _, out = desktop.wintool("rect", spy.handle)
     left, top, right, bottom = (int(v) for v in out.split())
-    if left < 0 or top < 0 or right > 1024 or bottom > 768:
+    width, height = (int(v) for v in os.environ.get("PARVEL_E2E_SCREEN", "1024x768").split("x")[:2])
+    if left < 0 or top < 0 or right > width or bottom > height:
         faults.append(f"{dpi} DPI: the spy's window {left},{top},{right},{bottom} "
-                      "leaves the 1024x768 screen")
+                      f"leaves the {width}x{height} screen")
     desktop.run(desktop.compile(f"WinMove, {PRINT}, , 0, 0, 400, 400\n"
                                 "WinMove, Parvel Spy, , 420, 0, 600, 740\n"
                                 f"WinActivate, {PRINT}\nMouseMove, 150, 200\n", "spyonprint"))
