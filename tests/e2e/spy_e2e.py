@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end cases of parvel-spy under Wine: the spy's reports for Wine's
-notepad and for a fixture of two look-alike windows, checked against what
+notepad (with typed text: its real text, its names and a control line run
+on it) and for a fixture of two look-alike windows, checked against what
 a compiled script finds and clicks with the lines the spy wrote, at 96 and
-at 144 DPI; the spy's window following the mouse, and its picture.
+at 144 DPI; at both, the interactive spy over a window titled "Print": its
+window on the screen, its own window in the counts, and its line run while
+it is open; the spy's window following the mouse, and its picture.
 
 Usage: spy_e2e.py --build-dir BUILD [--only NAME]
 
