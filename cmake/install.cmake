@@ -26,6 +26,15 @@ install(FILES ${PARVEL_WIN32_DIR}/parvel-spy.exe DESTINATION ${CMAKE_INSTALL_DAT
         OPTIONAL)
 install(FILES ${PARVEL_WIN64_DIR}/parvel-spy.exe DESTINATION ${CMAKE_INSTALL_DATADIR}/parvel/win64
         OPTIONAL)
+# The editors' files: all of them under share/parvel/editors/, and the Vim
+# files where Vim (share/vim/vimfiles) and Neovim (share/nvim/site) look.
+install(DIRECTORY ${CMAKE_BINARY_DIR}/editors/ DESTINATION ${CMAKE_INSTALL_DATADIR}/parvel/editors)
+foreach(vim_dir vim/vimfiles nvim/site)
+  install(FILES ${CMAKE_BINARY_DIR}/editors/vim/syntax/parvel.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${vim_dir}/syntax)
+  install(FILES ${CMAKE_BINARY_DIR}/editors/vim/ftdetect/parvel.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${vim_dir}/ftdetect)
+endforeach()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -7,6 +7,8 @@
 #   fuzz_script_run       any text run as a script on the sim, in a sandbox
 #   fuzz_parvelc_input    parvelc compiling a script with its FileInstall
 #                         and --add files, in a sandbox, read back
+#   fuzz_lsp_messages     the language server's message reader and requests,
+#                         on any bytes an editor might write
 # Each target starts from its kept corpus in the repository
 # (tests/fuzz/corpus/TARGET) and its seeds; the script targets use a
 # dictionary of the language's names. At the end each target prints its
@@ -25,9 +27,10 @@ if [ "${1:-}" = "--keep-corpus" ]; then
 fi
 seconds=${1:-30}
 out=build/fuzz
-targets=(fuzz_stream_decoder fuzz_script_archive fuzz_script_run fuzz_parvelc_input)
+targets=(fuzz_stream_decoder fuzz_script_archive fuzz_script_run fuzz_parvelc_input
+         fuzz_lsp_messages)
 declare -A kept=([fuzz_stream_decoder]=stream [fuzz_script_archive]=archive
-                 [fuzz_script_run]=script [fuzz_parvelc_input]=parvelc)
+                 [fuzz_script_run]=script [fuzz_parvelc_input]=parvelc [fuzz_lsp_messages]=lsp)
 mkdir -p "$out/crashes"
 for target in "${targets[@]}"; do
     mkdir -p "$out/corpus-${kept[$target]}" "tests/fuzz/corpus/${kept[$target]}"
@@ -49,6 +52,12 @@ reader_sources=(src/package/script_archive.cpp src/format/archive_reader.cpp
 # Every folder of the core (a new one is taken in without a change here).
 core_sources=($(ls src/*/*.cpp src/platform/sim/*.cpp))
 compiler_sources=($(ls tools/parvelc/*.cpp | grep -v '/main\.cpp$'))
+# The language server, with the help texts its build makes from the reference.
+/usr/bin/python3 tools/parvel_lsp/make_reference_text.py docs/reference.md \
+    "$out/generated/reference_text.cpp"
+lsp_sources=($(ls tools/parvel_lsp/*.cpp | grep -v '/make_editor_files\.cpp$')
+             "$out/generated/reference_text.cpp")
+format_sources=($(ls src/format/*.cpp src/lang/*.cpp))
 
 echo "== building the fuzz targets"
 # Every source once, eight at a time, into objects with the sanitizers and
@@ -58,7 +67,8 @@ objdir=$out/obj
 rm -rf "$objdir"
 mkdir -p "$objdir"
 objects() { for source in "$@"; do echo "$objdir/$(echo "$source" | tr / _).o"; done; }
-printf '%s\n' "${core_sources[@]}" "${compiler_sources[@]}" tests/fuzz/fuzz_*.cpp |
+printf '%s\n' "${core_sources[@]}" "${compiler_sources[@]}" "${lsp_sources[@]}" \
+    tests/fuzz/fuzz_*.cpp |
     xargs -P 8 -I{} sh -c "$cxx $flags -c {} -o $objdir/\$(echo {} | tr / _).o" ||
     { echo "building the fuzz targets FAILED"; exit 1; }
 link() {  # target, objects...
@@ -75,6 +85,8 @@ link fuzz_script_run $(objects tests/fuzz/fuzz_script_run.cpp "${core_sources[@]
     "${compiler_sources[@]}") || built=1
 link fuzz_parvelc_input $(objects tests/fuzz/fuzz_parvelc_input.cpp "${core_sources[@]}" \
     "${compiler_sources[@]}") || built=1
+link fuzz_lsp_messages $(objects tests/fuzz/fuzz_lsp_messages.cpp "${lsp_sources[@]}" \
+    "${compiler_sources[@]}" "${format_sources[@]}") || built=1
 "$cxx" "${common[@]}" tests/fuzz/make_seeds.cpp "${reader_sources[@]}" -o "$out/make_seeds" ||
     built=1
 "$cxx" "${common[@]}" tests/fuzz/make_dictionary.cpp src/lang/command_table.cpp \
@@ -92,11 +104,25 @@ grep -oE '^    \{"[A-Z0-9]+",' src/lang/key_names.cpp | sed -E 's/.*"(.*)".*/\1/
         echo "\"\\x0a#### $word \""
     done
 } >"$out/parvelc.dict"
+# The language server's input adds the protocol's words.
+{
+    cat "$out/script.dict"
+    for word in Content-Length jsonrpc method params textDocument uri text position line \
+        character range contentChanges initialize shutdown exit textDocument/didOpen \
+        textDocument/didChange textDocument/hover textDocument/completion \
+        textDocument/signatureHelp textDocument/definition textDocument/references \
+        textDocument/rename textDocument/codeAction textDocument/documentSymbol newName; do
+        echo "\"$word\""
+    done
+    echo '"\x0d\x0a\x0d\x0a"'
+} >"$out/lsp.dict"
 declare -A seeds=([fuzz_stream_decoder]="$out/seeds-stream" [fuzz_script_archive]="$out/seeds-archive"
-                  [fuzz_script_run]=tests/fuzz/scripts [fuzz_parvelc_input]=tests/fuzz/parvelc)
+                  [fuzz_script_run]=tests/fuzz/scripts [fuzz_parvelc_input]=tests/fuzz/parvelc
+                  [fuzz_lsp_messages]=tests/fuzz/lsp)
 declare -A options=([fuzz_stream_decoder]="" [fuzz_script_archive]=""
                     [fuzz_script_run]="-dict=$out/script.dict"
-                    [fuzz_parvelc_input]="-dict=$out/parvelc.dict")
+                    [fuzz_parvelc_input]="-dict=$out/parvelc.dict"
+                    [fuzz_lsp_messages]="-dict=$out/lsp.dict")
 
 # The sandboxes of the script targets: below the build tree, so that one
 # left by a crash is found there (and removed by the next run).

@@ -9,7 +9,8 @@ packages=(cmake g++ make python3 git
           googletest libgtest-dev libbenchmark-dev zlib1g-dev
           clang libclang-rt-14-dev
           libcli11-dev libtomlplusplus-dev nlohmann-json3-dev
-          osslsigncode openssl python3-pefile dpkg-dev file zip unzip)
+          osslsigncode openssl python3-pefile dpkg-dev file zip unzip
+          neovim tmux xterm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs Parvel into PREFIX: builds the native tools and both Windows
 # runtimes (the native, win32 and win64 presets), then installs parvelc,
-# parvel-sim, the runtimes (PREFIX/share/parvel/win32 and win64) and the
-# docs (PREFIX/share/doc/parvel).
+# parvel-sim, the runtimes (PREFIX/share/parvel/win32 and win64), the docs
+# (PREFIX/share/doc/parvel) and the editors' files (PREFIX/share/parvel/editors,
+# and the Vim files where Vim and Neovim look: share/vim/vimfiles, share/nvim/site).
 #   tools/install.sh PREFIX        e.g. tools/install.sh /usr/local
 set -euo pipefail
 if [ $# -ne 1 ] || [ -z "$1" ]; then
@@ -19,5 +20,5 @@ for preset in win32 win64 native; do
 done
 cmake --build build/win32 -j "$jobs" --target parvel parvelc
 cmake --build build/win64 -j "$jobs" --target parvel
-cmake --build build/native -j "$jobs" --target parvelc parvel-sim
+cmake --build build/native -j "$jobs" --target parvelc parvel-sim parvel_editors
 cmake --install build/native --prefix "$prefix"

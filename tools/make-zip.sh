@@ -1,7 +1,8 @@
 #!/bin/bash
 # Makes build/parvel-VERSION-windows.zip from the list tools/windows-zip.txt
-# (the Windows parvelc.exe, both runtimes and the docs). The win32 and win64
-# builds must be there. Prints the zip's path.
+# (the Windows parvelc.exe, both runtimes, the docs and the editors' files).
+# The win32 and win64 builds must be there, and the native one for the
+# editors' files (made from the tables when it builds). Prints the zip's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 version=$(sed -nE 's/^project\(parvel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)

@@ -96,7 +96,7 @@ else
 fi
 
 # == fuzz: a short bounded run of the fuzz targets ==
-echo "== fuzzing the archive reader, the stream decoder, the interpreter and parvelc's input"
+echo "== fuzzing the archive reader, the stream decoder, the interpreter, parvelc's input and the language server's messages"
 if tools/fuzz.sh 20 >build/fuzz.log 2>&1; then
     passed=$((passed + 1))
     grep -E 'passed$' build/fuzz.log

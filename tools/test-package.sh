@@ -44,6 +44,12 @@ compiles_and_runs() {
     [ "$code" -eq 7 ] || { echo "the program ended with $code, not 7"; return 1; }
     grep -q "made by p$tag.exe" "$work/run/out.txt" || { echo "out.txt: $(cat "$work/run/out.txt")"; return 1; }
 }
+# serves_lsp COMMAND...: `COMMAND --lsp` answers the first case of the
+# language server's request table.
+serves_lsp() {
+    /usr/bin/python3 "$root/tests/lsp/run_lsp_table.py" --first "$root/tests/lsp/requests.json" \
+        "$@" --lsp
+}
 # holds DIR FILE...: every file is there.
 holds() {
     local dir=$1
@@ -59,7 +65,10 @@ check "the package unpacks" dpkg -x "$deb" "$work/debroot"
 check "the package holds the tools, both runtimes and the docs" \
     holds "$work/debroot/usr" bin/parvelc bin/parvel-sim share/parvel/win32/parvel.exe \
     share/parvel/win64/parvel.exe share/parvel/win32/parvel-spy.exe \
-    share/parvel/win64/parvel-spy.exe share/doc/parvel/README.md share/doc/parvel/docs/parvel-sim.md
+    share/parvel/win64/parvel-spy.exe share/doc/parvel/README.md share/doc/parvel/docs/parvel-sim.md \
+    share/parvel/editors/vscode/package.json share/parvel/editors/vscode/syntaxes/parvel.tmLanguage.json \
+    share/vim/vimfiles/syntax/parvel.vim share/nvim/site/ftdetect/parvel.vim
+check "the packaged parvelc serves the language server" serves_lsp "$work/debroot/usr/bin/parvelc"
 check "the package names its dependencies" \
     bash -c "dpkg-deb -f '$deb' Depends | grep -q libc6"
 for target in win32 win64; do
@@ -84,7 +93,10 @@ check "make-zip makes the zip" test -f "$zip_path"
 check "the zip unpacks" unzip -q "$zip_path" -d "$work/zip"
 check "the zip holds parvelc.exe, both runtimes and the docs" \
     holds "$work/zip" parvelc.exe win32/parvel.exe win64/parvel.exe win32/parvel-spy.exe \
-        win64/parvel-spy.exe README.md docs/parvel-sim.md
+        win64/parvel-spy.exe README.md docs/parvel-sim.md editors/vscode/package.json \
+        editors/vscode/syntaxes/parvel.tmLanguage.json editors/vim/syntax/parvel.vim
+check "the Windows parvelc.exe serves the language server under Wine" \
+    serves_lsp "$root/build/win32/wine-run.sh" "$work/zip/parvelc.exe"
 for target in win32 win64; do
     check "the Windows parvelc.exe compiles for $target under Wine and the program runs" \
         compiles_and_runs wine_run "$work/zip/parvelc.exe" --target "$target"

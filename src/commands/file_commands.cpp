@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include "commands/file_paths.h"
+#include "commands/file_walk.h"
 #include "interp/interpreter.h"
 #include "interp/program_record.h"
 #include "interp/variables.h"
@@ -22,69 +23,7 @@
 
 namespace {
 
-// The longest piece one line read delivers (into a scratch buffer).
-constexpr int kMaxLineRead = 16382;
-static_assert(kMaxLineRead < kScratchSize, "a scratch buffer holds a line read");
-// The byte that ends a file in text mode.
-constexpr char kEndOfFile = 0x1A;
-
 bool FlagIsOn(char first) { return first == '1'; }
-
-// Reads a file in text mode: a carriage return directly before a line feed
-// is dropped, and a byte 0x1A ends the file.
-class TextReader {
-  public:
-    explicit TextReader(platform::File file) : file_(file) {}
-
-    // The next character, or -1 at the end of the file.
-    int Next() {
-        int c = Raw();
-        if (c == kEndOfFile) {
-            ended_ = true;
-            return -1;
-        }
-        if (c == '\r') {
-            int following = Raw();
-            if (following == '\n') return '\n';
-            if (following >= 0) --at_;  // keep it for the next read
-        }
-        return c;
-    }
-
-    // Reads characters up to and including the next line feed, at most
-    // `limit` of them, into `out`; returns how many were read.
-    int ReadLine(char* out, int limit) {
-        int count = 0;
-        while (count < limit) {
-            int c = Next();
-            if (c < 0) break;
-            out[count++] = char(c);
-            if (c == '\n') break;
-        }
-        out[count] = '\0';
-        return count;
-    }
-
-  private:
-    int Raw() {
-        if (ended_) return -1;
-        if (at_ >= length_) {
-            length_ = platform::FileRead(file_, block_, int32_t(sizeof block_));
-            at_ = 0;
-            if (length_ <= 0) {
-                ended_ = true;
-                return -1;
-            }
-        }
-        return static_cast<unsigned char>(block_[at_++]);
-    }
-
-    platform::File file_;
-    char block_[4096];
-    int32_t length_ = 0;
-    int32_t at_ = 0;
-    bool ended_ = false;
-};
 
 // Writes `text` with every line feed as carriage return and line feed, in
 // one write: the text lands whole or not at all, and the text of another
@@ -108,25 +47,10 @@ void CmdFileReadLine(Interpreter&, char* line, char* rest, int32_t& pos, int32_t
     static char path[kScratchSize];
     static char text[kScratchSize];
     TakeTwoAndRest(line, pos, name, path, rest);
-    platform::File file = platform::OpenFileForRead(path);
-    if (file == nullptr) {
+    if (!ReadTextLine(path, DecimalValue(rest), text)) {
         ErrorLevel(1);
         return;
     }
-    int32_t wanted = DecimalValue(rest);
-    bool found = wanted > 0;
-    if (found) {
-        TextReader reader(file);
-        for (int32_t n = 0; n < wanted && found; ++n)
-            found = reader.ReadLine(text, kMaxLineRead) > 0;
-    }
-    platform::FileClose(file);
-    if (!found) {
-        ErrorLevel(1);
-        return;
-    }
-    char* lineEnd = strchr(text, '\n');
-    if (lineEnd != nullptr) *lineEnd = '\0';
     SetVariable(name, text);
     ErrorLevel(0);
 }
@@ -135,6 +59,7 @@ void CmdFileAppend(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) 
     static char text[kScratchSize];
     text[0] = rest[0] = '\0';
     if (!ArgSplitter(',', line, text, pos)) ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
+    NoteFileWritten(rest);
     platform::File file = platform::OpenFileForAppend(rest);
     if (file == nullptr) {
         ErrorLevel(1);
@@ -183,6 +108,7 @@ void CmdFileInstall(Interpreter&, char* line, char* rest, int32_t& pos, int32_t)
     }
     bool exists = PathExists(destination);
     if (!exists || FlagIsOn(rest[0])) {
+        NoteFileWritten(destination);
         ErrorLevel(archive.ExtractToFile(entry, destination) == kArchiveOk ? 0 : 1);
     } else {
         ErrorLevel(1);  // an existing file is left untouched

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "commands/file_walk.h"
 #include "lang/text.h"
 #include "platform/file_ops.h"
 #include "platform/memory.h"
@@ -148,8 +149,9 @@ bool DeleteMatchingFiles(const char* pattern) {
         if (found.isDirectory) continue;
         deleted = true;
         char path[kAssembledPathSize];
-        if (!JoinPath(path, sizeof path, parts.drive, parts.directory, found.name) ||
-            !platform::DeleteFileAt(path)) {
+        bool joined = JoinPath(path, sizeof path, parts.drive, parts.directory, found.name);
+        if (joined) NoteFileWritten(path);
+        if (!joined || !platform::DeleteFileAt(path)) {
             platform::EndFileSearch(search);
             return false;
         }
@@ -253,7 +255,61 @@ bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
             return false;
         }
         if (PathExists(target) && !overwrite) continue;  // kept as it is
+        NoteFileWritten(target);
         if (!platform::CopyFileTo(from, target)) return false;
     }
     return true;
+}
+
+namespace {
+
+// Moves one file; a move to another volume copies, then deletes the source
+// only once the copy is whole. False when the file was not moved.
+bool MoveOneFile(const char* from, const char* to, bool overwrite) {
+    switch (platform::MoveFileTo(from, to, overwrite)) {
+        case platform::MoveResult::Moved: return true;
+        case platform::MoveResult::Failed: return false;
+        case platform::MoveResult::OtherVolume: break;
+    }
+    bool existed = PathExists(to);
+    if (!platform::CopyFileTo(from, to)) {
+        // A part copied before the failure is no file of the user's.
+        if (!existed) platform::DeleteFileAt(to);
+        return false;
+    }
+    // A source that cannot be deleted stays beside its copy: nothing is lost.
+    return platform::DeleteFileAt(from);
+}
+
+}  // namespace
+
+int MoveMatchingFiles(char* source, char* destination, bool overwrite) {
+    PathParts sourceParts;
+    PathParts destinationParts;
+    char rebuilt[kAssembledPathSize];
+    if (!CompletePattern(destination, &destinationParts, rebuilt, sizeof rebuilt)) return -1;
+    memcpy(destination, rebuilt, strlen(rebuilt) + 1);
+    if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return -1;
+    memcpy(source, rebuilt, strlen(rebuilt) + 1);
+    // As for a copy, the names are taken first: a file renamed into the
+    // searched directory is never found and moved again.
+    NameList names;
+    if (!names.TakeFiles(source)) return -1;
+    int kept = 0;
+    for (const char* name = names.First(); name != nullptr; name = names.Next(name)) {
+        char target[kAssembledPathSize];
+        char from[kAssembledPathSize];
+        if (!MakeCopyTarget(name, destination, target, sizeof target) ||
+            !JoinPath(from, sizeof from, sourceParts.drive, sourceParts.directory, name)) {
+            return -1;
+        }
+        if (PathExists(target) && !overwrite) {
+            ++kept;  // the target stays as it is, and the source too
+            continue;
+        }
+        NoteFileWritten(from);
+        NoteFileWritten(target);
+        if (!MoveOneFile(from, target, overwrite)) return -1;
+    }
+    return kept;
 }

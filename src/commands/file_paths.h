@@ -49,6 +49,15 @@ bool CompletePattern(const char* path, PathParts* parts, char* out, size_t outSi
 // did not fit its buffer.
 bool CopyMatchingFiles(char* source, char* destination, bool overwrite);
 
+// Moves every file that `source` matches to the target MakeCopyTarget
+// builds from `destination`, as CopyMatchingFiles copies; a move to
+// another drive copies, then deletes the source once the copy is whole.
+// An existing target is replaced only when `overwrite` is set; otherwise
+// the file stays where it is. Returns how many files stayed so, or -1 when
+// a move failed (the files moved before stay moved; no source is lost) or a
+// path did not fit its buffer.
+int MoveMatchingFiles(char* source, char* destination, bool overwrite);
+
 // The copy target of the found file `found` for the destination pattern
 // `pattern`, into `out` (outSize bytes). False when it does not fit.
 bool MakeCopyTarget(const char* found, const char* pattern, char* out, size_t outSize);

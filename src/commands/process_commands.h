@@ -1,4 +1,6 @@
-// The process and system commands (commands/process_commands.cpp).
+// The process and system commands (commands/process_commands.cpp), and
+// the commands that find, await and end processes by name and ClipWait
+// (commands/process_find_commands.cpp).
 #pragma once
 
 #include <stdint.h>
@@ -11,3 +13,12 @@ void CmdShutdown(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t 
 // Run by the step engine on every tick while RunWait waits for its child
 // process.
 void RunWaitTick(Interpreter& in);
+
+void CmdProcessExist(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdProcessWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdProcessClose(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdClipWait(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+// Run by the step engine on every tick while ProcessWait or
+// ProcessWaitClose (`kind`) waits, and while ClipWait waits.
+void ProcessWaitTick(Interpreter& in, int32_t kind);
+void ClipWaitTick(Interpreter& in);

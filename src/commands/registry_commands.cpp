@@ -3,6 +3,7 @@
 // ERRORLEVEL to 0 or 1; the INI commands report nothing.
 #include "commands/registry_commands.h"
 
+#include "commands/file_walk.h"
 #include "interp/interpreter.h"
 #include "interp/variables.h"
 #include "lang/arg_splitter.h"
@@ -144,11 +145,13 @@ void CmdIniRead(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
 void CmdIniWrite(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2, Param3};
     TakeParams(line, pos, params, 3, rest);
+    NoteFileWritten(Param2);  // a line walk of the INI file starts again
     platform::WriteIniValue(Param2, Param3, rest, Param1);
 }
 
 void CmdIniDelete(Interpreter&, char* line, char* rest, int32_t& pos, int32_t) {
     char* params[] = {Param1, Param2};
     TakeParams(line, pos, params, 2, rest);
+    NoteFileWritten(Param1);
     platform::DeleteIniKey(Param1, Param2, rest);
 }

@@ -115,6 +115,33 @@ void CmdStringLen(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     SetDecimal(outputName, int32_t(strlen(value)));
 }
 
+// StringGetField, output, input, N, separators: the N-th field (from 1) of
+// the input, the fields ended by any one of the separator characters
+// (blanks and tabs when none are given). Two separators side by side hold
+// an empty field. ERRORLEVEL 1, the output kept, past the last field.
+void CmdStringGetField(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
+    TakeOutputAndInput(line, pos);
+    ArgSplitter(',', line, argument, pos);
+    int32_t wanted = DecimalValue(argument);
+    ArgSplitter(kRestOfLine, line, searchText, pos);
+    const char* separators = searchText[0] != '\0' ? searchText : " \t";
+    const char* start = value;
+    for (int32_t field = 1; field < wanted; ++field) {
+        start += strcspn(start, separators);
+        if (*start == '\0') {
+            start = nullptr;  // fewer fields
+            break;
+        }
+        ++start;
+    }
+    if (wanted < 1 || start == nullptr) {
+        ErrorLevel(1);
+        return;
+    }
+    SetOutputPart(start, int32_t(strcspn(start, separators)));
+    ErrorLevel(0);
+}
+
 void CmdStringMid(Interpreter&, char* line, char*, int32_t& pos, int32_t) {
     TakeOutputAndInput(line, pos);
     ArgSplitter(',', line, argument, pos);

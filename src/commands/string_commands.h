@@ -14,3 +14,4 @@ void CmdRandom(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id
 void CmdIfInString(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 void CmdStringReplace(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
 void CmdStringGetPos(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);
+void CmdStringGetField(Interpreter& in, char* line, char* rest, int32_t& pos, int32_t id);

@@ -105,6 +105,9 @@ bool Tick() {
         case Exec::WinWaitClose:
         case Exec::WinWaitNotActive: WaitTick(in, in.ExecState); break;
         case Exec::RunWait: RunWaitTick(in); break;
+        case Exec::ProcessWait:
+        case Exec::ProcessWaitClose: ProcessWaitTick(in, in.ExecState); break;
+        case Exec::ClipWait: ClipWaitTick(in); break;
         case Exec::ControlWait: ControlWaitTick(in); break;
         default: break;
     }

@@ -28,6 +28,9 @@ enum : int32_t {
     Stopped = 4,
     RunWait = Cmd::RunWait,
     WinWaitNotActive = Cmd::WinWaitNotActive,
+    ProcessWait = Cmd::ProcessWait,
+    ProcessWaitClose = Cmd::ProcessWaitClose,
+    ClipWait = Cmd::ClipWait,
     ControlWait = Cmd::ControlWait,
 };
 }

@@ -1,7 +1,7 @@
 // The script's variables. They live in the program's own table, seeded from
 // the environment the program inherited and written back to it before a
-// program is started (variable_table.h); ten built-in names are computed
-// when read, the name clipboard reaches the
+// program is started (variable_table.h); the built-in names
+// (lang/builtin_names.h) are computed when read, the name clipboard reaches the
 // system clipboard, and %name% references are expanded before a line runs.
 #include "interp/variables.h"
 
@@ -12,6 +12,7 @@
 #include "interp/program_record.h"
 #include "interp/variable_table.h"
 #include "lang/arg_splitter.h"
+#include "lang/builtin_names.h"
 #include "platform/clipboard.h"
 #include "platform/environment.h"
 #include "platform/memory.h"
@@ -31,13 +32,11 @@ enum BuiltinRow {
     kRowWeekDay,
     kRowYearDay,
     kRowBatchLines,
+    kRowTickCount,
+    kRowNow,
     kBuiltinCount
 };
-
-const char* const kBuiltinNames[kBuiltinCount] = {
-    "CLIPBOARD", "A_SEC",  "A_MIN",  "A_HOUR", "A_MDAY",
-    "A_MON",     "A_YEAR", "A_WDAY", "A_YDAY", "A_NUMBATCHLINES",
-};
+static_assert(kBuiltinCount == kBuiltinNameCount, "a row for every built-in name");
 
 const char kClipboardOverflow[] = "Parvel Clipboard overflow";
 
@@ -97,7 +96,7 @@ void GetVariable(const char* name, char* out, int32_t limit) {
     // One reading of the clock serves the time name of this call (only the
     // time names need it).
     platform::LocalTime now = {};
-    if (row >= kRowSec && row <= kRowYearDay) now = platform::ReadLocalTime();
+    if ((row >= kRowSec && row <= kRowYearDay) || row == kRowNow) now = platform::ReadLocalTime();
     switch (row) {
         case kRowClipboard:
             if (platform::ReadClipboardText(programRecord.MainWindow, out, uint32_t(limit)) ==
@@ -114,6 +113,19 @@ void GetVariable(const char* name, char* out, int32_t limit) {
         case kRowWeekDay: FormatNumber(now.weekDay + 1, 1, out, limit); return;  // 1 = Sunday
         case kRowYearDay: FormatNumber(now.yearDay + 1, 1, out, limit); return;  // 1-based
         case kRowBatchLines: FormatNumber(interpreter.BatchLines, 1, out, limit); return;
+        case kRowTickCount: {
+            char digits[11];
+            FormatUnsigned(platform::TickCount(), digits);
+            CopyText(out, size_t(limit) + 1, digits);
+            return;
+        }
+        case kRowNow: {
+            char stamp[15];
+            FormatTimeStamp(now.year, now.month, now.monthDay, now.hour, now.minute, now.second,
+                            stamp);
+            CopyText(out, size_t(limit) + 1, stamp);
+            return;
+        }
         default: break;
     }
     uint32_t length = 0;

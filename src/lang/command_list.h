@@ -111,6 +111,18 @@
     X(FileCreateDir, "FileCreateDir", 1, CmdFileCreateDir)                      \
     X(FileRemoveDir, "FileRemoveDir", 1, CmdFileRemoveDir)                      \
     X(FileCopy, "FileCopy", 2, CmdFileCopy)                                     \
+    X(FileFind, "FileFind", 3, CmdFileFind)                                     \
+    X(StringGetField, "StringGetField", 4, CmdStringGetField)                   \
+    X(ProcessExist, "ProcessExist", 1, CmdProcessExist)                         \
+    X(ProcessWait, "ProcessWait", 1, CmdProcessWait)                            \
+    X(ProcessWaitClose, "ProcessWaitClose", 1, CmdProcessWait)                  \
+    X(ProcessClose, "ProcessClose", 1, CmdProcessClose)                         \
+    X(FileMove, "FileMove", 2, CmdFileMove)                                     \
+    X(FileGetSize, "FileGetSize", 2, CmdFileGetSize)                            \
+    X(FileGetTime, "FileGetTime", 2, CmdFileGetTime)                            \
+    X(FileSetTime, "FileSetTime", 2, CmdFileSetTime)                            \
+    X(FileGetAttrib, "FileGetAttrib", 2, CmdFileGetAttrib)                      \
+    X(ClipWait, "ClipWait", 0, CmdClipWait)                                     \
     X(ControlGetText, "ControlGetText", 4, CmdControlGetText)                   \
     X(ControlSetText, "ControlSetText", 4, CmdControlSetText)                   \
     X(ControlClick, "ControlClick", 3, CmdControlClick)                         \

@@ -17,6 +17,8 @@ uint32_t FoldedHash(const char* text) {
     return (h ^ (h >> 8)) % kBuckets;
 }
 
+static_assert(kCommandCount <= 127, "the index holds ids in 8 bits");
+
 struct CommandIndex {
     int8_t first[kBuckets];
     int8_t next[kCommandCount];

@@ -55,6 +55,30 @@ bool IsLabel(const char* text) {
     return length > 0 && text[length - 1] == ':';
 }
 
+int FormatUnsigned64(uint64_t value, char* out) {
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    out[n] = '\0';
+    return n;
+}
+
+void FormatTimeStamp(int year, int month, int day, int hour, int minute, int second, char* out) {
+    const int parts[6] = {year, month, day, hour, minute, second};
+    int at = 0;
+    for (int i = 0; i < 6; ++i) {
+        int value = parts[i] < 0 ? 0 : parts[i];
+        for (int digit = i == 0 ? 1000 : 10; digit > 0; digit /= 10)
+            out[at++] = char('0' + value / digit % 10);
+    }
+    out[at] = '\0';
+}
+
 int FormatUnsigned(uint32_t value, char* out) {
     char digits[10];
     int n = 0;

@@ -58,3 +58,8 @@ bool IsLabel(const char* text);
 int FormatDecimal(int32_t value, char* out);
 // The same for an unsigned value (a registry DWORD); `out` holds 11 bytes.
 int FormatUnsigned(uint32_t value, char* out);
+// The same for a 64-bit value (a file size); `out` holds 21 bytes.
+int FormatUnsigned64(uint64_t value, char* out);
+// A date and time as YYYYMMDDHHMMSS (each part with leading zeros, cut to
+// its digits); `out` holds 15 bytes.
+void FormatTimeStamp(int year, int month, int day, int hour, int minute, int second, char* out);

@@ -46,14 +46,16 @@ bool PostClick(Window control, int button, int32_t x, int32_t y, int count);
 // 2 indeterminate.
 Reply GetCheckState(Window control, int32_t* state, uint32_t waitMs);
 
-// List boxes, combo boxes and list views, by the kind the caller tells from
-// the class. Item texts go through the Unicode messages (the ANSI ones hand
-// another process's items over unconverted) and come back in the system's
-// code page. A list view's items are its first column; reading or choosing
-// one needs a buffer inside the list view's own program, which only a
-// program of the same bitness can fill in: across 32 and 64 bits those
-// calls give Gone (its item count and selection are read all the same).
-enum class ListKind { ListBox, ComboBox, ListView };
+// List boxes, combo boxes, list views and tree views, by the kind the
+// caller tells from the class. Item texts go through the Unicode messages
+// (the ANSI ones hand another process's items over unconverted) and come
+// back in the system's code page. A list view's items are its first
+// column, a tree view's the items it shows, in order (the roots and the
+// items of every expanded one). Reading an item's text from either needs a
+// buffer inside the control's own program, which only a program of the same
+// bitness can fill in: across 32 and 64 bits those calls give Gone (the
+// count and the selection are read all the same).
+enum class ListKind { ListBox, ComboBox, ListView, TreeView };
 Reply GetListCount(Window control, ListKind kind, int32_t* count, uint32_t waitMs);
 Reply GetListItem(Window control, ListKind kind, int32_t index, char* out, int outSize,
                   uint32_t waitMs);

@@ -41,6 +41,48 @@ bool RemoveEmptyDirectory(const char* path);
 // Copies a file, replacing an existing target; false when the copy fails.
 bool CopyFileTo(const char* from, const char* to);
 
+enum class MoveResult {
+    Moved,        // the file has its new name
+    OtherVolume,  // the target lies on another volume: nothing was done
+    Failed,       // nothing was done
+};
+// Gives a file (never a directory) a new path on the same volume, replacing
+// an existing target file only when `replace` is set. A move to another
+// volume is not tried: the caller copies and deletes.
+MoveResult MoveFileTo(const char* from, const char* to, bool replace);
+
+// The size in bytes of a file (not a directory); -1 when there is none.
+int64_t FileSizeAt(const char* path);
+
+// The attributes of a file or directory, as the system numbers them.
+constexpr uint32_t kAttribReadOnly = 0x1;
+constexpr uint32_t kAttribHidden = 0x2;
+constexpr uint32_t kAttribSystem = 0x4;
+constexpr uint32_t kAttribDirectory = 0x10;
+constexpr uint32_t kAttribArchive = 0x20;
+constexpr uint32_t kAttribNormal = 0x80;
+constexpr uint32_t kAttribTemporary = 0x100;
+constexpr uint32_t kAttribCompressed = 0x800;
+constexpr uint32_t kAttribOffline = 0x1000;
+// False when there is no such file or directory.
+bool GetFileAttributesAt(const char* path, uint32_t* attributes);
+
+// A file's time stamps, in local time.
+enum class FileTimeKind { Modified, Created, Accessed };
+struct FileDateTime {
+    int year;    // four digits
+    int month;   // 1..12
+    int day;     // 1..31
+    int hour;    // 0..23
+    int minute;  // 0..59
+    int second;  // 0..59
+};
+// One time stamp of a file or directory; false when it cannot be read.
+bool GetFileTimeAt(const char* path, FileTimeKind kind, FileDateTime* out);
+// Sets one time stamp; false when the file cannot be changed or the time
+// is no valid date.
+bool SetFileTimeAt(const char* path, FileTimeKind kind, const FileDateTime& time);
+
 // Whether `c` is the first byte of a double-byte character of the system
 // code page.
 bool IsLeadByte(char c);

@@ -29,6 +29,20 @@ bool FileWrite(File file, const void* data, int32_t size);
 // Closes the file; false when buffered data could not be written.
 bool FileClose(File file);
 
+// What tells one state of a file from another: the file itself (its index
+// on its volume, and the volume where the system tells it cheaply, else 0:
+// the caller compares the full path too), its size and its last write time
+// (in the system's own units). Two stamps of one path that are equal in
+// every field name the same file, unchanged, as far as the system can tell.
+struct FileStamp {
+    uint64_t volume;
+    uint64_t index;
+    int64_t size;
+    uint64_t writeTime;
+};
+// The stamp of an open file; false when the system cannot tell it.
+bool ReadFileStamp(File file, FileStamp* stamp);
+
 // The full path of the running program's own file (at most size - 1
 // characters); 0 when it cannot be had.
 int GetProgramPath(char* out, int size);

@@ -15,6 +15,20 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode);
 bool ProcessEnded(Process process, int32_t* exitCode);
 void CloseProcess(Process process);
 
+// Calls `visit` with the id and the program file's name (without a
+// directory, e.g. "notepad.exe") of every running process, until it
+// returns false.
+using ProcessVisitor = bool (*)(uint32_t id, const char* programName, void* context);
+void EnumerateProcesses(ProcessVisitor visit, void* context);
+// The id of the running program's own process.
+uint32_t OwnProcessId();
+// Ends the process `id`: its top-level windows are asked to close, and when
+// it has not ended `ms` later, it is ended by force (exit code 1). Never the
+// running program itself. While it is awaited, `keepWaiting` (when not
+// null) is asked every 50 ms or so; when it says no, nothing more is done.
+// True when the process has ended.
+bool EndProcess(uint32_t id, uint32_t ms, bool (*keepWaiting)());
+
 // Obtains the right to shut the system down (NT family); false when the
 // user does not hold it.
 bool EnableShutdownPrivilege();

@@ -66,6 +66,10 @@ bool ListKindOf(Window control, platform::ListKind* kind) {
         *kind = platform::ListKind::ListView;
         return true;
     }
+    if (strcmp(className, "systreeview32") == 0) {
+        *kind = platform::ListKind::TreeView;
+        return true;
+    }
     if (strstr(className, "listbox") != nullptr) {
         *kind = platform::ListKind::ListBox;
         return true;

@@ -2,7 +2,6 @@
 // enumeration order, for every form of control name.
 #include "window/control_finder.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "lang/text.h"
@@ -120,7 +119,9 @@ int ControlInstanceName(platform::Window window, platform::Window control, char*
     platform::EnumerateChildWindows(window, Finder::Visit, &walk);
     found = walk.result.matches == 1;
     if (!found) return 0;
-    int n = snprintf(out, size_t(outSize), "%s%d", className, int(walk.seen));
-    if (n < 0) n = 0;
-    return n >= outSize ? outSize - 1 : n;
+    char number[12];
+    FormatDecimal(walk.seen, number);
+    CopyText(out, size_t(outSize), className);
+    AppendText(out, size_t(outSize), number);
+    return int(strlen(out));
 }

@@ -134,9 +134,13 @@ TEST_F(ControlsContract, ListItemsAreReadAndChosen) {
     Window view = Child("SysListView32", "", kListReport, 17, 10, 160, 200, 100);
     ASSERT_NE(nullptr, view);
     contract::AddListItems(view, ListKind::ListView, items, 3);
-    for (Window control : {list_, combo_, view}) {
+    Window tree = Child("SysTreeView32", "", 0, 18, 220, 160, 150, 100);
+    ASSERT_NE(nullptr, tree);
+    contract::AddListItems(tree, ListKind::TreeView, items, 3);
+    for (Window control : {list_, combo_, view, tree}) {
         ListKind kind = control == combo_ ? ListKind::ComboBox
                         : control == view ? ListKind::ListView
+                        : control == tree ? ListKind::TreeView
                                           : ListKind::ListBox;
         int32_t count = 0, selected = 7;
         EXPECT_EQ(Reply::Done, GetListCount(control, kind, &count, 2000));

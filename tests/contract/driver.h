@@ -45,6 +45,10 @@ enum class Manner { Polite, Stubborn, Hung };
 // meanwhile, which behaves as `manner` says.
 std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title = nullptr,
                          Manner manner = Manner::Polite);
+// The same, run from a program file of its own named `fileName` (e.g.
+// "ParvelChildA.exe"), so that it can be told apart by its name.
+std::string OtherProgramNamed(const char* fileName, int32_t exitCode, uint32_t ms,
+                              const char* title = nullptr, Manner manner = Manner::Polite);
 // The top-level window of that title once it is there; null after 10 s.
 platform::Window WaitForWindow(const char* title);
 

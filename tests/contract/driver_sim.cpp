@@ -68,6 +68,19 @@ std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, Manne
     return name + ".exe";
 }
 
+std::string OtherProgramNamed(const char* fileName, int32_t exitCode, uint32_t ms,
+                              const char* title, Manner manner) {
+    std::string name = fileName;
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    }
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    sim::AddProgram(name.c_str(), exitCode, ms, title);
+    if (title != nullptr) expectedWindows.push_back({title, manner});
+    return fileName;
+}
+
 platform::Window WaitForWindow(const char* title) {
     platform::Window window = platform::FindTopWindow(nullptr, title);
     for (const Expected& e : expectedWindows) {

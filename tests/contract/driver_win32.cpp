@@ -210,6 +210,21 @@ std::string OtherProgram(int32_t exitCode, uint32_t ms, const char* title, Manne
     return line;
 }
 
+std::string OtherProgramNamed(const char* fileName, int32_t exitCode, uint32_t ms,
+                              const char* title, Manner manner) {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    char copy[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof copy, copy);
+    if (length == 0 || length + strlen(fileName) >= sizeof copy) return std::string();
+    lstrcatA(copy, fileName);
+    CopyFileA(self, copy, FALSE);  // fails harmlessly while an earlier copy runs
+    char line[MAX_PATH + 400];
+    snprintf(line, sizeof line, "\"%s\" --contract-child %ld %lu %d %s", copy, long(exitCode),
+             static_cast<unsigned long>(ms), int(manner), title != nullptr ? title : "");
+    return line;
+}
+
 platform::Window WaitForWindow(const char* title) {
     for (int i = 0; i < 200; ++i) {
         HWND window = FindWindowA(nullptr, title);
@@ -230,6 +245,26 @@ void AddListItems(platform::Window control, platform::ListKind kind, const char*
                   int count) {
     HWND window = reinterpret_cast<HWND>(control);
     for (int i = 0; i < count; ++i) {
+        if (kind == platform::ListKind::TreeView) {
+            TVINSERTSTRUCTA insert;
+            memset(&insert, 0, sizeof insert);
+            insert.hParent = TVI_ROOT;
+            insert.hInsertAfter = TVI_LAST;
+            insert.item.mask = TVIF_TEXT;
+            insert.item.pszText = const_cast<char*>(items[i]);
+            SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+            continue;
+        }
+        if (kind == platform::ListKind::TreeView) {
+            TVINSERTSTRUCTA insert;
+            memset(&insert, 0, sizeof insert);
+            insert.hParent = TVI_ROOT;
+            insert.hInsertAfter = TVI_LAST;
+            insert.item.mask = TVIF_TEXT;
+            insert.item.pszText = const_cast<char*>(items[i]);
+            SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
+            continue;
+        }
         if (kind == platform::ListKind::ListView) {
             LVITEMA item;
             memset(&item, 0, sizeof item);

@@ -154,6 +154,106 @@ TEST_F(FileOpsContract, AReadOnlyFileIsNotDeleted) {
     EXPECT_TRUE(DeleteFileAt(Path("locked.txt").c_str()));
 }
 
+TEST_F(FileOpsContract, AMoveRenamesAFileAndReplacesOnlyWhenAsked) {
+    Write("a.txt", "first");
+    Write("b.txt", "second");
+    ASSERT_TRUE(CreateDirectoryAt(Path("sub").c_str()));
+    EXPECT_EQ(MoveResult::Moved, MoveFileTo(Path("a.txt").c_str(), Path("a.bak").c_str(), false));
+    EXPECT_EQ("<missing>", Read("a.txt"));
+    EXPECT_EQ("first", Read("a.bak"));
+    // Into another directory of the same volume.
+    EXPECT_EQ(MoveResult::Moved,
+              MoveFileTo(Path("a.bak").c_str(), Path("sub\\a.bak").c_str(), false));
+    EXPECT_EQ("first", Read("sub\\a.bak"));
+    // An existing target stays unless replacing is asked for.
+    EXPECT_EQ(MoveResult::Failed,
+              MoveFileTo(Path("sub\\a.bak").c_str(), Path("b.txt").c_str(), false));
+    EXPECT_EQ("second", Read("b.txt"));
+    EXPECT_EQ("first", Read("sub\\a.bak"));
+    EXPECT_EQ(MoveResult::Moved,
+              MoveFileTo(Path("sub\\a.bak").c_str(), Path("b.txt").c_str(), true));
+    EXPECT_EQ("first", Read("b.txt"));
+    // Nothing to move, a directory, a directory as the target.
+    EXPECT_EQ(MoveResult::Failed, MoveFileTo(Path("gone.txt").c_str(), Path("x").c_str(), true));
+    EXPECT_EQ(MoveResult::Failed, MoveFileTo(Path("sub").c_str(), Path("sub2").c_str(), true));
+    EXPECT_EQ(MoveResult::Failed, MoveFileTo(Path("b.txt").c_str(), Path("sub").c_str(), true));
+    EXPECT_EQ("first", Read("b.txt"));
+}
+
+TEST_F(FileOpsContract, AMoveToAnotherDriveIsDoneOrLeftToTheCaller) {
+    Write("far.txt", "far");
+#ifdef _WIN32
+    std::string target = "Z:\\tmp\\" + base_.substr(base_.find_last_of('\\') + 1) + "-far.txt";
+#else
+    std::string target = "C:\\" + base_.substr(base_.find_last_of('\\') + 1) + "-far.txt";
+#endif
+    // Windows moves only within a volume without being allowed to copy;
+    // Wine renames between drives that lie on one Linux file system.
+    MoveResult result = MoveFileTo(Path("far.txt").c_str(), target.c_str(), false);
+    ASSERT_NE(MoveResult::Failed, result);
+    if (result == MoveResult::Moved) {
+        EXPECT_EQ("<missing>", Read("far.txt"));
+        EXPECT_EQ(3, FileSizeAt(target.c_str()));
+        DeleteFileAt(target.c_str());
+    } else {
+        EXPECT_EQ("far", Read("far.txt"));
+        EXPECT_EQ(-1, FileSizeAt(target.c_str()));
+    }
+}
+
+TEST_F(FileOpsContract, SizesAndAttributesOfFilesAndDirectories) {
+    Write("five.txt", "12345");
+    Write("empty.txt", "");
+    ASSERT_TRUE(CreateDirectoryAt(Path("sub").c_str()));
+    EXPECT_EQ(5, FileSizeAt(Path("five.txt").c_str()));
+    EXPECT_EQ(0, FileSizeAt(Path("EMPTY.TXT").c_str()));
+    EXPECT_EQ(-1, FileSizeAt(Path("sub").c_str()));
+    EXPECT_EQ(-1, FileSizeAt(Path("gone.txt").c_str()));
+
+    uint32_t attributes = 0;
+    ASSERT_TRUE(GetFileAttributesAt(Path("five.txt").c_str(), &attributes));
+    EXPECT_EQ(0u, attributes & (kAttribDirectory | kAttribReadOnly)) << attributes;
+    ASSERT_TRUE(GetFileAttributesAt(Path("sub").c_str(), &attributes));
+    EXPECT_NE(0u, attributes & kAttribDirectory);
+    contract::SetReadOnly(Path("five.txt").c_str(), true);
+    ASSERT_TRUE(GetFileAttributesAt(Path("five.txt").c_str(), &attributes));
+    EXPECT_NE(0u, attributes & kAttribReadOnly);
+    contract::SetReadOnly(Path("five.txt").c_str(), false);
+    EXPECT_FALSE(GetFileAttributesAt(Path("gone.txt").c_str(), &attributes));
+}
+
+TEST_F(FileOpsContract, TimeStampsAreReadAndSetInLocalTime) {
+    Write("t.txt", "x");
+    ASSERT_TRUE(CreateDirectoryAt(Path("sub").c_str()));
+    for (FileTimeKind kind : {FileTimeKind::Modified, FileTimeKind::Accessed}) {
+        for (const char* name : {"t.txt", "sub"}) {
+            const FileDateTime set = {2019, 11, 30, 23, 58, 7};
+            ASSERT_TRUE(SetFileTimeAt(Path(name).c_str(), kind, set)) << name;
+            FileDateTime got = {};
+            ASSERT_TRUE(GetFileTimeAt(Path(name).c_str(), kind, &got)) << name;
+            EXPECT_EQ(set.year, got.year);
+            EXPECT_EQ(set.month, got.month);
+            EXPECT_EQ(set.day, got.day);
+            EXPECT_EQ(set.hour, got.hour);
+            EXPECT_EQ(set.minute, got.minute);
+            EXPECT_EQ(set.second, got.second);
+        }
+    }
+    // Every file has a creation time; whether it can be set depends on the
+    // file system.
+    FileDateTime created = {};
+    ASSERT_TRUE(GetFileTimeAt(Path("t.txt").c_str(), FileTimeKind::Created, &created));
+    EXPECT_GE(created.year, 1980);
+    SetFileTimeAt(Path("t.txt").c_str(), FileTimeKind::Created, {2018, 1, 2, 3, 4, 5});
+    // What is no date is refused; a missing file has no times.
+    EXPECT_FALSE(
+        SetFileTimeAt(Path("t.txt").c_str(), FileTimeKind::Modified, {2019, 13, 1, 0, 0, 0}));
+    EXPECT_FALSE(
+        SetFileTimeAt(Path("t.txt").c_str(), FileTimeKind::Modified, {2019, 2, 30, 0, 0, 0}));
+    EXPECT_FALSE(SetFileTimeAt(Path("gone.txt").c_str(), FileTimeKind::Modified, created));
+    EXPECT_FALSE(GetFileTimeAt(Path("gone.txt").c_str(), FileTimeKind::Modified, &created));
+}
+
 TEST_F(FileOpsContract, TheOpenFileDialogGivesTheChosenFileAndMovesTheCurrentDirectory) {
     Write("chosen.txt", "x");
     char before[kMaxPathSize];

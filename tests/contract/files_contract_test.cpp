@@ -118,6 +118,51 @@ TEST_F(FilesContract, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ("<missing>", ReadWhole());
 }
 
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp = {};
+    File file = OpenFileForRead(path.c_str());
+    EXPECT_NE(nullptr, file) << path;
+    EXPECT_TRUE(ReadFileStamp(file, &stamp));
+    FileClose(file);
+    return stamp;
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.volume == b.volume && a.index == b.index && a.size == b.size &&
+           a.writeTime == b.writeTime;
+}
+
+TEST_F(FilesContract, AStampStaysWhileTheFileStaysAndTellsEveryChange) {
+    WriteWhole("0123456789");
+    FileStamp first = StampOf(path_);
+    EXPECT_EQ(10, first.size);
+    EXPECT_TRUE(SameStamp(first, StampOf(path_)));
+
+    // Another file is another index, on the same volume.
+    std::string other = path_ + ".other";
+    File file = CreateFileForWrite(other.c_str());
+    ASSERT_NE(nullptr, file);
+    ASSERT_TRUE(FileWrite(file, "0123456789", 10));
+    ASSERT_TRUE(FileClose(file));
+    FileStamp second = StampOf(other);
+    EXPECT_EQ(first.volume, second.volume);
+    EXPECT_NE(first.index, second.index);
+    DeleteFileAt(other.c_str());
+
+    // An append changes the size; a new write time alone changes the stamp.
+    file = OpenFileForAppend(path_.c_str());
+    ASSERT_TRUE(FileWrite(file, "x", 1));
+    ASSERT_TRUE(FileClose(file));
+    FileStamp appended = StampOf(path_);
+    EXPECT_EQ(first.index, appended.index);
+    EXPECT_EQ(11, appended.size);
+    ASSERT_TRUE(SetFileTimeAt(path_.c_str(), FileTimeKind::Modified, {2001, 2, 3, 4, 5, 6}));
+    FileStamp touched = StampOf(path_);
+    EXPECT_EQ(appended.size, touched.size);
+    EXPECT_NE(appended.writeTime, touched.writeTime);
+    EXPECT_FALSE(ReadFileStamp(nullptr, &touched));
+}
+
 TEST_F(FilesContract, MissingFilesAndDirectoriesCannotBeOpened) {
     std::string dir = path_.substr(0, path_.find_last_of('\\'));
     EXPECT_EQ(nullptr, OpenFileForRead((path_ + ".missing").c_str()));

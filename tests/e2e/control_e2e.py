@@ -2,7 +2,8 @@
 """End-to-end cases of the control commands under Wine: a compiled script
 reads and replaces notepad's text and saves it through notepad's own Save
 dialog, types into an inactive notepad, presses a message box's button,
-chooses an item in winecfg's combo box (and cancels), gets ERRORLEVEL 2
+chooses an item in winecfg's combo box (and cancels) and in regedit's
+tree (from the 64-bit runtime; the 32-bit one gets 1), gets ERRORLEVEL 2
 from a window that stopped answering within the limit, and tells look-alike
 windows apart by class, program and id, acting on a 32-bit and a 64-bit
 test window program (tests/e2e/programs/control_target.cpp, built here with
@@ -168,6 +169,35 @@ Exit, %ERRORLEVEL%
     check("|yes|0|Windows 8.1|" in got, f"the log holds {got!r}")
     check(code == 0, f"winecfg did not close on Cancel (exit code {code})")
     wait_exit(winecfg, timeout=10)
+
+
+def case_regedit_tree_items_are_read_and_chosen_by_a_64_bit_script(desktop):
+    # Wine's regedit is a 64-bit program: its tree view's texts are read by
+    # the 64-bit runtime, and the 32-bit one gets ERRORLEVEL 1 (docs/reference.md).
+    log = fresh_log(desktop, "regedit.log")
+    regedit = subprocess.Popen(["wine", "regedit"], env=desktop.env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    desktop.started.append(regedit)
+    window = desktop.wait_window(title="Registry Editor")
+    desktop.wait_children(window, "systreeview32")
+    script = f"""ControlGetList, keys, Registry Editor, , SysTreeView321
+SetEnv, listed, %ERRORLEVEL%
+IfInString, keys, HKEY_CURRENT_USER, SetEnv, found, yes
+ControlChoose, Registry Editor, , SysTreeView321, HKEY_CURRENT_USER
+SetEnv, chose, %ERRORLEVEL%
+Sleep, 300
+ControlGetText, status, Registry Editor, , msctls_statusbar321
+FileAppend, %listed%|%found%|%chose%|%status%\\n, {script_path(log)}
+"""
+    code, _ = run_script(desktop, script, "regedit_tree")
+    got = read_log(log)
+    if runtime_bits(desktop) == 64:
+        check(got.startswith("0|yes|0|") and got.rstrip("\n").endswith("HKEY_CURRENT_USER"),
+              f"the log holds {got!r}")
+    else:
+        check(got.startswith("1||1|"), f"the log holds {got!r}")
+    regedit.kill()
+    regedit.wait()
 
 
 def case_a_window_that_stopped_answering_gives_2_within_the_limit(desktop):

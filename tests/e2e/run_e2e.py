@@ -1621,6 +1621,146 @@ def case_parvel_sim_predicts_the_compiled_program(desktop):
     check(predicted == written, f"parvel-sim wrote {predicted!r}, the program {written!r}")
 
 
+# Walking files and lines, processes and the clipboard wait.
+
+def case_filefind_and_filemove_rename_500_files(desktop):
+    folder = os.path.join(desktop.work_dir, "rename500")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for i in range(500):
+        with open(os.path.join(folder, f"file{i:03}.txt"), "wb") as f:
+            f.write(str(i).encode())
+    with open(os.path.join(folder, "keep.log"), "wb") as f:
+        f.write(b"kept")
+    log = fresh_log(desktop, "rename500.log")
+    here = script_path(folder)
+    script = f"""SetBatchLines, 200
+SetEnv, n, 1
+Repeat, 0
+FileFind, name, {here}\\\\*.txt, %n%
+IfEqual, ERRORLEVEL, 1, Goto, done
+FileMove, {here}\\\\%name%, {here}\\\\*.bak
+IfEqual, ERRORLEVEL, 1, FileAppend, failed %name%\\n, {script_path(log)}
+EnvAdd, n, 1
+EndRepeat
+done:
+EnvSub, n, 1
+FileAppend, moved %n%\\n, {script_path(log)}
+Exit, 4
+"""
+    started = time.time()
+    code = desktop.run(desktop.compile(script, "rename500"), timeout_ms=60000)
+    took = time.time() - started
+    check(code == 4, f"exit code {code}, expected 4")
+    check(read_log(log) == "moved 500\n", f"the log holds {read_log(log)!r}")
+    names = sorted(os.listdir(folder))
+    expected = sorted([f"file{i:03}.bak" for i in range(500)] + ["keep.log"])
+    check(names == expected, f"the folder holds {len(names)} names, "
+          f"{[n for n in names if n not in expected][:5]} unexpected")
+    with open(os.path.join(folder, "file321.bak"), "rb") as f:
+        check(f.read() == b"321", "file321.bak lost its content")
+    print(f"  500 files renamed in {took:.1f} s", flush=True)
+
+
+def case_filereadline_walks_10000_lines(desktop):
+    source = os.path.join(desktop.work_dir, "lines10000.txt")
+    with open(source, "wb") as f:
+        f.write(b"".join(b"line %05d of the file\r\n" % i for i in range(1, 10001)))
+    log = fresh_log(desktop, "lines10000.log")
+    script = f"""SetBatchLines, 1000
+SetEnv, n, 1
+SetEnv, total, 0
+Repeat, 0
+FileReadLine, line, {script_path(source)}, %n%
+IfEqual, ERRORLEVEL, 1, Goto, done
+StringLen, length, line
+EnvAdd, total, %length%
+SetEnv, last, %line%
+EnvAdd, n, 1
+EndRepeat
+done:
+EnvSub, n, 1
+FileAppend, %n% %total% %last%\\n, {script_path(log)}
+Exit, 4
+"""
+    started = time.time()
+    code = desktop.run(desktop.compile(script, "lines10000"), timeout_ms=60000)
+    took = time.time() - started
+    check(code == 4, f"exit code {code}, expected 4")
+    expected = f"10000 {10000 * len('line 00001 of the file')} line 10000 of the file\n"
+    check(read_log(log) == expected, f"the log holds {read_log(log)!r}, expected {expected!r}")
+    print(f"  10,000 lines walked in {took:.1f} s", flush=True)
+
+
+def case_a_process_is_started_found_waited_for_and_closed(desktop):
+    check(desktop.find(title=NOTEPAD) is None, "a notepad runs already")
+    log = fresh_log(desktop, "process.log")
+    out = script_path(log)
+    script = f"""ProcessExist, notepad.exe
+FileAppend, before %ERRORLEVEL%\\n, {out}
+Run, notepad.exe
+ProcessWait, Notepad, 10
+FileAppend, waited %ERRORLEVEL%\\n, {out}
+ProcessExist, NOTEPAD.EXE
+SetEnv, pid, %ERRORLEVEL%
+FileAppend, pid %pid%\\n, {out}
+WinWait, Untitled - Notepad, , 10
+Sleep, 1000
+ProcessWaitClose, %pid%, 1
+FileAppend, still %ERRORLEVEL%\\n, {out}
+ProcessClose, notepad
+SetEnv, closed, %ERRORLEVEL%
+ProcessWaitClose, notepad.exe, 10
+FileAppend, closed %closed% gone %ERRORLEVEL%\\n, {out}
+ProcessExist, %pid%
+FileAppend, after %ERRORLEVEL%\\n, {out}
+Exit, 4
+"""
+    process = desktop.start_program(desktop.compile(script, "process"))
+    window = desktop.wait_window(title=NOTEPAD, class_name="Notepad")
+    wait_for_line_in_log(log, "pid ")
+    pid = int(read_log(log).split("pid ")[1].split()[0])
+    check(pid == window.pid, f"ProcessExist gave {pid}, notepad's window belongs to {window.pid}")
+    code = wait_exit(process, timeout=40)
+    check(code == 4, f"exit code {code}, expected 4")
+    expected = (f"before 0\nwaited 0\npid {pid}\nstill 1\nclosed {pid} gone 0\nafter 0\n")
+    check(read_log(log) == expected, f"the log holds {read_log(log)!r}, expected {expected!r}")
+    check(desktop.find(title=NOTEPAD) is None, "notepad's window is still there")
+
+
+def case_clipwait_sees_a_copy_made_in_notepad(desktop):
+    log = fresh_log(desktop, "clipwait.log")
+    out = script_path(log)
+    script = f"""SetEnv, clipboard,
+ClipWait, 1
+FileAppend, nothing %ERRORLEVEL%\\n, {out}
+Run, notepad.exe
+WinWait, Untitled - Notepad, , 10
+WinActivate, Untitled - Notepad
+WinWaitActive, Untitled - Notepad, , 10
+Send, copied in notepad
+Send, ^a
+Send, ^c
+ClipWait, 5
+FileAppend, copy %ERRORLEVEL% %clipboard%\\n, {out}
+ProcessClose, notepad.exe
+Exit, 4
+"""
+    desktop.set_clipboard("old text")
+    code = desktop.run(desktop.compile(script, "clipwait"), timeout_ms=40000)
+    check(code == 4, f"exit code {code}, expected 4")
+    expected = "nothing 1\ncopy 0 copied in notepad\n"
+    check(read_log(log) == expected, f"the log holds {read_log(log)!r}, expected {expected!r}")
+    check(desktop.find(title=NOTEPAD) is None, "notepad is still there")
+
+
+def wait_for_line_in_log(path, text, timeout=20):
+    deadline = time.time() + timeout
+    while text not in read_log(path) and time.time() < deadline:
+        time.sleep(0.1)
+    check(text in read_log(path), f"the log never held {text!r}: {read_log(path)!r}")
+
+
 def run_cases(namespace, desktop, label, only=None):
     """Runs every function named case_* of `namespace` (a module's globals)
     against `desktop`, or those whose name holds `only`; prints PASS or FAIL

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/file_walk.h"
 #include "host/host_window.h"
 #include "host/startup.h"
 #include "interp/interpreter.h"
@@ -52,6 +53,7 @@ struct Outcome {
 inline Outcome RunInSandbox(const char* text, size_t size, bool listChanges = false) {
     Outcome outcome;
     interpreter.SetInitialValues();
+    ResetFileWalks();
     hostWindow.SetInitialValues();
     programRecord.SetInitialValues();
     sim::Reset();

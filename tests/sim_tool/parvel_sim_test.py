@@ -430,6 +430,34 @@ class ScenarioTest(SimTest):
         self.assertIn('"Busy" closes by itself', result.stdout)
         self.assertIn("stopped at the time limit of 50000 ms", result.stdout)
 
+    def test_a_running_program_is_found_and_ends_on_time(self):
+        path = self.script("""
+            ProcessExist, server
+            IfNotEqual, ERRORLEVEL, 0, SetEnv, up, yes
+            ProcessWaitClose, Server.exe, 10
+            FileAppend, up %up% down %ERRORLEVEL%, out.txt
+            Exit, 4
+        """)
+        scenario = """
+            [[program]]
+            name = "server.exe"
+            window = "Server"
+            running = true
+            run = 3000
+            [expect]
+            exit_code = 4
+            [[expect.file]]
+            path = 'C:\\script\\out.txt'
+            contents = "up yes down 0"
+        """
+        result = self.run_sim(path, "--scenario", self.scenario(scenario), "--quiet")
+        self.assertEqual(0, result.returncode, result.stdout + result.stderr)
+        self.assertIn("3 of 3 expectations hold", result.stdout)
+        # Without it, nothing of that name runs.
+        result = self.run_sim(path, "--scenario",
+                              self.scenario(scenario.replace("running = true", "")), "--quiet")
+        self.assertEqual(1, result.returncode, result.stdout + result.stderr)
+
     def test_controls_and_a_program_of_a_scenario_window(self):
         # The control commands run on a scenario's controls as under Wine:
         # read, set, checked, chosen, and a control that stops answering.

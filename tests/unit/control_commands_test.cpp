@@ -165,17 +165,19 @@ TEST_F(ControlCommandsTest, ListsAreReadAndChosenByTextOrPosition) {
     RunLine("ControlChoose, Report, , ComboBox1, 1");
     EXPECT_EQ(0, sim::Info(list_).selected);
     EXPECT_EQ(3, sim::Info(list_).selectionNotices);
-    // A list view's items are its first column; a tree view is not read.
+    // A list view's items are its first column, a tree view's those it shows.
     sim::Info(view_).items = {"Name", "Size"};
     RunLine("ControlGetList, items, Report, , SysListView321");
     EXPECT_EQ("Name\r\nSize", Var("items"));
     RunLine("ControlChoose, Report, , SysListView321, Size");
     EXPECT_EQ(1, sim::Info(view_).selected);
     Window tree = sim::AddControl(editor_, "SysTreeView32", "", 1005);
-    sim::Info(tree).items = {"Root"};
+    sim::Info(tree).items = {"My Computer", "HKEY_CURRENT_USER"};
+    RunLine("ControlChoose, Report, , SysTreeView321, HKEY_CURRENT_USER");
+    EXPECT_EQ(1, sim::Info(tree).selected);
     for (const char* line :
          {"ControlChoose, Report, , ComboBox1, Times", "ControlChoose, Report, , ComboBox1, 4",
-          "ControlGetList, items, Report, , SysTreeView321", "ControlChoose, Report, , Edit2, 1"}) {
+          "ControlGetList, items, Report, , SysHeader321", "ControlChoose, Report, , Edit2, 1"}) {
         RunLine(line);
         EXPECT_EQ("1", Level()) << line;
     }

@@ -151,12 +151,7 @@ TEST(ReadmeCommandTable, CatchesAMissingOrWrongRow) {
         {"WINMOVE, ", "", "WINMOVE listed 0 times"},
         {"FileCopy |", "FILECOPY |", "not a command name as stored: FILECOPY"},
         {"| EXIT | built |", "| EXIT, SLEEP | built |", "SLEEP listed 2 times"},
-        {"", "", ""},  // the count, filled in below
     };
-    const std::string count = "All " + std::to_string(kCommandCount) + " commands";
-    const std::string wrongCount = "All " + std::to_string(kCommandCount - 1) + " commands";
-    const std::string countFault = "no \"" + count + "\"";
-    cases[5] = {count.c_str(), wrongCount.c_str(), countFault.c_str()};
     for (const auto& c : cases) {
         std::string changed = readme;
         size_t at = changed.find(c.from);
@@ -164,6 +159,13 @@ TEST(ReadmeCommandTable, CatchesAMissingOrWrongRow) {
         changed.replace(at, strlen(c.from), c.to);
         EXPECT_NE(std::string::npos, ReadmeCommandFaults(changed).find(c.fault)) << c.from;
     }
+    // The count of commands in its opening line.
+    const std::string count = "All " + std::to_string(kCommandCount) + " commands";
+    std::string changed = readme;
+    size_t at = changed.find(count);
+    ASSERT_NE(std::string::npos, at);
+    changed.replace(at, count.size(), "All 97 commands");
+    EXPECT_NE(std::string::npos, ReadmeCommandFaults(changed).find("no \"" + count + "\""));
 }
 
 TEST(CheckParamCount, CountsCommasAfterTheCommandWord) {

@@ -190,6 +190,12 @@ class ReferenceTest : public ScriptTest {
         } else if (what.rfind("file ", 0) == 0) {
             std::string path = Written(what.substr(5), &rest);
             std::ofstream(sim::MapPath(path.c_str()), std::ios::binary) << Unquote(rest);
+        } else if (what.rfind("process ", 0) == 0) {
+            sim::AddProcess(Trim(what.substr(8)).c_str());
+        } else if (what.rfind("clipboard ", 0) == 0) {
+            std::string text = Unquote(what.substr(10), &rest);
+            uint64_t at = uint64_t(atoll(Trim(rest).c_str() + 3));
+            sim::At(at, [text] { sim::SetClipboardText(text.c_str()); });
         } else if (what.rfind("choose ", 0) == 0) {
             sim::QueueFileChoice(Written(what.substr(7)).c_str());
         } else if (what.rfind("installs ", 0) == 0) {

@@ -155,6 +155,29 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "the bare name text\n"},
         {"Break, yes\nBlockInput, off\n",
          "s.aut:1:8: warning: \"yes\" counts as Off: only On turns Break on\n"},
+        // The built-in names read what the program computes, whatever is set.
+        {"SetEnv, A_NOW, 1\nEnvAdd, a_tickcount, 5\nStringLen, A_Sec, x\nSetEnv, clipboard, "
+         "t\nIfEqual, A_NOW, 1, Exit\n",
+         "s.aut:1:9: warning: \"A_NOW\" is a built-in variable: SetEnv sets it, but reading A_NOW "
+         "always gives the built-in value (a value set by the script or a program that started "
+         "it is never seen); choose another name\n"
+         "s.aut:2:9: warning: \"a_tickcount\" is a built-in variable: EnvAdd sets it, but reading "
+         "A_TICKCOUNT always gives the built-in value (a value set by the script or a program "
+         "that started it is never seen); choose another name\n"
+         "s.aut:3:12: warning: \"A_Sec\" is a built-in variable: StringLen sets it, but reading "
+         "A_SEC always gives the built-in value (a value set by the script or a program that "
+         "started it is never seen); choose another name\n"},
+        {"FileFind, n, *.txt, 1, dirs\nFileGetTime, t, f, X\nFileSetTime, 2024-01-01, f\n"
+         "FileSetTime, 2024013, f\nFileFind, n, *, 1, Folders\nFileSetTime, , f, c\n"
+         "FileSetTime, %t%, f\n",
+         "s.aut:1:24: warning: \"dirs\" is not a word FileFind knows here (files, folders or "
+         "both): it lists files only\n"
+         "s.aut:2:20: warning: \"X\" is not a word FileGetTime knows here (M, C or A): it takes "
+         "the first letter: C created, A accessed, else modified\n"
+         "s.aut:3:14: warning: \"2024-01-01\" is not a time YYYYMMDDHHMMSS (the later parts may "
+         "be left out in pairs): FileSetTime changes nothing and sets ERRORLEVEL 1\n"
+         "s.aut:4:14: warning: \"2024013\" is not a time YYYYMMDDHHMMSS (the later parts may be "
+         "left out in pairs): FileSetTime changes nothing and sets ERRORLEVEL 1\n"},
         // Inside an If-command a mistake stops the script only when the
         // condition holds.
         {"IfExist, x.txt, Sendd, a\n",

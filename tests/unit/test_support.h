@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/file_walk.h"
 #include "host/host_window.h"
 #include "host/startup.h"
 #include "input/key_sender.h"
@@ -28,6 +29,7 @@ inline std::string VariableValue(const char* name) {
 // Puts the program's objects and the sim back as a new process has them.
 inline void ResetProgramState() {
     interpreter.SetInitialValues();
+    ResetFileWalks();
     hostWindow.SetInitialValues();
     keySender.Reset();
     programRecord.SetInitialValues();

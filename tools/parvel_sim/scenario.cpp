@@ -209,8 +209,10 @@ struct Reader {
     }
 
     bool ProgramEntry(const toml::table& t, scenario::Program* p) {
-        if (!KnownKeys(t, "[[program]]", {"name", "window", "exit_code", "exit_codes", "run"}))
+        if (!KnownKeys(t, "[[program]]",
+                       {"name", "window", "exit_code", "exit_codes", "run", "running"}))
             return false;
+        if (!Flag(t, "running", &p->running)) return false;
         std::string name;
         if (!Text(t, "name", &name, true, "[[program]]") ||
             !Text(t, "window", &p->window, false, "[[program]]")) {

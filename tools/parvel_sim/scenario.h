@@ -57,6 +57,7 @@ struct Program {
     int32_t exitCode = 0;
     uint64_t runMs = UINT64_MAX / 2;
     std::vector<std::pair<std::string, int32_t>> exitCodeByWord;  // from exit_codes
+    bool running = false;  // runs already when the script starts (for ProcessExist and the rest)
 };
 
 struct FileSetting {

@@ -79,6 +79,13 @@ bool Arrange(const Scenario& s, RunFacts* facts, std::string* error) {
                         p.window.empty() ? nullptr : p.window.c_str());
         for (const auto& rule : p.exitCodeByWord)
             sim::SetProgramExitCodeFor(p.name.c_str(), rule.first.c_str(), rule.second);
+        if (!p.running) continue;
+        // Started before the script, by no one it knows: a process of that
+        // name, with its window, until its run time is over.
+        sim::Window window =
+            p.window.empty() ? nullptr : sim::AddWindow("SimProgram", p.window.c_str());
+        uint32_t id = sim::AddProcess((p.name + ".exe").c_str(), window);
+        if (p.runMs < UINT64_MAX / 2) sim::At(p.runMs, [id] { sim::EndSimProcess(id); });
     }
     for (const DialogAnswer& d : s.inputs)
         sim::QueueInputReply(d.text.c_str(), d.cancel);

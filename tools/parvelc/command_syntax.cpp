@@ -34,6 +34,10 @@ constexpr ParamSyntax kMouseButton = {"Left|Right|Middle", K::Word, "Left|Right|
                                       "clicks with the left button"};
 constexpr ParamSyntax kShowOption = {"hide|min|max", K::Word, "hide|min|max",
                                      "starts the program in a normal window"};
+constexpr ParamSyntax kFindKinds = {"files|folders|both", K::Word, "files|folders|both",
+                                    "lists files only"};
+constexpr ParamSyntax kTimeKind = {"M|C|A", K::Word, "M|C|A",
+                                   "takes the first letter: C created, A accessed, else modified"};
 constexpr ParamSyntax kRegistryType = {"type", K::Word,
                                        "REG_SZ|REG_EXPAND_SZ|REG_MULTI_SZ|REG_DWORD|REG_BINARY",
                                        "takes the value as text, as for REG_SZ"};
@@ -202,6 +206,18 @@ const CommandSyntax kSyntax[kCommandCount] = {
     SETTING("FileCreateDir", (ParamSyntax{"directory", K::Path})),
     SETTING("FileRemoveDir", (ParamSyntax{"directory", K::Path})),
     {"FileCopy", 3, {{"source", K::Path}, {"destination", K::Path}, {"overwrite", K::Flag}}},
+    {"FileFind", 4, {kOutput, {"pattern", K::Path}, {"N", K::Number}, kFindKinds}},
+    {"StringGetField", 4, {kOutput, kInput, {"N", K::Number}, {"separators", K::Text}}},
+    SETTING("ProcessExist", (ParamSyntax{"name or id", K::Text})),
+    {"ProcessWait", 2, {{"name", K::Text}, {"seconds", K::Number}}},
+    {"ProcessWaitClose", 2, {{"name or id", K::Text}, {"seconds", K::Number}}},
+    SETTING("ProcessClose", (ParamSyntax{"name or id", K::Text})),
+    {"FileMove", 3, {{"source", K::Path}, {"destination", K::Path}, {"overwrite", K::Flag}}},
+    {"FileGetSize", 2, {kOutput, kFile}},
+    {"FileGetTime", 3, {kOutput, kFile, kTimeKind}},
+    {"FileSetTime", 3, {{"YYYYMMDDHHMMSS", K::TimeStamp}, kFile, kTimeKind}},
+    {"FileGetAttrib", 2, {kOutput, kFile}},
+    {"ClipWait", 1, {{"seconds", K::Number}}},
     {"ControlGetText", 4, {kOutput, kTitle, kText, kControl}},
     {"ControlSetText", 4, {kTitle, kText, kControl, {"new text", K::Text}}},
     {"ControlClick", 5, {kTitle, kText, kControl, kMouseButton, kCount}},

@@ -28,6 +28,7 @@ enum class ParamKind : uint8_t {
     OnOff,       // On turns it on, every other text off
     Flag,        // on when its first character is 1
     Word,        // one of `words`; the runtime treats any other text as `otherwise` says
+    TimeStamp,   // YYYYMMDDHHMMSS, the later parts optional; empty: now
     Control,     // a control's name: Edit1, #1002 or Button:OK
 };
 

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #endif
 
+#include "tools/parvel_lsp/language_server.h"
 #include "tools/parvelc/compiler_cli.h"
 
 static std::string OwnPath(const char* argv0) {
@@ -29,6 +30,8 @@ static std::string OwnPath(const char* argv0) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The language server talks on standard input and output as it goes.
+    if (args.size() == 1 && args[0] == "--lsp") return parvel_lsp::ServeStandardStreams();
     std::string out;
     std::string err;
     int code = parvelc::RunParvelc(args, OwnPath(argv[0]), out, err);

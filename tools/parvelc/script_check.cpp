@@ -21,6 +21,7 @@
 
 #include "lang/arg_splitter.h"
 #include "lang/block_map.h"
+#include "lang/builtin_names.h"
 #include "lang/command_table.h"
 #include "lang/control_names.h"
 #include "lang/key_names.h"
@@ -224,6 +225,7 @@ class Checker {
     void CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
     void CheckReply(const TakenArgument& arg);
     void CheckSetting(const ParamSyntax& param, const TakenArgument& arg);
+    void CheckBuiltinAssignment(int32_t id, const TakenArgument& arg);
     void CheckLabels();
     void CheckBlocks();
     void CheckFlow();
@@ -709,6 +711,30 @@ void Checker::CheckSetting(const ParamSyntax& param, const TakenArgument& arg) {
                (upper == "PATH" ? std::string(", or keep the old value with %PATH%") : ""));
 }
 
+// Whether the command sets the variable that `param` names: an output, or
+// the variable of the Env arithmetic.
+bool WritesVariable(int32_t id, const ParamSyntax& param) {
+    if (param.kind == ParamKind::Output) return true;
+    return param.name == SyntaxOf(id).params[0].name &&
+           (id == Cmd::EnvAdd || id == Cmd::EnvSub || id == Cmd::EnvMult || id == Cmd::EnvDiv);
+}
+
+void Checker::CheckBuiltinAssignment(int32_t id, const TakenArgument& arg) {
+    if (HasMark(arg.value)) return;
+    for (const char* builtin : kBuiltinNames) {
+        // The clipboard name is written as the clipboard.
+        if (!EqualsNoCase(arg.value.c_str(), builtin) || EqualsNoCase(builtin, "CLIPBOARD")) {
+            continue;
+        }
+        Report(arg, Severity::Warning,
+               Quoted(arg.value) + " is a built-in variable: " + SyntaxOf(id).displayName +
+                   " sets it, but reading " + builtin +
+                   " always gives the built-in value (a value set by the script or a program "
+                   "that started it is never seen); choose another name");
+        return;
+    }
+}
+
 // ControlSend posts its keys to the control: Ctrl, Alt and the Windows
 // keys are no part of what is posted, so the keys they modify are left out.
 void Checker::CheckPostedKeys(const TakenArgument& arg) {
@@ -850,7 +876,20 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
                            ": write the bare name " + name);
             }
             if (param.kind == ParamKind::Output) CheckSetting(param, arg);
+            if (WritesVariable(id, param)) CheckBuiltinAssignment(id, arg);
             break;
+        case ParamKind::TimeStamp: {
+            if (!known || value.empty()) break;
+            bool digits = value.find_first_not_of("0123456789") == std::string::npos;
+            if (!digits || value.size() < 4 || value.size() > 14 || value.size() % 2 != 0) {
+                Report(arg, Severity::Warning,
+                       Quoted(value) +
+                           " is not a time YYYYMMDDHHMMSS (the later parts may be left out in "
+                           "pairs): " +
+                           SyntaxOf(id).displayName + " changes nothing and sets ERRORLEVEL 1");
+            }
+            break;
+        }
         case ParamKind::OnOff:
             if (known && !EqualsNoCase(value.c_str(), "On") &&
                 !EqualsNoCase(value.c_str(), "Off")) {

@@ -25,6 +25,9 @@ enum class Service {
     WindowCreate,  // creating a window
     MessageBox,    // showing a message box
     Allocation,    // a block of memory
+    FileMove,      // renaming a file on its volume
+    FileTimes,     // setting a file's time stamp
+    FileStamp,     // telling an open file's identity, size and write time
     kCount
 };
 

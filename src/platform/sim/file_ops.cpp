@@ -5,12 +5,15 @@
 // dialog is answered from the queue the test fills.
 #include <ctype.h>
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -351,6 +354,113 @@ bool CopyFileTo(const char* from, const char* to) {
     fclose(in);
     if (fclose(out) != 0) ok = false;
     return ok;
+}
+
+MoveResult MoveFileTo(const char* from, const char* to, bool replace) {
+    if (sim::Failing(sim::Service::FileMove) || sim::Denied(from) || sim::Denied(to)) {
+        return MoveResult::Failed;
+    }
+    // Each drive letter is a volume of its own, whatever Linux directories
+    // stand for them.
+    char fromFull[kMaxPathSize], toFull[kMaxPathSize];
+    char* name = nullptr;
+    if (GetFullPath(from, fromFull, sizeof fromFull, &name) == 0 ||
+        GetFullPath(to, toFull, sizeof toFull, &name) == 0) {
+        return MoveResult::Failed;
+    }
+    std::string source = Resolved(from);
+    std::string target = Resolved(to);
+    struct stat sourceInfo, targetInfo;
+    if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) {
+        return MoveResult::Failed;
+    }
+    if (Fold(fromFull[0]) != Fold(toFull[0])) return MoveResult::OtherVolume;
+    if (stat(target.c_str(), &targetInfo) == 0) {
+        if (S_ISDIR(targetInfo.st_mode) || !replace) return MoveResult::Failed;
+        // A file renamed onto itself (the same name in another case) stays.
+        bool same =
+            targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino;
+        if (!same && (targetInfo.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            return MoveResult::Failed;  // Windows does not replace a read-only file
+        }
+    }
+    if (rename(source.c_str(), target.c_str()) == 0) return MoveResult::Moved;
+    return errno == EXDEV ? MoveResult::OtherVolume : MoveResult::Failed;
+}
+
+int64_t FileSizeAt(const char* path) {
+    if (sim::Denied(path)) return -1;
+    struct stat info;
+    if (stat(Resolved(path).c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return -1;
+    return int64_t(info.st_size);
+}
+
+bool GetFileAttributesAt(const char* path, uint32_t* attributes) {
+    if (sim::Denied(path)) return false;
+    struct stat info;
+    if (stat(Resolved(path).c_str(), &info) != 0) return false;
+    // As Wine reports them: a directory, or an archive file; read-only
+    // without any write permission.
+    *attributes = S_ISDIR(info.st_mode) ? kAttribDirectory : kAttribArchive;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) *attributes |= kAttribReadOnly;
+    return true;
+}
+
+bool GetFileTimeAt(const char* path, FileTimeKind kind, FileDateTime* out) {
+    if (sim::Denied(path)) return false;
+    std::string resolved = Resolved(path);
+    struct stat info;
+    if (stat(resolved.c_str(), &info) != 0) return false;
+    // Linux keeps no creation time that can be set: the sim keeps the ones
+    // set, and takes the earlier of the change and write times otherwise.
+    time_t seconds = info.st_mtime;
+    if (kind == FileTimeKind::Accessed) seconds = info.st_atime;
+    if (kind == FileTimeKind::Created) {
+        auto set = sim::S().createdTimes.find(resolved);
+        seconds = set != sim::S().createdTimes.end() ? time_t(set->second)
+                                                     : std::min(info.st_ctime, info.st_mtime);
+    }
+    // The sim's local time is universal time, as its calendar is.
+    struct tm parts;
+    if (gmtime_r(&seconds, &parts) == nullptr) return false;
+    *out = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+            parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    return true;
+}
+
+bool SetFileTimeAt(const char* path, FileTimeKind kind, const FileDateTime& time) {
+    if (sim::Failing(sim::Service::FileTimes) || sim::Denied(path)) return false;
+    static const int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
+    // The system's file times begin in 1601; its conversion refuses what is
+    // no date.
+    if (time.year < 1601 || time.year > 30827 || time.month < 1 || time.month > 12 ||
+        time.day < 1 || time.day > kDaysIn[time.month - 1] ||
+        (time.month == 2 && time.day == 29 && !leap) || time.hour < 0 || time.hour > 23 ||
+        time.minute < 0 || time.minute > 59 || time.second < 0 || time.second > 59) {
+        return false;
+    }
+    std::string resolved = Resolved(path);
+    struct stat info;
+    if (stat(resolved.c_str(), &info) != 0) return false;
+    struct tm parts = {};
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second;
+    time_t seconds = timegm(&parts);
+    if (kind == FileTimeKind::Created) {
+        sim::S().createdTimes[resolved] = int64_t(seconds);
+        return true;
+    }
+    struct timespec times[2];
+    times[0].tv_nsec = times[1].tv_nsec = UTIME_OMIT;
+    struct timespec& set = kind == FileTimeKind::Accessed ? times[0] : times[1];
+    set.tv_sec = seconds;
+    set.tv_nsec = 0;
+    return utimensat(AT_FDCWD, resolved.c_str(), times, 0) == 0;
 }
 
 bool IsLeadByte(char) {

@@ -161,6 +161,17 @@ bool FileWrite(File file, const void* data, int32_t size) {
 
 bool FileClose(File file) { return file != nullptr && fclose(F(file)) == 0; }
 
+bool ReadFileStamp(File file, FileStamp* stamp) {
+    struct stat info;
+    if (file == nullptr || sim::Failing(sim::Service::FileStamp)) return false;
+    if (fflush(F(file)) != 0 || fstat(fileno(F(file)), &info) != 0) return false;
+    stamp->volume = uint64_t(info.st_dev);
+    stamp->index = uint64_t(info.st_ino);
+    stamp->size = int64_t(info.st_size);
+    stamp->writeTime = uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+    return true;
+}
+
 int GetProgramPath(char* out, int size) {
     if (size <= 0) return 0;
     const std::string& path = sim::S().programPath;

@@ -14,8 +14,9 @@ namespace {
 constexpr uint64_t kShortestTimer = 10;
 
 // The classes of the system's own controls.
-const char* const kControlClasses[] = {"Button",    "ComboBox",  "Edit",          "ListBox",
-                                       "MDIClient", "ScrollBar", "SysListView32", "Static"};
+const char* const kControlClasses[] = {"Button",        "ComboBox",      "Edit",
+                                       "ListBox",       "MDIClient",     "ScrollBar",
+                                       "SysListView32", "SysTreeView32", "Static"};
 
 struct ClassEntry {
     std::string name;

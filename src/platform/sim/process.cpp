@@ -1,9 +1,12 @@
 // Started programs on the sim: programs a test has made known, started by
 // the first word of the command line, ending after a virtual time with
 // their exit code. The start and the environment they inherit are logged.
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "platform/process.h"
 #include "platform/sim/faults.h"
@@ -55,6 +58,64 @@ bool HasWord(const char* commandLine, const std::string& word) {
     return false;
 }
 
+// The first word of a command line without its directory, as written,
+// with ".exe" added when it has no extension of that kind.
+std::string ProcessName(const char* commandLine) {
+    std::string word;
+    const char* p = commandLine;
+    while (*p == ' ')
+        ++p;
+    bool quoted = *p == '"';
+    if (quoted) ++p;
+    for (; *p && (quoted ? *p != '"' : *p != ' '); ++p)
+        word += *p;
+    size_t slash = word.find_last_of("\\/");
+    if (slash != std::string::npos) word = word.substr(slash + 1);
+    std::string folded = word;
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    }
+    if (folded.size() <= 4 || folded.compare(folded.size() - 4, 4, ".exe") != 0) word += ".exe";
+    return word;
+}
+
+// Whether the process still runs; one whose window has gone ended with it.
+bool StillRunning(sim::SimProcess& process) {
+    sim::State& s = sim::S();
+    if (process.window != nullptr && !sim::Valid(process.window)) {
+        if (process.endsAt > s.now) process.endsAt = s.now;
+        process.window = nullptr;
+    }
+    return s.now < process.endsAt;
+}
+
+sim::SimProcess* FindSimProcess(uint32_t id) {
+    for (sim::SimProcess& process : sim::S().processes) {
+        if (process.id == id) return &process;
+    }
+    return nullptr;
+}
+
+std::string OwnProcessName() {
+    const std::string& path = sim::S().programPath;
+    size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.empty() ? std::string("parvel.exe") : name;
+}
+
+// Ends the process now, and the started child that it is, with `exitCode`.
+void EndNow(sim::SimProcess& process, int32_t exitCode) {
+    sim::State& s = sim::S();
+    if (process.endsAt > s.now) process.endsAt = s.now;
+    for (sim::Child& child : s.children) {
+        if (child.processId != process.id || child.endsAt <= s.now) continue;
+        child.endsAt = s.now;
+        child.exitCode = exitCode;
+    }
+    if (process.window != nullptr && sim::Valid(process.window)) sim::RemoveWindow(process.window);
+    process.window = nullptr;
+}
+
 }  // namespace
 
 namespace platform {
@@ -100,7 +161,9 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
             break;
         }
     }
-    sim::Child child = {s.now + program->runMs, exitCode, false, nullptr};
+    uint32_t processId = s.nextProcessId;
+    s.nextProcessId += 4;
+    sim::Child child = {s.now + program->runMs, exitCode, false, nullptr, processId};
     if (index < s.children.size()) {
         s.children[index] = child;
     } else {
@@ -114,6 +177,9 @@ Process StartProgram(char* commandLine, const char* workingDir, int showCode) {
         if (showCode == kShowMinimize) sim::Info(w).minimized = true;
         s.children[index].window = w;
     }
+    sim::AppendToLog(s.processes,
+                     sim::SimProcess{processId, ProcessName(commandLine), s.now + program->runMs,
+                                     s.children[index].window});
     return reinterpret_cast<Process>(index + 1);
 }
 
@@ -136,6 +202,48 @@ void CloseProcess(Process process) {
     if (index == 0 || index > s.children.size() || s.children[index - 1].closed) return;
     s.children[index - 1].closed = true;
     s.closedChildren.push({s.children[index - 1].endsAt, index - 1});
+}
+
+void EnumerateProcesses(ProcessVisitor visit, void* context) {
+    if (!visit(sim::kOwnProcessId, OwnProcessName().c_str(), context)) return;
+    // A copy: the visitor may start or end processes.
+    std::vector<sim::SimProcess> processes = sim::S().processes;
+    for (sim::SimProcess& process : processes) {
+        sim::SimProcess* current = FindSimProcess(process.id);
+        if (current == nullptr || !StillRunning(*current)) continue;
+        if (!visit(process.id, process.name.c_str(), context)) return;
+    }
+}
+
+uint32_t OwnProcessId() { return sim::kOwnProcessId; }
+
+bool EndProcess(uint32_t id, uint32_t ms, bool (*keepWaiting)()) {
+    sim::SimProcess* process = FindSimProcess(id);
+    if (id == sim::kOwnProcessId || process == nullptr || !StillRunning(*process)) return false;
+    Window window = process->window;
+    if (window != nullptr) {
+        // Asked to close, a window that answers goes at once, and its
+        // program with it; one that holds out or does not answer holds the
+        // caller for the whole bound.
+        if (sim::CloseOnRequest(window)) {
+            sim::Trace("run", "\"" + process->name + "\" ended");
+            EndNow(*process, 0);
+            return true;
+        }
+        uint64_t end = sim::S().now + ms;
+        while (sim::S().now < end) {
+            if (keepWaiting != nullptr && !keepWaiting()) return false;
+            sim::S().now += std::min<uint64_t>(50, end - sim::S().now);
+        }
+        process = FindSimProcess(id);
+        if (process == nullptr || !StillRunning(*process)) return true;
+    }
+    sim::Trace("run", "\"" + process->name + "\" ended by force");
+    if (process->window != nullptr && sim::Valid(process->window)) {
+        sim::AppendToLog(sim::S().forceClosed, sim::Info(process->window).title);
+    }
+    EndNow(*process, 1);
+    return true;
 }
 
 bool EnableShutdownPrivilege() { return !sim::S().shutdownDenied; }
@@ -163,6 +271,20 @@ bool AllChildrenClosed() {
         if (!c.closed) return false;
     }
     return true;
+}
+uint32_t AddProcess(const char* name, Window window) {
+    State& s = S();
+    uint32_t id = s.nextProcessId;
+    s.nextProcessId += 4;
+    AppendToLog(s.processes, SimProcess{id, name == nullptr ? "" : name, UINT64_MAX, window});
+    return id;
+}
+void EndSimProcess(uint32_t id) {
+    if (SimProcess* process = FindSimProcess(id)) EndNow(*process, 0);
+}
+bool ProcessRunning(uint32_t id) {
+    SimProcess* process = FindSimProcess(id);
+    return process != nullptr && StillRunning(*process);
 }
 void DenyShutdownPrivilege(bool denied) { S().shutdownDenied = denied; }
 const std::vector<uint32_t>& ShutdownRequests() { return S().shutdownRequests; }

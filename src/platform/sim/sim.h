@@ -213,6 +213,15 @@ struct StartRecord {
 const std::vector<StartRecord>& Started();
 // Whether every started program's handle has been closed.
 bool AllChildrenClosed();
+// The processes of the desktop: the program's own (kOwnProcessId, named
+// after the program path's file, "parvel.exe" without one), every started
+// program (named after its command line's first word, ".exe" added when
+// missing), and those added here, which run until ended. A process whose
+// window is closed on request or by force ends with it.
+constexpr uint32_t kOwnProcessId = 4;
+uint32_t AddProcess(const char* name, Window window = nullptr);
+void EndSimProcess(uint32_t id);
+bool ProcessRunning(uint32_t id);
 void DenyShutdownPrivilege(bool denied);
 const std::vector<uint32_t>& ShutdownRequests();
 

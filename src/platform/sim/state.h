@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <queue>
 #include <unordered_map>
 #include <utility>
@@ -44,7 +45,17 @@ struct Child {
     uint64_t endsAt;
     int32_t exitCode;
     bool closed;
-    Window window;  // the window it opened, if any
+    Window window;       // the window it opened, if any
+    uint32_t processId;  // its entry in State::processes
+};
+
+// A process of the desktop: the program's own, those it started, and those
+// a test made known. It runs until `endsAt`.
+struct SimProcess {
+    uint32_t id;
+    std::string name;
+    uint64_t endsAt;
+    Window window;
 };
 
 // A directory's names by their folded (lower-case) form, for the lookups
@@ -123,6 +134,8 @@ struct State {
                         std::greater<std::pair<uint64_t, size_t>>>
         closedChildren;
     std::priority_queue<size_t, std::vector<size_t>, std::greater<size_t>> freeChildPlaces;
+    std::vector<SimProcess> processes;
+    uint32_t nextProcessId = kOwnProcessId + 4;
     bool shutdownDenied = false;
     std::vector<uint32_t> shutdownRequests;
     // Dialogs (src/platform/sim/ui.cpp).
@@ -134,6 +147,8 @@ struct State {
     // the default root), and what GetProgramPath returns.
     std::string driveRoots[26];
     std::string programPath;
+    // The creation times set, by Linux path (Linux keeps none that can be set).
+    std::map<std::string, int64_t> createdTimes;
     // The clipboard (src/platform/sim/clipboard.cpp).
     bool clipboardHasText = false;
     std::string clipboardText;

@@ -105,6 +105,7 @@ Reply GetCheckState(Window control, int32_t* state, uint32_t waitMs) {
 
 static UINT CountMessage(ListKind kind) {
     if (kind == ListKind::ListView) return LVM_GETITEMCOUNT;
+    if (kind == ListKind::TreeView) return TVM_GETCOUNT;
     return kind == ListKind::ComboBox ? CB_GETCOUNT : LB_GETCOUNT;
 }
 
@@ -159,14 +160,19 @@ static void CloseItemBuffer(ItemBuffer* buffer) {
     CloseHandle(buffer->process);
 }
 
-static bool PutItem(const ItemBuffer& buffer, const LVITEMW& item) {
+// Puts a list view's or tree view's item record (at most an LVITEMW's
+// size) at the start of the buffer.
+static bool PutItem(const ItemBuffer& buffer, const void* item, SIZE_T size) {
     if (buffer.process == nullptr) {
-        memcpy(buffer.remote, &item, sizeof item);
+        memcpy(buffer.remote, item, size);
         return true;
     }
     SIZE_T written = 0;
-    return WriteProcessMemory(buffer.process, buffer.remote, &item, sizeof item, &written) &&
-           written == sizeof item;
+    return WriteProcessMemory(buffer.process, buffer.remote, item, size, &written) &&
+           written == size;
+}
+static bool PutItem(const ItemBuffer& buffer, const LVITEMW& item) {
+    return PutItem(buffer, &item, sizeof item);
 }
 
 static bool TakeText(const ItemBuffer& buffer, wchar_t* out) {
@@ -181,6 +187,89 @@ static bool TakeText(const ItemBuffer& buffer, wchar_t* out) {
 }
 
 static void ToCodePage(const wchar_t* wide, char* out, int outSize);
+
+// A tree view's items are the ones it shows, in order: the root items and
+// the items of every expanded one (TVGN_NEXTVISIBLE). Item handles are
+// asked for one step at a time; the walk's last place is kept for the next
+// index only, so that reading the items in order costs one step each.
+struct TreeWalk {
+    HWND tree;
+    int32_t index;
+    HTREEITEM item;
+};
+static TreeWalk treeWalk = {nullptr, -1, nullptr};
+
+static Reply TreeItemAt(HWND tree, int32_t index, HTREEITEM* item, uint32_t waitMs) {
+    *item = nullptr;
+    if (index < 0) return Reply::Gone;
+    DWORD_PTR next = 0;
+    int32_t at = 0;
+    HTREEITEM current = nullptr;
+    if (treeWalk.tree == tree && treeWalk.item != nullptr && treeWalk.index == index - 1) {
+        at = treeWalk.index;
+        current = treeWalk.item;
+    } else {
+        Reply reply = Send(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0, waitMs, &next);
+        if (reply != Reply::Done) return reply;
+        current = reinterpret_cast<HTREEITEM>(next);
+    }
+    treeWalk.tree = nullptr;
+    for (; current != nullptr && at < index; ++at) {
+        Reply reply = Send(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE,
+                           reinterpret_cast<LPARAM>(current), waitMs, &next);
+        if (reply != Reply::Done) return reply;
+        current = reinterpret_cast<HTREEITEM>(next);
+    }
+    if (current == nullptr) return Reply::Gone;
+    treeWalk = {tree, index, current};
+    *item = current;
+    return Reply::Done;
+}
+
+// The shown items, counted by walking them; `*position` (when not null)
+// gets the index of `wanted` among them, -1 when it is not shown.
+static Reply CountTreeItems(HWND tree, int32_t* count, HTREEITEM wanted, int32_t* position,
+                            uint32_t waitMs) {
+    *count = 0;
+    if (position != nullptr) *position = -1;
+    DWORD_PTR next = 0;
+    Reply reply = Send(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0, waitMs, &next);
+    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(next); reply == Reply::Done && item;
+         item = reinterpret_cast<HTREEITEM>(next)) {
+        if (item == wanted && position != nullptr) *position = *count;
+        *count += 1;
+        reply = Send(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item),
+                     waitMs, &next);
+    }
+    return reply;
+}
+
+static Reply GetTreeItem(HWND tree, int32_t index, char* out, int outSize, uint32_t waitMs) {
+    HTREEITEM handle = nullptr;
+    Reply reply = TreeItemAt(tree, index, &handle, waitMs);
+    if (reply != Reply::Done) return reply;
+    ItemBuffer buffer;
+    if (!OpenItemBuffer(tree, &buffer)) return Reply::Gone;
+    TVITEMW item;
+    memset(&item, 0, sizeof item);
+    item.mask = TVIF_TEXT;
+    item.hItem = handle;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer.remote + sizeof(LVITEMW));
+    item.cchTextMax = int(kItemTextChars);
+    static wchar_t wide[kItemTextChars + 1];
+    wide[0] = 0;
+    reply = Reply::Gone;
+    if (PutItem(buffer, &item, sizeof item)) {
+        DWORD_PTR result = 0;
+        reply = Send(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer.remote), waitMs,
+                     &result, true);
+        if (reply == Reply::Done && (result == 0 || !TakeText(buffer, wide))) reply = Reply::Gone;
+    }
+    CloseItemBuffer(&buffer);
+    wide[kItemTextChars] = 0;
+    if (reply == Reply::Done) ToCodePage(wide, out, outSize);
+    return reply;
+}
 
 static Reply GetListViewItem(HWND listView, int32_t index, char* out, int outSize,
                              uint32_t waitMs) {
@@ -231,6 +320,8 @@ static Reply SelectListViewItem(HWND listView, int32_t index, uint32_t waitMs) {
 }
 
 Reply GetListCount(Window control, ListKind kind, int32_t* count, uint32_t waitMs) {
+    if (kind == ListKind::TreeView)
+        return CountTreeItems(H(control), count, nullptr, nullptr, waitMs);
     DWORD_PTR result = 0;
     *count = 0;
     Reply reply = Send(H(control), CountMessage(kind), 0, 0, waitMs, &result);
@@ -262,6 +353,7 @@ Reply GetListItem(Window control, ListKind kind, int32_t index, char* out, int o
         if (index < 0 || index >= count) return Reply::Gone;
         return GetListViewItem(H(control), index, out, outSize, waitMs);
     }
+    if (kind == ListKind::TreeView) return GetTreeItem(H(control), index, out, outSize, waitMs);
     bool combo = kind == ListKind::ComboBox;
     DWORD_PTR length = 0;
     Reply reply = Send(H(control), combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(index), 0,
@@ -284,6 +376,13 @@ Reply GetListItem(Window control, ListKind kind, int32_t index, char* out, int o
 Reply GetListSelection(Window control, ListKind kind, int32_t* index, uint32_t waitMs) {
     DWORD_PTR result = 0;
     *index = -1;
+    if (kind == ListKind::TreeView) {
+        Reply reply = Send(H(control), TVM_GETNEXTITEM, TVGN_CARET, 0, waitMs, &result);
+        if (reply != Reply::Done || result == 0) return reply;
+        int32_t count = 0;
+        return CountTreeItems(H(control), &count, reinterpret_cast<HTREEITEM>(result), index,
+                              waitMs);
+    }
     if (kind == ListKind::ListView) {
         Reply reply = Send(H(control), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED, waitMs, &result);
         if (reply == Reply::Done) *index = int32_t(LRESULT(result));
@@ -304,6 +403,18 @@ Reply SelectListItem(Window control, ListKind kind, int32_t index, uint32_t wait
         if (index < 0 || index >= count) return Reply::Gone;
         // The list view tells its parent itself (LVN_ITEMCHANGED).
         return SelectListViewItem(window, index, waitMs);
+    }
+    if (kind == ListKind::TreeView) {
+        // So does a tree view (TVN_SELCHANGED).
+        HTREEITEM item = nullptr;
+        Reply reply = TreeItemAt(window, index, &item, waitMs);
+        DWORD_PTR selected = 0;
+        if (reply == Reply::Done) {
+            reply = Send(window, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item), waitMs,
+                         &selected);
+        }
+        if (reply == Reply::Done && selected == 0) reply = Reply::Gone;
+        return reply;
     }
     bool combo = kind == ListKind::ComboBox;
     DWORD_PTR result = 0;

@@ -82,6 +82,56 @@ bool FileWrite(File file, const void* data, int32_t size) {
 
 bool FileClose(File file) { return file != nullptr && CloseHandle(H(file)) != 0; }
 
+namespace {
+
+// The file index through the kernel's own query: GetFileInformationByHandle
+// also asks for the volume's serial number, which costs Wine about 0.6 ms a
+// call, four times the whole open of a file. The full path, which the
+// caller compares too, stands for the volume.
+using QueryInformationFile = LONG(WINAPI*)(HANDLE file, void* status, void* out, ULONG size,
+                                           int infoClass);
+constexpr int kFileInternalInformation = 6;
+
+QueryInformationFile FindQuery() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    FARPROC proc = ntdll != nullptr ? GetProcAddress(ntdll, "NtQueryInformationFile") : nullptr;
+    return reinterpret_cast<QueryInformationFile>(reinterpret_cast<void*>(proc));
+}
+
+bool ReadFileIndex(HANDLE file, uint64_t* index) {
+    static const QueryInformationFile query = FindQuery();
+    if (query == nullptr) return false;
+    struct {
+        void* status;
+        ULONG_PTR information;
+    } io = {};
+    LARGE_INTEGER id;
+    if (query(file, &io, &id, sizeof id, kFileInternalInformation) != 0) return false;
+    *index = uint64_t(id.QuadPart);
+    return true;
+}
+
+}  // namespace
+
+bool ReadFileStamp(File file, FileStamp* stamp) {
+    if (file == nullptr) return false;
+    FILETIME written;
+    int64_t size = FileLength(file);
+    if (size < 0 || !GetFileTime(H(file), nullptr, nullptr, &written)) return false;
+    stamp->size = size;
+    stamp->writeTime = (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    if (ReadFileIndex(H(file), &stamp->index)) {
+        stamp->volume = 0;
+        return true;
+    }
+    // The 95 family has no such query: the whole record.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(H(file), &info)) return false;
+    stamp->volume = info.dwVolumeSerialNumber;
+    stamp->index = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
+}
+
 int GetProgramPath(char* out, int size) {
     if (size <= 0) return 0;
     DWORD length = GetModuleFileNameA(nullptr, out, DWORD(size));

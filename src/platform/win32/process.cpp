@@ -2,6 +2,9 @@
 #include <string.h>
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
 #include "platform/process.h"
 
 namespace platform {
@@ -35,6 +38,74 @@ bool ProcessEnded(Process process, int32_t* exitCode) {
 }
 
 void CloseProcess(Process process) { CloseHandle(reinterpret_cast<HANDLE>(process)); }
+
+void EnumerateProcesses(ProcessVisitor visit, void* context) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    PROCESSENTRY32 entry;
+    memset(&entry, 0, sizeof entry);
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more;
+         more = Process32Next(snapshot, &entry)) {
+        // The 95 family gives the whole path: only its last part is the name.
+        const char* name = entry.szExeFile;
+        for (const char* at = entry.szExeFile; *at != '\0'; ++at) {
+            if (*at == '\\' || *at == '/') name = at + 1;
+        }
+        if (!visit(uint32_t(entry.th32ProcessID), name, context)) break;
+    }
+    CloseHandle(snapshot);
+}
+
+uint32_t OwnProcessId() { return uint32_t(GetCurrentProcessId()); }
+
+namespace {
+
+struct CloseRequest {
+    DWORD process;
+    int asked;
+};
+
+BOOL CALLBACK AskWindowToClose(HWND window, LPARAM param) {
+    CloseRequest* request = reinterpret_cast<CloseRequest*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == request->process && IsWindowVisible(window)) {
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        ++request->asked;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool EndProcess(uint32_t id, uint32_t ms, bool (*keepWaiting)()) {
+    if (id == 0 || id == GetCurrentProcessId()) return false;
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, DWORD(id));
+    if (process == nullptr) return false;
+    // One that has ended already (a handle still open keeps it known) is
+    // not running.
+    if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+        CloseHandle(process);
+        return false;
+    }
+    bool ended = false;
+    CloseRequest request = {DWORD(id), 0};
+    EnumWindows(AskWindowToClose, reinterpret_cast<LPARAM>(&request));
+    // A process with no window to ask is ended at once.
+    for (uint32_t waited = 0; !ended && request.asked > 0 && waited < ms; waited += 50) {
+        if (keepWaiting != nullptr && !keepWaiting()) {
+            CloseHandle(process);
+            return false;
+        }
+        ended = WaitForSingleObject(process, 50) == WAIT_OBJECT_0;
+    }
+    if (!ended && TerminateProcess(process, 1)) {
+        ended = WaitForSingleObject(process, 2000) == WAIT_OBJECT_0;
+    }
+    CloseHandle(process);
+    return ended;
+}
 
 bool EnableShutdownPrivilege() {
     HANDLE token;

@@ -1,0 +1,2 @@
+" Parvel scripts: *.aut files.
+autocmd BufRead,BufNewFile *.aut setfiletype parvel
