@@ -18,8 +18,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     for (int i = 0; i < count; ++i) {
         char title[64];
         snprintf(title, sizeof title, "Bench window %d", i);
-        HWND w = CreateWindowA("BenchWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                               600 + i % 20, 400 + i % 20, 200, 120, NULL, NULL, instance, NULL);
+        HWND w = CreateWindowA("BenchWindow", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600 + i % 20,
+                               400 + i % 20, 200, 120, NULL, NULL, instance, NULL);
         CreateWindowA("static", title, WS_CHILD | WS_VISIBLE, 10, 10, 150, 20, w, NULL, instance,
                       NULL);
     }
