@@ -188,6 +188,20 @@ def case_spy_reports_notepad_and_a_line_that_finds_it_alone(desktop):
     check(any(c.startswith('visible Edit ""') for c in report.controls), f"texts in\n{report}")
     for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, notepad, viewers)
+    # Page Setup: the margin field inside the "Margins" group box, which lies
+    # on top of it, is the control under the mouse.
+    desktop.run(desktop.compile(f"WinActivate, {NOTEPAD}\nSend, !f\nSleep, 300\nSend, t\n",
+                                "spypagesetup"))
+    box = desktop.wait_window(title="Page Setup", timeout_ms=10000)
+    children = desktop.children(box)
+    check(any(c.class_name == "Button" and c.text.startswith("Margins") for c in children),
+          f"no Margins group box in {[(c.class_name, c.text) for c in children]}")
+    margin = [c for c in children if c.class_name.lower() == "edit"][2]  # Left
+    _, out = desktop.wintool("rect", margin.handle)
+    left, top, right, bottom = (int(v) for v in out.split())
+    on_margin = spy_report(desktop, "--at", f"{(left + right) // 2},{(top + bottom) // 2}", "margin")
+    under = on_margin.fields.get("Under the mouse", "")
+    check(under.startswith("Edit "), f"under the mouse on the margin field: {under!r}")
 
 
 def case_spy_lines_tell_look_alike_windows_apart(desktop):
