@@ -11,8 +11,10 @@ namespace platform {
 // sees it: never a child window, never `skip` (nor a window it owns); null
 // when only the desktop is there.
 Window TopWindowAt(int32_t x, int32_t y, Window skip);
-// The innermost visible child window of `top` under the screen point; null
-// when the point is on no child window.
+// The innermost visible child window of `top` under the screen point: of
+// the shown controls at any depth whose rectangles hold the point, the
+// smallest (a group box gives way to the field it frames, whichever of the
+// two lies on top); null when the point is on no child window.
 Window ChildWindowAt(Window top, int32_t x, int32_t y);
 // The top-level window that a child window belongs to (a top-level window
 // itself for one); null when it is gone.

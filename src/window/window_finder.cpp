@@ -31,6 +31,8 @@ struct Search {
     Interpreter* in;
     bool useForms;
     WindowForms forms;
+    int32_t* count;  // null: the search ends at the first match
+    platform::Window first;
 };
 
 // Whether the window passes the forms; the cheap ones are asked first.
@@ -60,7 +62,10 @@ bool MatchTopWindow(platform::Window window, void* context) {
     in.FoundWindow = window;
     const char* title = search.useForms ? search.forms.title : in.TitlePattern;
     if (!TitleMatches(titleBuffer, title, in.TitleMatchMode)) return true;
-    return !WindowHasText(in);
+    if (!WindowHasText(in)) return true;
+    if (search.count == nullptr) return false;
+    if (++*search.count == 1) search.first = window;
+    return true;
 }
 
 }  // namespace
@@ -97,8 +102,20 @@ bool WindowHasText(Interpreter& in) {
 
 bool FindTargetWindow(Interpreter& in) {
     in.WindowNotFound = 1;
-    Search search = {&in, in.TitleForms, {}};
+    Search search = {&in, in.TitleForms, {}, nullptr, nullptr};
     if (search.useForms) search.forms = ParseWindowForms(in.TitlePattern);
     platform::EnumerateTopWindows(MatchTopWindow, &search);
     return in.WindowNotFound == 0;
+}
+
+int32_t CountTargetWindows(Interpreter& in, platform::Window* first) {
+    int32_t count = 0;
+    in.WindowNotFound = 1;
+    Search search = {&in, in.TitleForms, {}, &count, nullptr};
+    if (search.useForms) search.forms = ParseWindowForms(in.TitlePattern);
+    platform::EnumerateTopWindows(MatchTopWindow, &search);
+    in.FoundWindow = search.first;
+    in.WindowNotFound = count > 0 ? 0 : 1;
+    if (first != nullptr) *first = search.first;
+    return count;
 }

@@ -6,12 +6,18 @@
 
 #include <stdint.h>
 
+#include "platform/types.h"
+
 class Interpreter;
 
 // Takes the title and the optional text into TitlePattern and TextPattern.
 void TakeWindowArgs(Interpreter& in, char* line, char* scratch, int32_t& pos);
 // True when a window matches, which FoundWindow then holds.
 bool FindTargetWindow(Interpreter& in);
+// How many top-level windows that search matches, title forms included;
+// `*first` (when not null) receives the one FindTargetWindow takes. The
+// spy counts its window lines with it.
+int32_t CountTargetWindows(Interpreter& in, platform::Window* first);
 // True when FoundWindow holds the text pattern (an empty one always).
 bool WindowHasText(Interpreter& in);
 

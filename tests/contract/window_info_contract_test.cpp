@@ -48,8 +48,9 @@ class WindowInfoContract : public ::testing::Test {
         made.push_back(CreateWindowFrom(spec));
         return made.back();
     }
-    Window Child(Window parent, const char* className, const char* text, int32_t x, int32_t y) {
-        WindowParams spec = {className, text, kStyleChild | kStyleVisible, 0, x, y, 80, 30,
+    Window Child(Window parent, const char* className, const char* text, int32_t x, int32_t y,
+                 int32_t width = 80, int32_t height = 30) {
+        WindowParams spec = {className, text, kStyleChild | kStyleVisible, 0, x, y, width, height,
                              parent,    1};
         return CreateWindowFrom(spec);
     }
@@ -82,6 +83,25 @@ TEST_F(WindowInfoContract, ThePointFindsTheFrontWindowAndTheControlUnderIt) {
     EXPECT_EQ(back, TopWindowAt(x, y, front));  // passing over a window
     EXPECT_EQ(back, TopWindowAt(120, 120, nullptr));
     EXPECT_EQ(nullptr, ChildWindowAt(front, outer.right - 5, outer.bottom - 5));
+}
+
+TEST_F(WindowInfoContract, TheControlUnderAPointIsTheSmallestOneThere) {
+    Window w = Top("Parvel info frames", 120, 120);
+    // A group box made first lies on top of the field made after it
+    // inside it, as in notepad's Page Setup.
+    const uint32_t kGroupBox = 7;  // the button style of a group box
+    WindowParams box = {
+        "Button", "Margins", kStyleChild | kStyleVisible | kGroupBox, 0, 10, 10, 200, 120, w, 2};
+    Window frame = CreateWindowFrom(box);
+    Window field = Child(w, "Edit", "25", 40, 50, 60, 24);
+    Window hidden = Child(w, "Static", "tip", 45, 55, 10, 10);
+    ShowWindowAs(hidden, kShowHide);
+    Rect f, inner;
+    ASSERT_TRUE(GetWindowRectangle(frame, &f));
+    ASSERT_TRUE(GetWindowRectangle(field, &inner));
+    // The hidden control there is passed over.
+    EXPECT_EQ(field, ChildWindowAt(w, inner.left + 6, inner.top + 6));
+    EXPECT_EQ(frame, ChildWindowAt(w, f.left + 4, f.top + 4));
 }
 
 TEST_F(WindowInfoContract, ClassNamesStatesAndTheOwningProgram) {

@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end cases of parvel-spy under Wine: the spy's reports for Wine's
-notepad and for a fixture of two look-alike windows, checked against what
+notepad (with typed text: its real text, its names and a control line run
+on it) and for a fixture of two look-alike windows, checked against what
 a compiled script finds and clicks with the lines the spy wrote, at 96 and
-at 144 DPI; the spy's window following the mouse, and its picture.
+at 144 DPI; at both, the interactive spy over a window titled "Print": its
+window on the screen, its own window in the counts, and its line run while
+it is open; the spy's window following the mouse, and its picture.
 
 Usage: spy_e2e.py --build-dir BUILD [--only NAME]
 
@@ -55,14 +58,17 @@ class Report:
             if line and not line.startswith((" ", ";")) and ": " in line:
                 key, value = line.split(": ", 1)
                 self.fields.setdefault(key, value)
-        self.controls = [l.strip() for l in self.lines if l.startswith("  ")]
-        self.blocks = {}  # "title start" / "title fragment" -> (comment, lines)
+        self.controls = [l.strip() for l in self.lines if l.startswith(("  visible ", "  hidden "))]
+        # "whole title" / "title start" / "title fragment" -> (comment, lines),
+        # the lines without those that turn the settings back at the end.
+        self.blocks = {}
         for i, line in enumerate(self.lines):
-            for kind in ("title start", "title fragment"):
+            for kind in ("whole title", "title start", "title fragment"):
                 if line.startswith("; " + kind):
                     body = []
                     for following in self.lines[i + 1:]:
-                        if not following or following.startswith(";") or following == "SetTitleMatchMode, 1":
+                        if not following or following.startswith(";") or following in (
+                                "SetTitleMatchMode, 1", "DetectHiddenText, Off"):
                             break
                         body.append(following)
                     self.blocks[kind] = (line, body)
@@ -160,7 +166,19 @@ def case_spy_reports_notepad_and_a_line_that_finds_it_alone(desktop):
     viewers = start_viewers(desktop)
     rc, out = desktop.wintool("rect", notepad.handle)
     left, top, right, bottom = (int(v) for v in out.split())
+    # Typed text: the window finder reads another program's field as "".
+    desktop.run(desktop.compile(f"WinActivate, {NOTEPAD}\nSend, hello world\n", "spytype"))
     report = spy_report(desktop, "--at", f"{(left + right) // 2},{(top + bottom) // 2}", "notepad")
+    check('its text: "hello world" differs: the window finder reads ""' in report.text,
+          f"the real text in\n{report}")
+    check("  names: Edit1 (1 control)" in report.text, f"names in\n{report}")
+    check("; by class (title forms): matches 1 window now" in report.text
+          and "\r\nWinWait, class:Notepad\r\n" in report.text, f"forms in\n{report}")
+    # The control line, run by a compiled script, sets the field's text.
+    set_line = report.line("ControlSetText")
+    desktop.run(desktop.compile(set_line + "\n", "spysetline"))
+    edits = [c.text for c in desktop.children(notepad) if c.class_name.lower() == "edit"]
+    check(edits == ["new text"], f"{set_line} left notepad's field at {edits}")
     check(report.fields.get("Title") == f'"{NOTEPAD}"', f"title in\n{report}")
     check(report.fields.get("Class") == "Notepad", f"class in\n{report}")
     check(report.fields.get("Program") == "notepad.exe", f"program in\n{report}")
@@ -168,8 +186,22 @@ def case_spy_reports_notepad_and_a_line_that_finds_it_alone(desktop):
           and "Rights" not in report.fields, f"state in\n{report}")
     check(report.fields.get("Under the mouse", "").startswith('Edit ""'), f"control in\n{report}")
     check(any(c.startswith('visible Edit ""') for c in report.controls), f"texts in\n{report}")
-    for kind in ("title start", "title fragment"):
+    for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, notepad, viewers)
+    # Page Setup: the margin field inside the "Margins" group box, which lies
+    # on top of it, is the control under the mouse.
+    desktop.run(desktop.compile(f"WinActivate, {NOTEPAD}\nSend, !f\nSleep, 300\nSend, t\n",
+                                "spypagesetup"))
+    box = desktop.wait_window(title="Page Setup", timeout_ms=10000)
+    children = desktop.children(box)
+    check(any(c.class_name == "Button" and c.text.startswith("Margins") for c in children),
+          f"no Margins group box in {[(c.class_name, c.text) for c in children]}")
+    margin = [c for c in children if c.class_name.lower() == "edit"][2]  # Left
+    _, out = desktop.wintool("rect", margin.handle)
+    left, top, right, bottom = (int(v) for v in out.split())
+    on_margin = spy_report(desktop, "--at", f"{(left + right) // 2},{(top + bottom) // 2}", "margin")
+    under = on_margin.fields.get("Under the mouse", "")
+    check(under.startswith("Edit "), f"under the mouse on the margin field: {under!r}")
 
 
 def case_spy_lines_tell_look_alike_windows_apart(desktop):
@@ -180,11 +212,12 @@ def case_spy_lines_tell_look_alike_windows_apart(desktop):
           ['visible Static "Customer: Miller"', 'visible Button "Pay"'], f"texts in\n{report}")
     # Every start of its title is also the other's: a text must decide.
     check(len(split_args(report.line("WinWait")[9:])) == 2, f"no text in\n{report}")
-    for kind in ("title start", "title fragment"):
+    for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, first, [second])
     report = spy_report(desktop, "--window", second.handle, "viewer2")
-    check(report.line("WinWait") == "WinWait, Invoice - Viewer (", f"line in\n{report}")
-    for kind in ("title start", "title fragment"):
+    check("WinWait, Invoice - Viewer (" in report.blocks["title start"][1], f"line in\n{report}")
+    check(report.line("WinWait") == f"WinWait, {VIEWER2}", f"whole title first in\n{report}")
+    for kind in ("whole title", "title start", "title fragment"):
         check_line_finds_only(desktop, report, kind, second, [first])
 
 
@@ -200,7 +233,7 @@ def set_dpi(desktop, dpi):
                    stderr=subprocess.DEVNULL, timeout=60)
 
 
-def case_spy_click_line_lands_on_the_control_at_96_and_144_dpi(desktop):
+def case_spy_click_line_and_window_at_96_and_144_dpi(desktop):
     faults = []
     try:
         for dpi in (144, 96):
@@ -221,9 +254,51 @@ def case_spy_click_line_lands_on_the_control_at_96_and_144_dpi(desktop):
                 faults.append(f"{dpi} DPI: {report.line('LeftClick')} gave the titles "
                               f"{titles.get(first.handle)!r}, {titles.get(second.handle)!r}")
             desktop.end_programs()
+            spy_window_counts_itself_and_fits(desktop, dpi, faults)
+            desktop.end_programs()
     finally:
         set_dpi(desktop, 96)
     check(not faults, "; ".join(faults))
+
+
+PRINT = "Print"
+
+
+def spy_window_counts_itself_and_fits(desktop, dpi, faults):
+    """The interactive spy over notepad titled "Print": its own window
+    ("Parvel Spy") counts, so the shortest start is "Pr", and that line, run
+    while the spy is open, finds notepad; the spy's window fits the screen."""
+    notepad = start_notepad(desktop)
+    desktop.run(desktop.compile(f"WinSetTitle, {NOTEPAD}, , {PRINT}\n", "spyprint"))
+    notepad = desktop.wait_window(title=PRINT, class_name="Notepad")
+    desktop.start_program("parvel-spy.exe")
+    spy = desktop.wait_window(title="Parvel Spy")
+    _, out = desktop.wintool("rect", spy.handle)
+    left, top, right, bottom = (int(v) for v in out.split())
+    width, height = (int(v) for v in os.environ.get("PARVEL_E2E_SCREEN", "1024x768").split("x")[:2])
+    if left < 0 or top < 0 or right > width or bottom > height:
+        faults.append(f"{dpi} DPI: the spy's window {left},{top},{right},{bottom} "
+                      f"leaves the {width}x{height} screen")
+    desktop.run(desktop.compile(f"WinMove, {PRINT}, , 0, 0, 400, 400\n"
+                                "WinMove, Parvel Spy, , 420, 0, 600, 740\n"
+                                f"WinActivate, {PRINT}\nMouseMove, 150, 200\n", "spyonprint"))
+    try:
+        text = wait_spy_text(desktop, spy, f'Title: "{PRINT}"')
+    except CaseFailed as fault:
+        faults.append(f"{dpi} DPI: {fault}")
+        return
+    report = Report(text)
+    for kind, wanted in (("whole title", f"WinWait, {PRINT}"), ("title start", "WinWait, Pr")):
+        comment, block = report.blocks.get(kind, ("", []))
+        if wanted not in block or "matches 1 window now" not in comment:
+            faults.append(f"{dpi} DPI: {kind}: {comment!r} {block}")
+    # The lines stand before the list of controls.
+    if text.find("WinWait, ") > text.find("Texts, in the order"):
+        faults.append(f"{dpi} DPI: the lines come after the controls")
+    try:
+        check_line_finds_only(desktop, report, "title start", notepad, [spy])
+    except CaseFailed as fault:
+        faults.append(f"{dpi} DPI: with the spy open: {fault}")
 
 
 def spy_window_text(desktop, spy):
@@ -276,7 +351,8 @@ def case_spy_window_follows_the_mouse_and_freezes(desktop):
     while desktop.clipboard() == "nothing yet" and time.time() < deadline:
         time.sleep(0.2)
     copied = desktop.clipboard() or ""
-    check(copied.startswith("; title start") and "\r\nWinWait, Invoice - Viewer (\r\n" in copied,
+    check(copied.startswith("; whole title") and "\r\nWinWait, Invoice - Viewer (2)\r\n" in copied
+          and "\r\nWinWait, Invoice - Viewer (\r\n" in copied and "Texts" not in copied,
           f"the clipboard holds {copied!r}")
 
 

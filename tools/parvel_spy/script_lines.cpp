@@ -34,7 +34,7 @@ struct Snapshot {
 struct SnapshotContext {
     Snapshot* snapshot;
     platform::Window target;
-    platform::Window skip;
+    platform::Window skip;  // null: every window takes part
     bool detectHidden;
 };
 
@@ -90,21 +90,41 @@ std::vector<size_t> TitleMatches(const Snapshot& s, const std::string& pattern, 
     return found;
 }
 
+// The longest pattern of `mode` taken from `title` that a script argument
+// can hold: the title up to its first control character, without blanks
+// at its end, nor (match mode 2) at its start. Under match mode 1 a title
+// that begins with a blank leaves only the empty pattern.
+std::string LongestUsable(const std::string& title, int32_t mode) {
+    size_t end = 0;
+    while (end < title.size() && static_cast<unsigned char>(title[end]) >= 0x20)
+        ++end;
+    while (end > 0 && IsBlank(title[end - 1]))
+        --end;
+    size_t start = 0;
+    if (mode != 1) {
+        while (start < end && IsBlank(title[start]))
+            ++start;
+    } else if (end > 0 && IsBlank(title[0])) {
+        end = 0;
+    }
+    return title.substr(start, end - start);
+}
+
 // The shortest title pattern of `mode` that matches exactly the windows
-// that the target's whole title matches; `*matches` receives them.
+// that the longest usable pattern matches; `*matches` receives them.
 std::string ShortestTitle(const Snapshot& s, int32_t mode, std::vector<size_t>* matches) {
-    const std::string& title = s.titles[s.target];
-    *matches = TitleMatches(s, title, mode);
-    size_t longest = mode == 1 ? title.size() : std::min(title.size(), kLongestTitleFragment + 1);
+    std::string whole = LongestUsable(s.titles[s.target], mode);
+    *matches = TitleMatches(s, whole, mode);
+    size_t longest = mode == 1 ? whole.size() : std::min(whole.size(), kLongestTitleFragment + 1);
     for (size_t length = 1; length < longest; ++length) {
-        size_t lastStart = mode == 1 ? 0 : title.size() - length;
+        size_t lastStart = mode == 1 ? 0 : whole.size() - length;
         for (size_t start = 0; start <= lastStart; ++start) {
-            std::string pattern = title.substr(start, length);
+            std::string pattern = whole.substr(start, length);
             if (!Usable(pattern)) continue;
             if (TitleMatches(s, pattern, mode).size() == matches->size()) return pattern;
         }
     }
-    return title;
+    return whole;
 }
 
 bool AnyHolds(const std::vector<std::vector<std::string>>& others, const std::string& fragment) {
@@ -134,6 +154,62 @@ bool ShortestText(const std::vector<std::string>& own,
     return false;
 }
 
+// The first whole child text of the target, short enough to be a label,
+// that none of the other windows holds; false when there is none.
+bool WholeText(const std::vector<std::string>& own,
+               const std::vector<std::vector<std::string>>& others, std::string* out) {
+    for (const std::string& text : own) {
+        if (text.empty() || text.size() > kLongestTextFragment || !Usable(text)) continue;
+        if (AnyHolds(others, text)) continue;
+        *out = text;
+        return true;
+    }
+    return false;
+}
+
+// The title at most this long stays whole in a lasting line; a longer one
+// is cut at the last blank before it.
+constexpr size_t kLongestLastingTitle = 60;
+
+std::string CutAtWord(const std::string& title, bool* cut) {
+    *cut = false;
+    if (title.size() <= kLongestLastingTitle) return title;
+    size_t blank = title.rfind(' ', kLongestLastingTitle);
+    if (blank == std::string::npos || blank == 0) return title;
+    *cut = true;
+    return LongestUsable(title.substr(0, blank), 1);
+}
+
+bool TakeSnapshot(platform::Window target, bool detectHidden, Snapshot* s) {
+    SnapshotContext c = {s, target, nullptr, detectHidden};
+    s->target = size_t(-1);
+    platform::EnumerateTopWindows(TakeWindow, &c);
+    return s->target != size_t(-1);  // false: gone, or not a top-level window
+}
+
+// The child texts of the windows of `matches` other than the target.
+std::vector<std::vector<std::string>> OthersTexts(const Snapshot& s,
+                                                  const std::vector<size_t>& matches,
+                                                  bool detectHidden) {
+    std::vector<std::vector<std::string>> others;
+    for (size_t i : matches) {
+        if (i != s.target) others.push_back(ChildTexts(s.windows[i], detectHidden));
+    }
+    return others;
+}
+
+void Count(platform::Window target, WindowLine* line) {
+    WindowQuery query = {line->title.c_str(), line->text.c_str(), line->matchMode,
+                         line->detectHidden, nullptr};
+    platform::Window first = nullptr;
+    line->count = CountMatchingWindows(query, &first);
+    line->picksTarget = first == target;
+}
+
+const char kGone[] = "the window is gone";
+const char kNoName[] =
+    "its title cannot be written in a script line and no text of its own tells it apart";
+
 }  // namespace
 
 bool ScriptArgument(const std::string& text, std::string* out) {
@@ -148,31 +224,58 @@ bool ScriptArgument(const std::string& text, std::string* out) {
     return true;
 }
 
-WindowLine ShortestWindowLine(platform::Window target, int32_t matchMode, platform::Window skip) {
+WindowLine ShortestWindowLine(platform::Window target, int32_t matchMode) {
     WindowLine line;
     line.matchMode = matchMode;
     line.detectHidden = !platform::IsWindowShown(target);
+    line.why = kGone;
     Snapshot s;
-    SnapshotContext c = {&s, target, skip, line.detectHidden};
-    s.target = size_t(-1);
-    platform::EnumerateTopWindows(TakeWindow, &c);
-    if (s.target == size_t(-1)) return line;  // gone, or not a top-level window
+    if (!TakeSnapshot(target, line.detectHidden, &s)) return line;
 
     std::vector<size_t> matches;
     line.title = ShortestTitle(s, matchMode, &matches);
-    if (matches.size() > 1) {
-        std::vector<std::vector<std::string>> others;
-        for (size_t i : matches) {
-            if (i != s.target) others.push_back(ChildTexts(s.windows[i], line.detectHidden));
-        }
+    // An empty title pattern names every window: a text must decide.
+    if (matches.size() > 1 || line.title.empty()) {
+        std::vector<std::vector<std::string>> others = OthersTexts(s, matches, line.detectHidden);
         if (!ShortestText(ChildTexts(target, line.detectHidden), others, &line.text)) {
-            line.title = s.titles[s.target];
+            line.title = LongestUsable(s.titles[s.target], matchMode);
+            if (line.title.empty()) {
+                line.why = platform::IsWindowAlive(target) ? kNoName : kGone;
+                return line;
+            }
         }
     }
-    WindowQuery query = {line.title.c_str(), line.text.c_str(), matchMode, line.detectHidden, skip};
-    platform::Window first = nullptr;
-    line.count = CountMatchingWindows(query, &first);
-    line.picksTarget = first == target;
+    if (!platform::IsWindowAlive(target)) return line;
+    line.possible = true;
+    line.why = "";
+    Count(target, &line);
+    return line;
+}
+
+WindowLine LastingWindowLine(platform::Window target) {
+    WindowLine line;
+    line.detectHidden = !platform::IsWindowShown(target);
+    line.why = kGone;
+    Snapshot s;
+    if (!TakeSnapshot(target, line.detectHidden, &s)) return line;
+
+    const std::string& title = s.titles[s.target];
+    line.matchMode = LongestUsable(title, 1).empty() && !LongestUsable(title, 2).empty() ? 2 : 1;
+    line.title = CutAtWord(LongestUsable(title, line.matchMode), &line.cut);
+    std::vector<size_t> matches = TitleMatches(s, line.title, line.matchMode);
+    if (matches.size() > 1 || line.title.empty()) {
+        std::vector<std::vector<std::string>> others = OthersTexts(s, matches, line.detectHidden);
+        std::vector<std::string> own = ChildTexts(target, line.detectHidden);
+        if (!WholeText(own, others, &line.text) && !ShortestText(own, others, &line.text) &&
+            line.title.empty()) {
+            line.why = platform::IsWindowAlive(target) ? kNoName : kGone;
+            return line;
+        }
+    }
+    if (!platform::IsWindowAlive(target)) return line;
+    line.possible = true;
+    line.why = "";
+    Count(target, &line);
     return line;
 }
 

@@ -20,7 +20,9 @@
 
 #include <string>
 
+#include "lang/text.h"
 #include "platform/clipboard.h"
+#include "platform/window_info.h"
 #include "tools/parvel_spy/spy_report.h"
 
 namespace {
@@ -34,9 +36,31 @@ constexpr int kIdText = 102;
 
 HWND mainWindow, freezeBox, copyButton, textField;
 HFONT textFont, uiFont;
+WNDPROC editProc;
 spy::SpyReport shown;
 std::string shownText;
 int dpi = 96;
+// While the spy counts what a line matches, its own text field reads as
+// empty, as it does to a script: another program's GetWindowTextA gets a
+// field's caption, which typing or WM_SETTEXT into an edit field leaves as
+// it was made (empty here). In-process it would send WM_GETTEXT and read
+// the whole report, which holds every text of the window it is about.
+bool counting = false;
+
+// What the report depends on; it is read again only when one of these
+// changed, so that the spy costs next to nothing while the mouse rests.
+// The mouse is looked at every poll, the window's texts once a second.
+struct Watched {
+    HWND top = nullptr;
+    POINT cursor = {0, 0};
+    int topWindows = 0;  // a window opened or closed: the counts may change
+    uint32_t title = 0;  // hashes of the title and of the controls' texts
+    int controls = 0;
+    uint32_t texts = 0;
+};
+constexpr int kPollsBetweenTextLooks = 5;
+int pollsSinceTextLook = 0;
+Watched watched;
 
 int Scaled(int pixelsAt96) { return MulDiv(pixelsAt96, dpi, 96); }
 
@@ -69,21 +93,95 @@ void MakeFonts() {
 
 bool Frozen() { return SendMessageA(freezeBox, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
+uint32_t HashText(uint32_t hash, const char* text) {
+    for (const char* c = text; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return (hash ^ 0xffu) * 16777619u;  // ends the text: "ab","c" is not "a","bc"
+}
+
+BOOL CALLBACK CountTop(HWND, LPARAM count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+BOOL CALLBACK HashControl(HWND child, LPARAM param) {
+    Watched* w = reinterpret_cast<Watched*>(param);
+    static char text[kMaxText];
+    GetWindowTextA(child, text, sizeof text);
+    w->texts = HashText(w->texts, text);
+    ++w->controls;
+    return TRUE;
+}
+
+Watched Look(POINT cursor, HWND top) {
+    Watched now;
+    now.top = top;
+    now.cursor = cursor;
+    if (top == nullptr) return now;
+    EnumWindows(CountTop, reinterpret_cast<LPARAM>(&now.topWindows));
+    static char title[kMaxText];
+    GetWindowTextA(top, title, sizeof title);
+    now.title = HashText(2166136261u, title);
+    now.texts = 2166136261u;
+    EnumChildWindows(top, HashControl, reinterpret_cast<LPARAM>(&now));
+    return now;
+}
+
+void Show(const spy::SpyReport& report) {
+    std::string text = spy::FormatReport(report);
+    if (text == shownText) return;
+    shownText = text;
+    SetWindowTextA(textField, text.c_str());
+}
+
 void Poll() {
     if (Frozen()) return;
     POINT cursor;
     if (!GetCursorPos(&cursor)) return;
     HWND under = WindowFromPoint(cursor);
     if (under != nullptr && GetAncestor(under, GA_ROOT) == mainWindow) return;
-    shown = spy::ReportForPoint(cursor.x, cursor.y, AsWindow(mainWindow));
-    std::string text = spy::FormatReport(shown);
-    if (text == shownText) return;
-    shownText = text;
-    SetWindowTextA(textField, text.c_str());
+    HWND top =
+        reinterpret_cast<HWND>(platform::TopWindowAt(cursor.x, cursor.y, AsWindow(mainWindow)));
+    bool moved = top != watched.top || cursor.x != watched.cursor.x || cursor.y != watched.cursor.y;
+    if (!moved && ++pollsSinceTextLook < kPollsBetweenTextLooks) return;  // the mouse rests
+    pollsSinceTextLook = 0;
+    Watched now = Look(cursor, top);
+    bool otherWindow = now.top != watched.top || now.topWindows != watched.topWindows ||
+                       now.title != watched.title || (top != nullptr && shown.window == nullptr);
+    bool otherTexts = now.controls != watched.controls || now.texts != watched.texts;
+    watched = now;
+    if (otherWindow) {
+        counting = true;
+        shown = spy::ReportForPoint(cursor.x, cursor.y, AsWindow(mainWindow));
+        counting = false;
+    } else if (top == nullptr) {
+        return;
+    } else if (otherTexts) {
+        counting = true;
+        spy::RefreshControls(&shown);
+        counting = false;
+        spy::MovePoint(&shown, cursor.x, cursor.y);
+    } else if (moved) {
+        // Only the mouse moved within the window: its place and the control
+        // under it change, the lines for the window do not.
+        spy::MovePoint(&shown, cursor.x, cursor.y);
+    } else {
+        return;
+    }
+    Show(shown);
+}
+
+LRESULT CALLBACK TextFieldProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (counting && message == WM_GETTEXT) {
+        if (wparam > 0) reinterpret_cast<char*>(lparam)[0] = '\0';
+        return 0;
+    }
+    if (counting && message == WM_GETTEXTLENGTH) return 0;
+    return CallWindowProcA(editProc, window, message, wparam, lparam);
 }
 
 void CopyLines() {
-    std::string lines = spy::FormatScriptLines(shown);
+    std::string lines = spy::FormatScriptLines(shown, true);
     if (!lines.empty()) platform::WriteClipboardText(AsWindow(mainWindow), lines.c_str());
 }
 
@@ -96,11 +194,14 @@ LRESULT CALLBACK SpyWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM 
                                       0, window, HMENU(kIdFreeze), instance, nullptr);
             copyButton = CreateWindowA("button", "&Copy lines", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                        0, 0, 0, 0, window, HMENU(kIdCopy), instance, nullptr);
-            textField =
-                CreateWindowExA(WS_EX_CLIENTEDGE, "edit", "",
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE |
-                                    ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
-                                0, 0, 0, 0, window, HMENU(kIdText), instance, nullptr);
+            // Long lines wrap at the field's width, which follows the window;
+            // what does not fit in height scrolls.
+            textField = CreateWindowExA(
+                WS_EX_CLIENTEDGE, "edit", "",
+                WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0,
+                0, 0, 0, window, HMENU(kIdText), instance, nullptr);
+            editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                textField, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TextFieldProc)));
             mainWindow = window;
             MakeFonts();
             Layout();
@@ -147,9 +248,16 @@ int RunWindow(HINSTANCE instance) {
     c.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
     c.lpszClassName = "ParvelSpy";
     if (!RegisterClassA(&c)) return 1;
+    // The window fits the screen's work area (at 144 DPI its wished size
+    // is taller than a 768-row screen).
+    RECT work = {0, 0, 1024, 768};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int width = Scaled(560), height = Scaled(520);
+    if (width > work.right - work.left) width = work.right - work.left;
+    if (height > work.bottom - work.top) height = work.bottom - work.top;
     HWND window = CreateWindowExA(WS_EX_TOPMOST, "ParvelSpy", "Parvel Spy", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, Scaled(560), Scaled(520), nullptr,
-                                  nullptr, instance, nullptr);
+                                  work.right - width, work.top, width, height, nullptr, nullptr,
+                                  instance, nullptr);
     if (window == nullptr) return 1;
     ShowWindow(window, SW_SHOWNORMAL);
     MSG message;
@@ -222,7 +330,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         unsigned long long handle = strtoull(what.c_str(), &end, 16);  // hex, 0x optional
         if (what.empty() || *end != '\0' || handle == 0) return Usage(file);
         HWND window = reinterpret_cast<HWND>(static_cast<uintptr_t>(handle));
-        return WriteReport(file, spy::ReportForWindow(AsWindow(window), nullptr));
+        return WriteReport(file, spy::ReportForWindow(AsWindow(window)));
     }
     return Usage(file);
 }

@@ -36,20 +36,31 @@ Window TopWindowAt(int32_t x, int32_t y, Window skip) {
     return nullptr;
 }
 
+// Shown with all its parents up to `top`.
+static bool ShownWithin(Window w, Window top) {
+    for (; w != nullptr && w != top; w = sim::Info(w).parent) {
+        if (!Valid(w) || !sim::Info(w).visible) return false;
+    }
+    return w == top;
+}
+
 Window ChildWindowAt(Window top, int32_t x, int32_t y) {
-    // Siblings in creation order, the first one on top, as the system
-    // stacks the controls of a dialog.
+    // The smallest shown control at the point, at any depth: a group box
+    // around an edit field gives way to the field. Siblings are in
+    // creation order, the first one on top, as the system stacks the
+    // controls of a dialog; of two alike the first wins.
     Window found = nullptr;
-    for (Window parent = top; parent != nullptr;) {
-        Window hit = nullptr;
-        for (size_t i = 1; i < S().windows.size() && hit == nullptr; ++i) {
-            Window w = sim::HandleOf(i);
-            if (!Valid(w) || S().windows[i].parent != parent || !S().windows[i].visible) continue;
-            Rect r;
-            if (GetWindowRectangle(w, &r) && Contains(r, x, y)) hit = w;
+    int64_t foundArea = 0;
+    for (size_t i = 1; i < S().windows.size(); ++i) {
+        Window w = sim::HandleOf(i);
+        if (w == top || !Valid(w) || !ShownWithin(w, top)) continue;
+        Rect r;
+        if (!GetWindowRectangle(w, &r) || !Contains(r, x, y)) continue;
+        int64_t area = int64_t(r.right - r.left) * (r.bottom - r.top);
+        if (found == nullptr || area < foundArea) {
+            found = w;
+            foundArea = area;
         }
-        if (hit != nullptr) found = hit;
-        parent = hit;
     }
     return found;
 }

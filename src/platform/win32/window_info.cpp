@@ -44,17 +44,32 @@ Window TopWindowAt(int32_t x, int32_t y, Window skip) {
     return W(search.found);
 }
 
-Window ChildWindowAt(Window top, int32_t x, int32_t y) {
-    HWND found = nullptr;
-    for (HWND parent = H(top); parent != nullptr;) {
-        POINT point = {x, y};
-        ScreenToClient(parent, &point);
-        HWND child = ChildWindowFromPointEx(parent, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-        if (child == nullptr || child == parent) break;
-        found = child;
-        parent = child;
+struct SmallestAt {
+    POINT point;
+    HWND found;
+    LONGLONG area;
+};
+
+static BOOL CALLBACK FindSmallest(HWND child, LPARAM param) {
+    SmallestAt* search = reinterpret_cast<SmallestAt*>(param);
+    RECT r;
+    if (!IsWindowVisible(child) || !GetWindowRect(child, &r) || !PtInRect(&r, search->point))
+        return TRUE;
+    LONGLONG area = LONGLONG(r.right - r.left) * (r.bottom - r.top);
+    if (search->found == nullptr || area < search->area) {
+        search->found = child;
+        search->area = area;
     }
-    return W(found);
+    return TRUE;
+}
+
+Window ChildWindowAt(Window top, int32_t x, int32_t y) {
+    // The smallest visible control at the point, at any depth: a group box
+    // is a sibling of the fields it frames, often on top of them, and
+    // ChildWindowFromPointEx would stop at it.
+    SmallestAt search = {{x, y}, nullptr, 0};
+    EnumChildWindows(H(top), FindSmallest, reinterpret_cast<LPARAM>(&search));
+    return W(search.found);
 }
 
 Window TopLevelWindowOf(Window window) { return W(GetAncestor(H(window), GA_ROOT)); }
