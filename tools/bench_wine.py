@@ -80,7 +80,8 @@ def wineserver_pid():
             continue
         try:
             with open("/proc/%s/comm" % entry, "rb") as f:
-                if f.read().strip() != b"wineserver":
+                # wineserver, wineserver32 or wineserver64, as the system installs it
+                if not f.read().strip().startswith(b"wineserver"):
                     continue
             with open("/proc/%s/environ" % entry, "rb") as f:
                 if prefix in f.read().split(b"\0"):
