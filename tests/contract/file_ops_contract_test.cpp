@@ -145,6 +145,50 @@ TEST_F(FileOpsContract, DeviceNamesLongPathsAndDriveRoots) {
     EXPECT_FALSE(RemoveEmptyDirectory(base_.substr(0, 2).c_str()));
 }
 
+// What every file operation makes of a reserved device name, in any case,
+// with or without an extension or a directory before it: one line of
+// answers for each name, so that one difference shows them all.
+TEST_F(FileOpsContract, DeviceNamesAreDevicesToEveryOperation) {
+    Write("from.txt", "source");
+    auto answers = [&](const std::string& path) {
+        std::string line;
+        FoundFile found;
+        FileSearch search = StartFileSearch(path.c_str(), &found);
+        if (search == nullptr) {
+            line = "found=none";
+        } else {
+            line = std::string("found=") + found.name + (found.isDirectory ? "/" : "");
+            line += NextFoundFile(search, &found) ? "+more" : "";
+            EndFileSearch(search);
+        }
+        line += std::string(" delete=") + (DeleteFileAt(path.c_str()) ? "1" : "0");
+        line += std::string(" mkdir=") + (CreateDirectoryAt(path.c_str()) ? "1" : "0");
+        line += std::string(" rmdir=") + (RemoveEmptyDirectory(path.c_str()) ? "1" : "0");
+        line += std::string(" copyto=") +
+                (CopyFileTo(Path("from.txt").c_str(), path.c_str()) ? "1" : "0");
+        bool copied = CopyFileTo(path.c_str(), Path("copy.txt").c_str());
+        line += std::string(" copyfrom=") + (copied ? "1:" + Read("copy.txt") : "0");
+        DeleteFileAt(Path("copy.txt").c_str());
+        return line;
+    };
+    struct Case {
+        std::string path;
+        const char* expected;
+    } cases[] = {
+        {Path("NUL"), "found=NUL delete=0 mkdir=1 rmdir=0 copyto=1 copyfrom=0"},
+        {Path("nul.txt"), "found=nul delete=0 mkdir=1 rmdir=0 copyto=1 copyfrom=0"},
+        {"nul", "found=nul delete=0 mkdir=1 rmdir=0 copyto=1 copyfrom=0"},
+        {Path("missing\\NUL"), "found=none delete=0 mkdir=0 rmdir=0 copyto=0 copyfrom=0"},
+        {Path("Con"), "found=Con delete=0 mkdir=0 rmdir=0 copyto=0 copyfrom=0"},
+        {Path("nulls"), "found=none delete=0 mkdir=1 rmdir=1 copyto=1 copyfrom=1:source"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, answers(c.path)) << c.path;
+    // No device name made a file or a directory: only the source and the
+    // copy to the name that is none are there.
+    EXPECT_EQ(std::vector<Found>({{"from.txt", false}, {"nulls", false}}), Search(base_ + "\\*"));
+}
+
 TEST_F(FileOpsContract, AReadOnlyFileIsNotDeleted) {
     Write("locked.txt", "kept");
     contract::SetReadOnly(Path("locked.txt").c_str(), true);

@@ -163,6 +163,40 @@ TEST_F(FilesContract, AStampStaysWhileTheFileStaysAndTellsEveryChange) {
     EXPECT_FALSE(ReadFileStamp(nullptr, &touched));
 }
 
+// Opening a reserved device name, in any case, with an extension or a
+// directory before it: NUL is the null device; the others are devices a
+// program without a console or a port cannot open.
+TEST_F(FilesContract, DeviceNamesOpenAsDevices) {
+    std::string dir = path_.substr(0, path_.find_last_of('\\') + 1);
+    auto answers = [&](const std::string& path) {
+        std::string line;
+        File read = OpenFileForRead(path.c_str());
+        char buffer[8];
+        line += read == nullptr ? "read=0" : "read=1:" + std::to_string(FileRead(read, buffer, 8));
+        if (read != nullptr) FileClose(read);
+        File write = CreateFileForWrite(path.c_str());
+        line += write == nullptr ? " write=0" : " write=1";
+        if (write != nullptr)
+            line += FileWrite(write, "gone", 4) && FileClose(write) ? ":ok" : ":bad";
+        File append = OpenFileForAppend(path.c_str());
+        line += append == nullptr ? " append=0" : " append=1";
+        if (append != nullptr)
+            line += FileWrite(append, "gone", 4) && FileClose(append) ? ":ok" : ":bad";
+        return line;
+    };
+    struct Case {
+        std::string path;
+        const char* expected;
+    } cases[] = {
+        {dir + "NUL", "read=1:0 write=1:ok append=1:ok"},
+        {dir + "nul.txt", "read=1:0 write=1:ok append=1:ok"},
+        {dir + "no-such-dir\\nul", "read=0 write=0 append=0"},
+        {dir + "CON", "read=0 write=0 append=0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, answers(c.path)) << c.path;
+}
+
 TEST_F(FilesContract, MissingFilesAndDirectoriesCannotBeOpened) {
     std::string dir = path_.substr(0, path_.find_last_of('\\'));
     EXPECT_EQ(nullptr, OpenFileForRead((path_ + ".missing").c_str()));

@@ -35,6 +35,30 @@ TEST_F(IniContract, AValueIsReadBackUnderAnyCaseOfItsNames) {
     EXPECT_EQ("x", Read(kIni, "Names", "Other"));
 }
 
+// An INI file named as a reserved device, in any case, with an extension
+// or a directory before it, is that device, not a file.
+TEST_F(IniContract, DeviceNamesAreNoIniFiles) {
+    // NUL in any directory, even one that does not exist, is the null
+    // device; what is written to it is read back, as the profile functions
+    // keep the file (Wine's do; Windows' would read nothing from it).
+    struct Case {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"NUL", "write=1 read=written delete=1"},
+        {"nul.ini", "write=1 read=written delete=1"},
+        {"C:\\no-such-dir\\Nul", "write=1 read=written delete=1"},
+        {"CON", "write=0 read=DEFAULT delete=0"},
+    };
+    for (const Case& c : cases) {
+        std::string line =
+            WriteIniValue(c.file, "Device", "Key", "written") ? "write=1" : "write=0";
+        line += " read=" + Read(c.file, "Device", "Key");
+        line += DeleteIniKey(c.file, "Device", "Key") ? " delete=1" : " delete=0";
+        EXPECT_EQ(c.expected, line) << c.file;
+    }
+}
+
 TEST_F(IniContract, MissingFileSectionOrKeyGivesTheDefault) {
     ASSERT_TRUE(WriteIniValue(kIni, "Present", "Key", "1"));
     EXPECT_EQ("DEFAULT", Read(kIni, "Present", "Other"));

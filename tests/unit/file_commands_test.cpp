@@ -541,4 +541,56 @@ TEST_F(FileCommandsTest, FileSelectFileLeavesOutAStartFolderTooLongForTheDialog)
         EXPECT_EQ("", sim::FileDialogs()[i].initialDir) << lengths[i];
 }
 
+// A reserved device name, in any case, with an extension or a directory
+// before it, is the device in every command, as on Windows: NUL exists and
+// takes copies and directories while keeping nothing, CON is there but
+// takes nothing, and a device in a missing directory is not there.
+TEST_F(FileCommandsTest, DeviceNamesAreDevicesInEveryCommand) {
+    Write("a.txt", "text");
+    struct Case {
+        const char* line;  // single backslashes
+        int errorLevel;    // -1: a condition, `hit` says whether it held
+        bool holds;
+    } cases[] = {
+        {"IfExist, T:\\NUL, SetEnv, hit, yes", -1, true},
+        {"IfExist, T:\\nul.txt, SetEnv, hit, yes", -1, true},
+        {"IfExist, T:\\Con, SetEnv, hit, yes", -1, true},
+        {"IfNotExist, T:\\missing\\NUL, SetEnv, hit, yes", -1, true},
+        {"IfNotExist, T:\\nulls, SetEnv, hit, yes", -1, true},
+        {"FileCopy, T:\\a.txt, T:\\NUL", 0, false},
+        {"FileCopy, T:\\a.txt, T:\\lpt1.txt", 0, false},  // "there" and not replaced
+        {"FileCopy, T:\\NUL, T:\\b.txt", 1, false},
+        {"FileDelete, T:\\nul", 1, false},
+        {"FileCreateDir, T:\\NUL", 0, false},
+        {"FileCreateDir, T:\\COM1", 0, false},  // found there already
+        {"FileRemoveDir, T:\\NUL", 1, false},
+        {"FileAppend, gone, T:\\nul.log", 0, false},
+        {"FileAppend, gone, T:\\missing\\nul", 1, false},
+        {"FileAppend, gone, T:\\CON", 1, false},
+    };
+    for (const Case& c : cases) {
+        StoreVariable("hit", "");
+        StoreVariable("ERRORLEVEL", "x");
+        Run(c.line);
+        if (c.errorLevel < 0) {
+            EXPECT_EQ(c.holds ? "yes" : "", Var("hit")) << c.line;
+        } else {
+            EXPECT_EQ(std::to_string(c.errorLevel), Var("ERRORLEVEL")) << c.line;
+        }
+    }
+    // Nothing but the source was made or taken.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(std::vector<std::string>({"a.txt"}), names);
+    EXPECT_EQ("text", Read("a.txt"));
+    // What was written to NUL as an INI file is read back in the run.
+    Run("IniWrite, kept, T:\\dir\\NUL, s, k");
+    Run("IniRead, out, nul.ini, s, k");
+    EXPECT_EQ("kept", Var("out"));
+    Run("IniWrite, v, T:\\aux.ini, s, k");
+    Run("IniRead, out, T:\\aux.ini, s, k");
+    EXPECT_EQ("ERROR", Var("out"));
+}
+
 }  // namespace

@@ -195,6 +195,13 @@ std::vector<Match> Matches(const char* pattern) {
     if (dir == "/") dir.clear();
     if (sim::SandboxActive() && !InsideRoot(dir.empty() ? "/" : dir, rootLength)) return found;
     if (last.find_first_of("*?") == std::string::npos) {
+        // A device name, in a directory that exists, is found as a file
+        // under the name the path spells, without its extension.
+        std::string written;
+        if (!sim::DeviceName(pattern, &written).empty()) {
+            if (sim::DeviceDirectoryExists(pattern)) found.push_back({written, false});
+            return found;
+        }
         // One name: looked up, not listed (a search for each new file of
         // a loop would make the loop quadratic).
         const std::string* name = FindNoCase(dir.empty() ? "/" : dir, last);
@@ -286,6 +293,7 @@ void EndFileSearch(FileSearch handle) { delete reinterpret_cast<Search*>(handle)
 
 bool DeleteFileAt(const char* path) {
     if (sim::Failing(sim::Service::FileDelete) || sim::Denied(path)) return false;
+    if (!sim::DeviceName(path).empty()) return false;  // a device is never deleted
     std::string mapped = Resolved(path);
     // Windows refuses to delete a read-only file; the sim takes a file
     // without any write permission for one, as Wine does.
@@ -300,6 +308,10 @@ bool DeleteFileAt(const char* path) {
 
 bool CreateDirectoryAt(const char* path) {
     if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
+    // A directory made as the null device succeeds and makes nothing, as
+    // under Wine; every other device refuses.
+    std::string device = sim::DeviceName(path);
+    if (!device.empty()) return device == "NUL" && sim::DeviceDirectoryExists(path);
     std::string mapped = Resolved(path);
     if (mkdir(mapped.c_str(), 0777) != 0) return false;
     sim::NoteEntryChange(mapped, true);
@@ -308,6 +320,7 @@ bool CreateDirectoryAt(const char* path) {
 
 bool RemoveEmptyDirectory(const char* path) {
     if (sim::Failing(sim::Service::Directory) || sim::Denied(path)) return false;
+    if (!sim::DeviceName(path).empty()) return false;  // a device is no directory
     // A drive's root cannot be removed, even empty (its directory may be a
     // mapped one of the user's).
     size_t rootLength = 0;
@@ -321,12 +334,19 @@ bool RemoveEmptyDirectory(const char* path) {
 
 bool CopyFileTo(const char* from, const char* to) {
     if (sim::Failing(sim::Service::FileCopy) || sim::Denied(from) || sim::Denied(to)) return false;
+    // A device is never copied from; a copy to the null device reads the
+    // source and keeps nothing; the other devices cannot be opened.
+    if (!sim::DeviceName(from).empty()) return false;
+    std::string targetDevice = sim::DeviceName(to);
+    bool toNull = targetDevice == "NUL" && sim::DeviceDirectoryExists(to);
+    if (!targetDevice.empty() && !toNull) return false;
     std::string source = Resolved(from);
     std::string target = Resolved(to);
     struct stat sourceInfo, targetInfo;
     if (stat(source.c_str(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode) ||
         S_ISFIFO(sourceInfo.st_mode) || S_ISSOCK(sourceInfo.st_mode))
         return false;
+    if (toNull) return true;
     // Windows refuses to copy a file onto itself (the source is open).
     if (stat(target.c_str(), &targetInfo) == 0 &&
         (S_ISDIR(targetInfo.st_mode) ||

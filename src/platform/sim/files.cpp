@@ -26,34 +26,15 @@ std::string DriveRoot(char letter) {
     return root;
 }
 
-// The reserved device name a path's last part stands for, whatever its
-// extension and directory, as Windows reads it ("C:\dir\nul.txt" is NUL);
-// empty for a file's name.
-std::string DeviceName(const char* path) {
-    const char* name = path;
-    for (const char* at = path; *at != '\0'; ++at) {
-        if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
-    }
-    std::string base;
-    for (const char* at = name; *at != '\0' && *at != '.' && *at != ' '; ++at)
-        base += char(toupper(static_cast<unsigned char>(*at)));
-    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* device : kDevices) {
-        if (base == device) return base;
-    }
-    bool numbered = base.size() == 4 &&
-                    (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-                    base[3] >= '1' && base[3] <= '9';
-    return numbered ? base : std::string();
-}
-
 // Opens `path` with `mode`; refuses directories, which Windows cannot open as
 // files, and pipes and sockets (opening one would wait for a writer, and a
-// read on it might never end). NUL is the null device; the other device names lead to no
-// device a program without a console or a port could open.
+// read on it might never end). NUL in a directory that exists is the null
+// device; the other device names lead to no device a program without a
+// console or a port could open.
 platform::File OpenMapped(const char* path, const char* mode) {
-    std::string device = DeviceName(path);
-    if (device == "NUL") return reinterpret_cast<platform::File>(fopen("/dev/null", mode));
+    std::string device = sim::DeviceName(path);
+    if (device == "NUL" && sim::DeviceDirectoryExists(path))
+        return reinterpret_cast<platform::File>(fopen("/dev/null", mode));
     if (!device.empty()) return nullptr;
     std::string linuxPath = sim::ResolvedMapPath(path);
     struct stat info;
@@ -73,6 +54,39 @@ platform::File OpenMapped(const char* path, const char* mode) {
 }  // namespace
 
 namespace sim {
+
+std::string DeviceName(const char* path, std::string* written) {
+    const char* name = path;
+    for (const char* at = path; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/' || *at == ':') name = at + 1;
+    }
+    std::string base;
+    const char* end = name;
+    for (; *end != '\0' && *end != '.' && *end != ' '; ++end)
+        base += char(toupper(static_cast<unsigned char>(*end)));
+    if (written != nullptr) written->assign(name, size_t(end - name));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : kDevices) {
+        if (base == device) return base;
+    }
+    bool numbered = base.size() == 4 &&
+                    (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+                    base[3] >= '1' && base[3] <= '9';
+    return numbered ? base : std::string();
+}
+
+bool DeviceDirectoryExists(const char* path) {
+    const char* last = nullptr;
+    for (const char* at = path; *at != '\0'; ++at) {
+        if (*at == '\\' || *at == '/') last = at;
+    }
+    if (last == nullptr) return true;                // the current directory
+    std::string dir(path, size_t(last - path) + 1);  // "C:\" keeps its backslash
+    if (dir.size() > 1 && !(dir.size() == 3 && dir[1] == ':')) dir.pop_back();
+    struct stat info;
+    std::string linuxDir = ResolvedMapPath(dir.c_str());
+    return !linuxDir.empty() && stat(linuxDir.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 std::string MapPath(const char* path) {
     size_t rootLength = 0;

@@ -23,9 +23,19 @@ std::string Trimmed(const std::string& text) {
     return text.substr(start, end - start);
 }
 
+// An INI file named as a reserved device is that device, in any directory
+// (the profile functions take the device, not the path). NUL reads back
+// what was written to it in the run, as the profile functions keep the
+// files they use (Wine's do; Windows' read the null device's nothing); no
+// other device is read or written.
+constexpr const char* kNullDevice = "\x01NUL";
+
 // The Linux path of an INI file: a bare name lies in the Windows directory,
 // a relative path with a directory below the current directory.
 std::string LinuxPathOf(const char* file) {
+    std::string device = sim::DeviceName(file);
+    if (device == "NUL") return kNullDevice;
+    if (!device.empty()) return std::string();  // opens nothing
     std::string name(file);
     std::string full;
     if (name.find_first_of("\\/") == std::string::npos && name.find(':') == std::string::npos) {
@@ -48,6 +58,10 @@ std::string LinuxPathOf(const char* file) {
 }
 
 bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+    if (path == kNullDevice) {
+        *lines = sim::S().nullDeviceIni;
+        return true;
+    }
     FILE* stream = fopen(path.c_str(), "rb");
     if (stream == nullptr) return false;
     std::string text;
@@ -73,6 +87,10 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines) 
     for (const std::string& line : lines)
         size += line.size() + 2;
     if (!sim::TakeWriteBudget(size)) return false;  // the disk is full: the file stays
+    if (path == kNullDevice) {
+        sim::S().nullDeviceIni = lines;
+        return true;
+    }
     FILE* stream = fopen(path.c_str(), "wb");
     if (stream == nullptr) return false;
     bool ok = true;
@@ -202,6 +220,7 @@ bool WriteIniValue(const char* file, const char* section, const char* key, const
 bool DeleteIniKey(const char* file, const char* section, const char* key) {
     if (file[0] == '\0') return false;
     if (sim::Failing(sim::Service::Ini) || sim::Denied(file)) return false;
+    if (sim::DeviceName(file) != "" && sim::DeviceName(file) != "NUL") return false;
     std::string path = LinuxPathOf(file);
     std::vector<std::string> lines;
     if (!ReadLines(path, &lines)) return true;

@@ -162,6 +162,8 @@ struct State {
     // The open-file dialog (src/platform/sim/file_ops.cpp): queued replies
     // (empty: cancel) and the dialogs shown.
     std::deque<std::string> fileChoices;
+    // The INI lines written to the null device (src/platform/sim/ini.cpp).
+    std::vector<std::string> nullDeviceIni;
     std::vector<FileDialogRecord> fileDialogs;
     // The registry (src/platform/sim/registry.cpp): its keys, the denied
     // keys (folded paths) and the open keys with their access rights
@@ -206,6 +208,14 @@ std::string MapPathWithRoot(const char* path, size_t* rootLength);
 // as on disk, found without regard to case, as Windows finds files: every
 // file command opens files by it (src/platform/sim/file_ops.cpp).
 std::string ResolvedMapPath(const char* path);
+// The reserved device name (upper case) that a path's last part stands
+// for, whatever its case, extension and directory, as Windows reads it
+// ("C:\dir\nul.txt" is NUL); empty for a file's name. In `written`, when
+// given, the name as the path spells it, without its extension.
+std::string DeviceName(const char* path, std::string* written = nullptr);
+// Whether the directory before a path's last part exists (a path without
+// one is in the current directory): a device name is a device only there.
+bool DeviceDirectoryExists(const char* path);
 // Tells the lookups that the sim itself added (or removed) the entry
 // `linuxPath`, so that the next lookup in its directory lists nothing again.
 void NoteEntryChange(const std::string& linuxPath, bool added);
