@@ -23,20 +23,6 @@
 
 namespace {
 
-std::vector<std::string> CommandNames() {
-    std::vector<std::string> names;
-    for (int32_t id = 0; id < kCommandCount; ++id)
-        names.push_back(parvelc::SyntaxOf(id).displayName);
-    return names;
-}
-
-std::vector<std::string> KeyNames() {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < kKeyNameCount; ++i)
-        names.push_back(KeyNameAt(i));
-    return names;
-}
-
 std::string Joined(std::vector<std::string> names, const std::string& bar) {
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return a.size() > b.size();
@@ -58,7 +44,7 @@ void ReplaceAll(std::string& text, const std::string& mark, const std::string& v
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string(argv[1]) == "--commands" || std::string(argv[1]) == "--keys")) {
         for (const std::string& name :
-             std::string(argv[1]) == "--commands" ? CommandNames() : KeyNames())
+             std::string(argv[1]) == "--commands" ? parvelc::CommandNames() : parvelc::KeyNames())
             printf("%s\n", name.c_str());
         return 0;
     }
@@ -75,10 +61,10 @@ int main(int argc, char** argv) {
         std::stringstream buffer;
         buffer << in.rdbuf();
         std::string text = buffer.str();
-        ReplaceAll(text, "@COMMAND_ALTERNATION@", Joined(CommandNames(), "|"));
-        ReplaceAll(text, "@KEY_ALTERNATION@", Joined(KeyNames(), "|"));
-        ReplaceAll(text, "@COMMAND_VIM_ALTERNATION@", Joined(CommandNames(), "\\|"));
-        ReplaceAll(text, "@KEY_VIM_ALTERNATION@", Joined(KeyNames(), "\\|"));
+        ReplaceAll(text, "@COMMAND_ALTERNATION@", Joined(parvelc::CommandNames(), "|"));
+        ReplaceAll(text, "@KEY_ALTERNATION@", Joined(parvelc::KeyNames(), "|"));
+        ReplaceAll(text, "@COMMAND_VIM_ALTERNATION@", Joined(parvelc::CommandNames(), "\\|"));
+        ReplaceAll(text, "@KEY_VIM_ALTERNATION@", Joined(parvelc::KeyNames(), "\\|"));
         ReplaceAll(text, "@PARVEL_VERSION@", PARVEL_VERSION);
         std::ofstream out(argv[i + 1], std::ios::binary);
         out << text;

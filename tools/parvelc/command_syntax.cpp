@@ -2,6 +2,7 @@
 #include "tools/parvelc/command_syntax.h"
 
 #include "lang/command_table.h"
+#include "lang/key_names.h"
 
 namespace parvelc {
 namespace {
@@ -239,6 +240,20 @@ const CommandSyntax kSyntax[kCommandCount] = {
 }  // namespace
 
 const CommandSyntax& SyntaxOf(int32_t commandId) { return kSyntax[commandId]; }
+
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (int32_t id = 0; id < kCommandCount; ++id)
+        names.push_back(kSyntax[id].displayName);
+    return names;
+}
+
+std::vector<std::string> KeyNames() {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < kKeyNameCount; ++i)
+        names.push_back(KeyNameAt(i));
+    return names;
+}
 
 std::string SyntaxLine(int32_t commandId) {
     const CommandSyntax& syntax = kSyntax[commandId];

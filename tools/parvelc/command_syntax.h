@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 namespace parvelc {
 
@@ -53,5 +54,10 @@ const CommandSyntax& SyntaxOf(int32_t commandId);
 // The command as a user writes it, optional parameters in brackets:
 // "WinWait, title [, text [, seconds]]".
 std::string SyntaxLine(int32_t commandId);
+
+// Every command as the reference writes it, in id order, and every Send
+// key name: the lists "did you mean" searches and the editors' grammars name.
+std::vector<std::string> CommandNames();
+std::vector<std::string> KeyNames();
 
 }  // namespace parvelc

@@ -75,20 +75,6 @@ std::string Folded(const std::string& text) {
 
 bool HasMark(const std::string& text) { return text.find(kVariableMark) != std::string::npos; }
 
-std::vector<std::string> CommandNames() {
-    std::vector<std::string> names;
-    for (int32_t id = 0; id < kCommandCount; ++id)
-        names.push_back(SyntaxOf(id).displayName);
-    return names;
-}
-
-std::vector<std::string> KeyNames() {
-    std::vector<std::string> names;
-    for (int32_t i = 0; i < kKeyNameCount; ++i)
-        names.push_back(KeyNameAt(i));
-    return names;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
