@@ -1434,13 +1434,14 @@ CheckResult CheckScript(std::string bytes, const CheckOptions& options) {
         result.refused = !WideTextName(bytes).empty();
         return result;
     }
-    // Plain ASCII has nothing to convert: it is stored as it came, so
-    // that a large script is held once.
+    // Plain ASCII has nothing to convert: it is stored as it came. Other
+    // text is converted where it lies. Either way a large script is held
+    // once.
     EncodedScript encoded;
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; }))
         encoded.text.swap(bytes);
     else
-        encoded = EncodeScript(bytes, options.encoding);
+        encoded = EncodeScript(std::move(bytes), options.encoding);
     std::string().swap(bytes);
     result.converted = encoded.converted;
     result.bomDropped = encoded.bomDropped;
