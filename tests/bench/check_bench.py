@@ -1,14 +1,16 @@
 #!/usr/bin/python3
-"""The checker's speed and memory on two large scripts: a 1.4 MB script of
+"""The checker's speed and memory on three large scripts: a 1.4 MB script of
 10,000 labels and 50,000 jumps to misspelt labels (each wants a "did you
-mean" hint), and a 50 MB script of ordinary lines. Prints the wall time and
-the peak memory of `parvelc --check` on each (docs/performance.md).
+mean" hint), a 50 MB script of ordinary lines in plain ASCII, and a 50 MB
+script of the same lines in UTF-8 with characters beyond ASCII (é and € in
+texts and comments, which the check converts to Windows-1252). Prints the
+wall time and the peak memory of `parvelc --check` on each
+(docs/performance.md).
 
 Usage: tests/bench/check_bench.py [PARVELC]  (default build/native/tools/parvelc)
 """
 import os
 import random
-import resource
 import subprocess
 import sys
 import tempfile
@@ -45,31 +47,41 @@ ORDINARY = [
     "; a comment line that the checker passes over",
 ]
 
+# The same lines with characters beyond ASCII, in UTF-8: two bytes (é) and
+# three (€) that Windows-1252 stores in one.
+BEYOND_ASCII = ORDINARY + [
+    "MsgBox, 0, Café %(n)d, Le total est de %%count%% € pour le café.",
+    "; un commentaire : é, è, à et € que le programme ne lit pas",
+]
 
-def ordinary(path, size):
+
+def ordinary(path, size, lines=ORDINARY):
     written = 0
     n = 0
-    with open(path, "w", newline="\n") as out:
+    with open(path, "wb") as out:
         while written < size:
-            block = "\n".join(line % {"n": n} for line in ORDINARY) + "\nFailed%d:\n" % n
+            block = "\n".join(line % {"n": n} for line in lines) + "\nFailed%d:\n" % n
+            block = block.encode("utf-8")
             out.write(block)
             written += len(block)
             n += 1
-        out.write("Exit\n")
+        out.write(b"Exit\n")
 
 
 def measure(parvelc, path):
+    # The child's own peak (wait4), not the largest of all children so far.
     start = time.monotonic()
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    proc = subprocess.run([parvelc, "--check", path], stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE)
+    proc = subprocess.Popen([parvelc, "--check", path], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    errors = proc.stderr.read()
+    _, _, usage = os.wait4(proc.pid, 0)
+    proc.returncode = 0
     elapsed = time.monotonic() - start
-    peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    summary = proc.stderr.decode("utf-8", "replace").strip().splitlines()[-1]
+    peak = usage.ru_maxrss * 1024
+    summary = errors.decode("utf-8", "replace").strip().splitlines()[-1]
     size = os.path.getsize(path)
-    print("%-22s %6.1f MB  %6.2f s  peak %6.0f MB (%.1fx)  %s" %
-          (os.path.basename(path), size / 1e6, elapsed, max(peak, before) / 1024,
-           max(peak, before) * 1024 / size, summary))
+    print("%-24s %6.1f MB  %6.2f s  peak %6.0f MiB (%.1fx)  %s" %
+          (os.path.basename(path), size / 1e6, elapsed, peak / 2**20, peak / size, summary))
 
 
 def main():
@@ -81,6 +93,10 @@ def main():
         big = os.path.join(work, "ordinary_50mb.aut")
         ordinary(big, 50 * 1000 * 1000)
         measure(parvelc, big)
+        os.remove(big)
+        utf8 = os.path.join(work, "beyond_ascii_50mb.aut")
+        ordinary(utf8, 50 * 1000 * 1000, BEYOND_ASCII)
+        measure(parvelc, utf8)
 
 
 if __name__ == "__main__":

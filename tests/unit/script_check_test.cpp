@@ -264,6 +264,31 @@ TEST(ScriptCheck, KnowsBlocksAndFindsBracesThatDoNotPair) {
         EXPECT_EQ(c.findings, Findings(c.script)) << "script: " << c.script;
 }
 
+// Every brace that does not pair is reported, however many there are: 40
+// of them, each at its line, in line order.
+TEST(ScriptCheck, ReportsEveryBraceThatDoesNotPair) {
+    std::string script;
+    for (int i = 0; i < 20; ++i)
+        script += "}\n";
+    for (int i = 0; i < 20; ++i)
+        script += "IfEqual, a, 1, {\n";
+    std::vector<int> closes;
+    std::vector<int> opens;
+    for (const parvelc::Diagnostic& d : Diagnostics(script)) {
+        if (d.message.find("closes no block") != std::string::npos) closes.push_back(d.line);
+        if (d.message.find("has no \"}\" to close it") != std::string::npos)
+            opens.push_back(d.line);
+    }
+    std::vector<int> closeLines;
+    std::vector<int> openLines;
+    for (int i = 1; i <= 20; ++i) {
+        closeLines.push_back(i);
+        openLines.push_back(20 + i);
+    }
+    EXPECT_EQ(closeLines, closes);
+    EXPECT_EQ(openLines, opens);
+}
+
 // Labels are found through an index, so a script of many labels checks in
 // time linear in its length; the likely meaning of a missing label is
 // sought within a budget of work, so that the first misspelt jumps of a

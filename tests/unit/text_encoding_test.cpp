@@ -216,4 +216,22 @@ TEST(TextEncoding, CodePageTextReadsBackAsUtf8) {
                                 "1252"));
 }
 
+// Text is converted where it lies. A character that takes more bytes in
+// the code page than in UTF-8 (Greek and Cyrillic letters in the stateful
+// double-byte code page 930, where the system has it) cannot be written
+// there; the text is then the same as each character converted alone.
+TEST(TextEncoding, ConvertsTextWhoseCharactersGrowAsEachAlone) {
+    const std::string kLetters[] = {"\xCE\xA9", "\xD0\x96", "a", "\xC3\xA9", "\n", ";"};
+    for (const char* page : {"930", "1252", "932"}) {
+        std::string text;
+        std::string alone;
+        for (int i = 0; i < 30; ++i) {
+            const std::string& letter = kLetters[(i * 7 + i / 6) % 6];
+            text += letter;
+            alone += parvelc::EncodeScript(letter, page).text;
+        }
+        EXPECT_EQ(alone, parvelc::EncodeScript(text, page).text) << page;
+    }
+}
+
 }  // namespace

@@ -1134,9 +1134,16 @@ void Checker::CheckBlocks() {
         BlockError error = ReadBlockLine(text.c_str(), blocks[at], &offset);
         if (error != BlockError::None) problems.push_back({error, int32_t(at + 1), offset});
     }
+    // Room for a few problems first, not one for every line: pairing again
+    // with room for all gives the same problems (it writes each line's
+    // skip before it reads it, and with problems stops there).
     const int32_t count = int32_t(blocks.size());
-    std::vector<BlockProblem> pairing(size_t(count) + 1);
+    std::vector<BlockProblem> pairing(16);
     int32_t found = PairBlocks(blocks.data(), count, pairing.data(), int32_t(pairing.size()));
+    if (size_t(found) > pairing.size()) {
+        pairing.resize(size_t(found));
+        PairBlocks(blocks.data(), count, pairing.data(), found);
+    }
     problems.insert(problems.end(), pairing.begin(), pairing.begin() + found);
     for (size_t at = 0; at < main_.size(); ++at) {
         // Unpaired, the targets mean nothing: the lines keep their kinds only.
@@ -1311,6 +1318,9 @@ void Checker::CheckFlow() {
     // run and no Repeat is open.
     std::unordered_set<int> warned;
     WalkMarks marks;
+    // A bit set for every main line at once: one grown while the walks go
+    // holds up to twice its lines, and three times while it moves.
+    marks.bits.assign(size_t(count) + 1, 0);
     Walk(info, main_, 1, 0, marks, [&](int at, int open) {
         const Flow& flow = flowAt(at);
         if (flow.kind == Flow::Return && warned.insert(at).second) {
@@ -1434,13 +1444,14 @@ CheckResult CheckScript(std::string bytes, const CheckOptions& options) {
         result.refused = !WideTextName(bytes).empty();
         return result;
     }
-    // Plain ASCII has nothing to convert: it is stored as it came, so
-    // that a large script is held once.
+    // Plain ASCII has nothing to convert: it is stored as it came. Other
+    // text is converted where it lies. Either way a large script is held
+    // once.
     EncodedScript encoded;
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; }))
         encoded.text.swap(bytes);
     else
-        encoded = EncodeScript(bytes, options.encoding);
+        encoded = EncodeScript(std::move(bytes), options.encoding);
     std::string().swap(bytes);
     result.converted = encoded.converted;
     result.bomDropped = encoded.bomDropped;

@@ -3,6 +3,7 @@
 #include "tools/parvelc/text_encoding.h"
 
 #include <algorithm>
+#include <string_view>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -24,9 +25,30 @@ bool AllDigits(const std::string& text) {
 
 bool IsContinuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
-// Converts one character; false when the code page has no place for it.
+// Converts characters into one code page, a character at a time: the
+// system's converter is opened once for the whole text.
+class CodePageWriter {
+  public:
+    explicit CodePageWriter(const std::string& codePage);
+    ~CodePageWriter();
+    CodePageWriter(const CodePageWriter&) = delete;
+    CodePageWriter& operator=(const CodePageWriter&) = delete;
+    // Puts the bytes of `codePoint` into `bytes` (room for 8) and their
+    // number into `*size`; false when the code page has no place for it.
+    bool Convert(uint32_t codePoint, char* bytes, size_t* size);
+
+  private:
 #ifdef _WIN32
-bool ToCodePage(const std::string& codePage, uint32_t codePoint, std::string& out) {
+    UINT page_;
+#else
+    iconv_t converter_;
+#endif
+};
+
+#ifdef _WIN32
+CodePageWriter::CodePageWriter(const std::string& codePage) : page_(UINT(std::stoul(codePage))) {}
+CodePageWriter::~CodePageWriter() {}
+bool CodePageWriter::Convert(uint32_t codePoint, char* bytes, size_t* size) {
     wchar_t wide[2];
     int units = 1;
     if (codePoint >= 0x10000) {
@@ -36,29 +58,33 @@ bool ToCodePage(const std::string& codePage, uint32_t codePoint, std::string& ou
     } else {
         wide[0] = wchar_t(codePoint);
     }
-    char bytes[8];
     BOOL usedDefault = FALSE;
-    int got = WideCharToMultiByte(UINT(std::stoul(codePage)), WC_NO_BEST_FIT_CHARS, wide, units,
-                                  bytes, sizeof bytes, nullptr, &usedDefault);
+    int got = WideCharToMultiByte(page_, WC_NO_BEST_FIT_CHARS, wide, units, bytes, 8, nullptr,
+                                  &usedDefault);
     if (got <= 0 || usedDefault) return false;
-    out.append(bytes, size_t(got));
+    *size = size_t(got);
     return true;
 }
 #else
-bool ToCodePage(const std::string& codePage, uint32_t codePoint, std::string& out) {
-    iconv_t converter = iconv_open(("CP" + codePage).c_str(), "UTF-32LE");
-    if (converter == iconv_t(-1)) return false;
+CodePageWriter::CodePageWriter(const std::string& codePage)
+    : converter_(iconv_open(("CP" + codePage).c_str(), "UTF-32LE")) {}
+CodePageWriter::~CodePageWriter() {
+    if (converter_ != iconv_t(-1)) iconv_close(converter_);
+}
+bool CodePageWriter::Convert(uint32_t codePoint, char* bytes, size_t* size) {
+    if (converter_ == iconv_t(-1)) return false;
+    // Each character from the converter's first state, as if it were the
+    // only one.
+    iconv(converter_, nullptr, nullptr, nullptr, nullptr);
     char in[4] = {char(codePoint), char(codePoint >> 8), char(codePoint >> 16),
                   char(codePoint >> 24)};
-    char bytes[8];
     char* inAt = in;
     size_t inLeft = sizeof in;
     char* outAt = bytes;
-    size_t outLeft = sizeof bytes;
-    size_t done = iconv(converter, &inAt, &inLeft, &outAt, &outLeft);
-    iconv_close(converter);
+    size_t outLeft = 8;
+    size_t done = iconv(converter_, &inAt, &inLeft, &outAt, &outLeft);
     if (done == size_t(-1) || inLeft != 0) return false;
-    out.append(bytes, sizeof bytes - outLeft);
+    *size = 8 - outLeft;
     return true;
 }
 #endif
@@ -78,14 +104,14 @@ struct LinePlace {
     bool comment = false;
     size_t storedStart = 0;  // where the line starts in the stored text
 
-    void StartLine(const std::string& text, size_t at, size_t stored) {
+    void StartLine(std::string_view text, size_t at, size_t stored) {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
             ++at;
         comment = at < text.size() && text[at] == ';';
         storedStart = stored;
     }
     // Moves past the character at `at`; true when a new line starts after it.
-    bool Step(const std::string& text, size_t at) {
+    bool Step(std::string_view text, size_t at) {
         bool crBeforeLf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
         if ((text[at] == '\r' && !crBeforeLf) || text[at] == '\n') {
             ++line;
@@ -124,8 +150,9 @@ void FindShiftedBytes(const std::string& text, unsigned codePage,
 bool IsKnownEncoding(const std::string& name) {
     if (name == kRawEncoding) return true;
     if (!AllDigits(name)) return false;
-    std::string probe;
-    return ToCodePage(name, 'A', probe) && probe == "A";
+    char probe[8];
+    size_t size = 0;
+    return CodePageWriter(name).Convert('A', probe, &size) && size == 1 && probe[0] == 'A';
 }
 
 unsigned CodePageNumber(const std::string& name) {
@@ -145,7 +172,7 @@ bool EncodedScript::Refused() const {
     return false;
 }
 
-uint32_t DecodeUtf8At(const std::string& text, size_t offset, size_t* length) {
+uint32_t DecodeUtf8At(std::string_view text, size_t offset, size_t* length) {
     const uint8_t first = uint8_t(text[offset]);
     *length = 0;
     size_t size;
@@ -224,20 +251,21 @@ std::string WideTextName(const std::string& bytes) {
     return std::string();
 }
 
-EncodedScript EncodeScript(const std::string& bytes, const std::string& encoding) {
+EncodedScript EncodeScript(std::string bytes, const std::string& encoding) {
     EncodedScript result;
     result.wideName = WideTextName(bytes);
     if (!result.wideName.empty()) {
         result.kind = ScriptText::Wide;
-        result.text = bytes;
+        result.text = std::move(bytes);
         return result;
     }
-    size_t start = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    // The text is converted where it lies, in the one buffer it came in.
+    std::string& text = result.text;
+    text = std::move(bytes);
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         result.bomDropped = true;
-        start = 3;
+        text.erase(0, 3);
     }
-    const std::string text = bytes.substr(start);
     bool ascii = true;
     bool utf8 = true;
     for (size_t at = 0; at < text.size();) {
@@ -253,30 +281,53 @@ EncodedScript EncodeScript(const std::string& bytes, const std::string& encoding
     result.kind = ascii ? ScriptText::Ascii : utf8 ? ScriptText::Utf8 : ScriptText::Unknown;
     const bool doubleByte = IsDoubleByteCodePage(encoding);
     if (result.kind != ScriptText::Utf8 || encoding == kRawEncoding) {
-        result.text = text;
         if (result.kind == ScriptText::Unknown && doubleByte)
             FindShiftedBytes(text, CodePageNumber(encoding), result.shifted);
         return result;
     }
     result.converted = true;
+    CodePageWriter writer(encoding);
+    // The characters are read at `at` and written at `written`, which
+    // stays behind: a character beyond ASCII takes two to four bytes in
+    // UTF-8 and one or two in a single- or double-byte code page. One that
+    // would overtake the reading (a code page with longer forms) moves the
+    // rest of the text out, to be read from there.
+    std::string rest;
+    std::string_view in = text;
+    bool inPlace = true;
+    size_t written = 0;
     LinePlace place;
-    place.StartLine(text, 0, 0);
-    for (size_t at = 0; at < text.size();) {
+    place.StartLine(in, 0, 0);
+    for (size_t at = 0; at < in.size();) {
         size_t length;
-        uint32_t codePoint = DecodeUtf8At(text, at, &length);
-        size_t before = result.text.size();
-        if (length == 1) {
-            result.text += text[at];
-        } else if (!ToCodePage(encoding, codePoint, result.text)) {
-            result.unfit.push_back({place.line, place.column, codePoint, place.InComment(before)});
-            result.text += '?';
-        } else if (doubleByte && result.text.size() == before + 2 && IsSign(result.text.back()) &&
-                   !place.InComment(before)) {
-            result.shifted.push_back({place.line, place.column, codePoint, result.text.back()});
+        uint32_t codePoint = DecodeUtf8At(in, at, &length);
+        char piece[8] = {in[at]};
+        size_t size = 1;
+        if (length > 1 && !writer.Convert(codePoint, piece, &size)) {
+            result.unfit.push_back({place.line, place.column, codePoint, place.InComment(written)});
+            piece[0] = '?';
+            size = 1;
+        } else if (length > 1 && doubleByte && size == 2 && IsSign(piece[1]) &&
+                   !place.InComment(written)) {
+            result.shifted.push_back({place.line, place.column, codePoint, piece[1]});
         }
-        if (place.Step(text, at)) place.StartLine(text, at + length, result.text.size());
+        const bool newLine = place.Step(in, at);
         at += length;
+        if (inPlace && written + size > at) {
+            rest.assign(in.substr(at));
+            text.resize(written);
+            in = rest;
+            at = 0;
+            inPlace = false;
+        }
+        if (inPlace)
+            std::copy(piece, piece + size, &text[written]);
+        else
+            text.append(piece, size);
+        written += size;
+        if (newLine) place.StartLine(in, at, written);
     }
+    text.resize(written);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace parvelc {
@@ -68,14 +69,16 @@ struct EncodedScript {
 // Prepares `bytes` for storing with `encoding` ("raw" or a code page
 // number). Unfit characters are stored as '?' and listed; UTF-16 and
 // UTF-32 text is named in `wideName` and kept as it is (never to be stored).
-EncodedScript EncodeScript(const std::string& bytes, const std::string& encoding);
+// Takes `bytes` by value and converts them where they lie: a caller done
+// with them moves them in, so that a large script is held once.
+EncodedScript EncodeScript(std::string bytes, const std::string& encoding);
 
 // The name of the UTF-16 or UTF-32 form of `bytes` ("UTF-32 (big-endian)
 // text without a byte-order mark"), or empty for text of single bytes.
 std::string WideTextName(const std::string& bytes);
 
 // The character at `text[offset]` as UTF-8, and the number of bytes it takes.
-uint32_t DecodeUtf8At(const std::string& text, size_t offset, size_t* length);
+uint32_t DecodeUtf8At(std::string_view text, size_t offset, size_t* length);
 
 // Appends the character `codePoint` as UTF-8.
 void AppendUtf8(uint32_t codePoint, std::string& out);
