@@ -72,6 +72,28 @@ TEST_F(ControlCommandsTest, EachFormNamesItsControl) {
                      FindControl(editor_, ParseControlName("#1"), 2000, true).matches);
 }
 
+// A name of no form, and window forms that find no window, run as names
+// that match nothing: ERRORLEVEL 1 and no error box, so the checker warns
+// (an error there would be a false one, which the run holds it to).
+TEST_F(ControlCommandsTest, NamesOfNoFormGive1WithoutAnErrorBox) {
+    const char* const lines[] = {
+        "ControlGetText, t, Report, , Edit",
+        "ControlFocus, Report, , #x",
+        "ControlClick, Report, , :Save",
+        "WinGetClass, c, class:EditorWindow class:Other",
+        "WinGetClass, c, id:12x",
+        "ControlGetText, t, class:, , Edit2",
+    };
+    // One run: each line, then its ERRORLEVEL into a variable of its own.
+    std::string script = "SetTitleForms, On\n";
+    for (size_t i = 0; i < std::size(lines); ++i)
+        script +=
+            std::string(lines[i]) + "\nSetEnv, level" + std::to_string(i) + ", %ERRORLEVEL%\n";
+    Run(script);
+    for (size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ("1", Var(("level" + std::to_string(i)).c_str())) << lines[i];
+}
+
 TEST_F(ControlCommandsTest, TextIsReadAndReplacedWithoutActivating) {
     RunLine("ControlGetText, t, Report, , Edit2");
     EXPECT_EQ("first line", Var("t"));

@@ -1037,11 +1037,11 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
          "+abc{Enter}\n",
          ""},
         {"ControlGetText, t, Untitled, , Edit\n",
-         "s.aut:1:32: error: \"Edit\" names no control: write its class and number (Edit1), its "
+         "s.aut:1:32: warning: \"Edit\" names no control: write its class and number (Edit1), its "
          "id (#1002) or its class and exact text (Button:OK); ControlGetText would give "
          "ERRORLEVEL 1\n"},
         {"ControlFocus, Find, , #x\n",
-         "s.aut:1:23: error: \"#x\" names no control: write its class and number (Edit1), its id "
+         "s.aut:1:23: warning: \"#x\" names no control: write its class and number (Edit1), its id "
          "(#1002) or its class and exact text (Button:OK); ControlFocus would give ERRORLEVEL "
          "1\n"},
         {"ControlClick, Find, , Button1, Double\n",
@@ -1058,7 +1058,7 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
          "IfWinExist, id:42, , Exit\n",
          ""},
         {"SetTitleForms, On\nWinActivate, class:Notepad class:Edit\n",
-         "s.aut:2:14: error: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
+         "s.aut:2:14: warning: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
          "program:FILE and id:NUMBER needs its value, id a decimal number, each at most once\n"},
     };
     for (const Case& c : cases)

@@ -764,7 +764,8 @@ void Checker::CheckTitleForms(const TakenArgument& arg) {
                    " reads as a plain title: the window forms (class:, program:, id:) are read "
                    "only after SetTitleForms, On");
     } else if (!ParseWindowForms(value.c_str()).valid) {
-        Report(arg, Severity::Error,
+        // The line runs: the command finds no window, as for any other title.
+        Report(arg, Severity::Warning,
                Quoted(value) +
                    " finds no window: each of class:NAME, program:FILE and id:NUMBER needs its "
                    "value, id a decimal number, each at most once");
@@ -840,8 +841,9 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
             if (known) CheckTitleForms(arg);
             break;
         case ParamKind::Control:
+            // The line runs, with ERRORLEVEL 1: a warning, not an error box.
             if (known && ParseControlName(value.c_str()).form == ControlForm::Invalid) {
-                Report(arg, Severity::Error,
+                Report(arg, Severity::Warning,
                        Quoted(value) +
                            " names no control: write its class and number (Edit1), its id "
                            "(#1002) or its class and exact text (Button:OK); " +
