@@ -1050,6 +1050,13 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
         {"ControlSend, Untitled, , Edit1, ^s\n",
          "s.aut:1:33: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
          "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        // At the key, wherever it stands in the keys.
+        {"ControlSend, Untitled, , Edit1, Dear{CTRLDOWN}s{CTRLUP}\n",
+         "s.aut:1:37: warning: \"{CTRLDOWN}\" cannot be posted to a control: ControlSend leaves "
+         "out the keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        {"ControlSend, Untitled, , Edit1, {Home}^s\n",
+         "s.aut:1:39: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
+         "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
         // A form without the setting is a plain title, as it always was.
         {"WinWait, class:Notepad\n",
          "s.aut:1:10: warning: \"class:Notepad\" reads as a plain title: the window forms "

@@ -740,7 +740,10 @@ void Checker::CheckPostedKeys(const TakenArgument& arg) {
             found = value.substr(at, 1);
         }
         if (found.empty()) continue;
-        Report(arg, Severity::Warning,
+        // At the key itself, not at the start of the keys.
+        size_t begin = value[at] == '}' ? at + 1 - found.size() : at;
+        Report(arg.from[begin], arg.from[std::min(begin + found.size(), value.size())],
+               Severity::Warning,
                Quoted(found) +
                    " cannot be posted to a control: ControlSend leaves out the keys it "
                    "modifies; activate the window (WinActivate) and use Send for them");
