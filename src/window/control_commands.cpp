@@ -83,6 +83,13 @@ bool IsButton(Window control) {
     return EqualsNoCase(className, "Button");
 }
 
+// Check boxes and radio buttons, the automatic and the plain kinds
+// (BS_CHECKBOX to BS_AUTO3STATE, BS_AUTORADIOBUTTON).
+bool TakesCheckState(Window control) {
+    uint32_t kind = platform::ButtonKind(control);
+    return (kind >= 2 && kind <= 6) || kind == 9;
+}
+
 void AppendLine(char* out, size_t outSize, const char* line, bool first) {
     if (!first) AppendText(out, outSize, "\r\n");
     AppendText(out, outSize, line);
@@ -306,7 +313,10 @@ void CmdControlCheck(Interpreter& in, char* line, char* rest, int32_t& pos, int3
     Reply reply = TakeAndFindControl(in, line, pos, true, budget, &control);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int32_t wanted = IsOn(rest) ? 1 : 0;
-    if (reply == Reply::Done && !IsButton(control)) reply = Reply::Gone;
+    // A push button (or a group box, or a drawn one) takes no state: it is
+    // never pressed here, where its press could delete or confirm.
+    if (reply == Reply::Done && !(IsButton(control) && TakesCheckState(control)))
+        reply = Reply::Gone;
     int32_t state = 0;
     if (reply == Reply::Done) reply = platform::GetCheckState(control, &state, budget.Left());
     if (reply == Reply::Done && state != wanted) {

@@ -173,6 +173,12 @@ TEST_F(ControlCommandsTest, CheckSetsTheStateByPressing) {
     EXPECT_EQ("1", Level());
     RunLine("ControlCheck, Report, , Edit2, On");
     EXPECT_EQ("1", Level());
+    // A push button takes no state: it gives 1 and is never pressed.
+    for (const char* state : {"On", "Off"}) {
+        RunLine(std::string("ControlCheck, Report, , Button:Save, ") + state);
+        EXPECT_EQ("1", Level()) << state;
+    }
+    EXPECT_EQ(0, sim::Info(save_).presses);
 }
 
 TEST_F(ControlCommandsTest, ListsAreReadAndChosenByTextOrPosition) {
