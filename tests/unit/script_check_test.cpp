@@ -1054,6 +1054,10 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
         {"ControlSend, Untitled, , Edit1, Dear{CTRLDOWN}s{CTRLUP}\n",
          "s.aut:1:37: warning: \"{CTRLDOWN}\" cannot be posted to a control: ControlSend leaves "
          "out the keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        // After text, "!" is left out by ControlSend, not pressed as Alt as Send does.
+        {"ControlSend, Untitled, , Edit1, Hi there! Bye\n",
+         "s.aut:1:41: warning: \"!\" cannot be posted to a control: ControlSend leaves out the "
+         "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
         {"ControlSend, Untitled, , Edit1, {Home}^s\n",
          "s.aut:1:39: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
          "keys it modifies; activate the window (WinActivate) and use Send for them\n"},

@@ -205,7 +205,9 @@ class Checker {
     void CheckNumber(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
     void CheckEscapes(const ParamSyntax& param, const TakenArgument& arg);
     void CheckComment(const ParamSyntax& param, const TakenArgument& arg);
-    void CheckKeys(const TakenArgument& arg);
+    // `posted`: ControlSend's keys, where Ctrl and Alt are left out
+    // (CheckPostedKeys says so) rather than pressed.
+    void CheckKeys(const TakenArgument& arg, bool posted = false);
     void CheckPostedKeys(const TakenArgument& arg);
     void CheckTitleForms(const TakenArgument& arg);
     void CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
@@ -502,7 +504,7 @@ void Checker::CheckComment(const ParamSyntax& param, const TakenArgument& arg) {
     }
 }
 
-void Checker::CheckKeys(const TakenArgument& arg) {
+void Checker::CheckKeys(const TakenArgument& arg, bool posted) {
     static const std::vector<std::string> names = KeyNames();
     const std::string& value = arg.value;
     // A value can hold braces of its own: only the text before the first
@@ -525,6 +527,7 @@ void Checker::CheckKeys(const TakenArgument& arg) {
     for (size_t at = 0; at < known; ++at) {
         char c = value[at];
         if (IsModifier(c) && afterText(at)) {
+            if (posted && (c == '^' || c == '!')) continue;
             std::string key;
             if (at + 1 < known && value[at + 1] == '{') {
                 size_t close = value.find('}', at + 2);
@@ -836,7 +839,7 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
             }
             break;
         case ParamKind::Keys:
-            CheckKeys(arg);
+            CheckKeys(arg, id == Cmd::ControlSend);
             if (known && id == Cmd::ControlSend) CheckPostedKeys(arg);
             break;
         case ParamKind::Word: CheckWord(id, param, arg); break;
