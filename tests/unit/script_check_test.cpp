@@ -1068,6 +1068,14 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
         {"SetTitleForms, On\nWinWait, class:Notepad program:notepad.exe Untitled\n"
          "IfWinExist, id:42, , Exit\n",
          ""},
+        // The adlib line's own title too.
+        {"Exit\n[ADLIB]\nclass:Dialog, , Send, {Enter}\n",
+         "s.aut:3:1: warning: \"class:Dialog\" reads as a plain title: the window forms "
+         "(class:, program:, id:) are read only after SetTitleForms, On\n"},
+        {"SetTitleForms, On\nExit\n[ADLIB]\nclass:Dialog program:app.exe, , Send, {Enter}\n", ""},
+        {"SetTitleForms, On\nExit\n[ADLIB]\nid:x, , Send, {Enter}\n",
+         "s.aut:4:1: warning: \"id:x\" finds no window: each of class:NAME, program:FILE and "
+         "id:NUMBER needs its value, id a decimal number, each at most once\n"},
         {"SetTitleForms, On\nWinActivate, class:Notepad class:Edit\n",
          "s.aut:2:14: warning: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
          "program:FILE and id:NUMBER needs its value, id a decimal number, each at most once\n"},

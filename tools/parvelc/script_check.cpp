@@ -1088,7 +1088,9 @@ void Checker::CheckLine(size_t index) {
     int32_t pos = 0;
     if (line_->adlib) {
         std::string ignored;
-        bool noTitle = Take(',', marked_, ignored, pos);
+        // The adlib line's own title finds its window as a window command's does.
+        TakenArgument title;
+        bool noTitle = TakeArgument(',', marked_, pos, title);
         bool noText = noTitle || Take(',', marked_, ignored, pos);
         if (noText) {
             Report(0, int32_t(marked_.size()), Severity::Error,
@@ -1097,6 +1099,7 @@ void Checker::CheckLine(size_t index) {
                        kWrongCount);
             return;
         }
+        if (!HasMark(title.value)) CheckTitleForms(title);
         int32_t written = 0;
         std::string skipped;
         Take(',', text_, skipped, written);
