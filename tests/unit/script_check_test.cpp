@@ -1068,6 +1068,13 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
         {"SetTitleForms, On\nWinWait, class:Notepad program:notepad.exe Untitled\n"
          "IfWinExist, id:42, , Exit\n",
          ""},
+        // Turned on by an If-command's command, or by a variable's value.
+        {"IfEqual, x, , SetTitleForms, On\nWinWait, class:Notepad, , 1\n", ""},
+        {"IfEqual, x, , IfNotEqual, y, 1, SetTitleForms, On\nWinWait, class:Notepad, , 1\n", ""},
+        {"SetEnv, m, On\nSetTitleForms, %m%\nWinWait, class:Notepad, , 1\n", ""},
+        {"IfEqual, x, , SetTitleForms, Off\nWinWait, class:Notepad, , 1\n",
+         "s.aut:2:10: warning: \"class:Notepad\" reads as a plain title: the window forms "
+         "(class:, program:, id:) are read only after SetTitleForms, On\n"},
         // The adlib line's own title too.
         {"Exit\n[ADLIB]\nclass:Dialog, , Send, {Enter}\n",
          "s.aut:3:1: warning: \"class:Dialog\" reads as a plain title: the window forms "

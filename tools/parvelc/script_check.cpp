@@ -1395,15 +1395,28 @@ void Checker::Run(const std::string& text) {
     IndexLabels();
     CheckLabels();
     CheckBlocks();
-    // The window forms are read once a line turns them on, wherever it stands.
+    // The window forms are read once a line turns them on, wherever it
+    // stands: also as an If-command's command, or by a variable's value.
     static char word[kScratchSize];
     for (const StoredLine& line : result_.lines) {
         std::string text(TextOf(line));
         int32_t pos = 0;
-        ArgSplitter(',', text.c_str(), word, sizeof word, pos);
-        if (!EqualsNoCase(word, "SetTitleForms")) continue;
-        ArgSplitter(kRestOfLine, text.c_str(), word, sizeof word, pos);
-        titleForms_ = titleForms_ || IsOn(word);
+        // The runtime runs at most 64 If-commands in a row on one line.
+        for (int depth = 0; depth <= 64; ++depth) {
+            ArgSplitter(',', text.c_str(), word, sizeof word, pos);
+            const int32_t id = FindCommand(word);
+            if (id < 0) break;
+            const CommandSyntax& syntax = SyntaxOf(id);
+            if (id == Cmd::SetTitleForms) {
+                ArgSplitter(kRestOfLine, text.c_str(), word, sizeof word, pos);
+                titleForms_ = titleForms_ || IsOn(word) || strchr(word, '%') != nullptr;
+                break;
+            }
+            if (syntax.count == 0 || syntax.params[syntax.count - 1].kind != ParamKind::Command)
+                break;
+            for (int i = 0; i < syntax.count - 1; ++i)  // the condition's parameters
+                ArgSplitter(',', text.c_str(), word, sizeof word, pos);
+        }
     }
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);
