@@ -173,13 +173,32 @@ void CmdControlClick(Interpreter& in, char* line, char* rest, int32_t& pos, int3
     if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
+// Notes a {CTRLDOWN}, {ALTDOWN}, {LWINDOWN} or {RWINDOWN} and its release
+// in `held`, a bit per key.
+static void HoldKey(KeyAction action, uint32_t* held) {
+    const struct {
+        KeyAction down, up;
+    } kKeys[] = {{KeyAction::CtrlDown, KeyAction::CtrlUp},
+                 {KeyAction::AltDown, KeyAction::AltUp},
+                 {KeyAction::LeftWinDown, KeyAction::LeftWinUp},
+                 {KeyAction::RightWinDown, KeyAction::RightWinUp}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (action == kKeys[i].down) *held |= 1u << i;
+        if (action == kKeys[i].up) *held &= ~(1u << i);
+    }
+}
+
 // Posts the Send language's keys to `control`. Characters are posted as
 // typed characters, named keys as presses and releases; a Shift (+ or
 // {SHIFTDOWN}) shifts the letters. Ctrl, Alt and the Windows keys cannot be
 // posted (the receiver reads them from the keyboard), so keys with them are
-// left out. False when the control went meanwhile.
+// left out, those after ^ or ! and those while {CTRLDOWN}, {ALTDOWN},
+// {LWINDOWN} or {RWINDOWN} holds its key. False when the control went
+// meanwhile.
 static bool PostKeys(Window control, const char* keys) {
     bool shiftOnce = false, shiftHeld = false, skipOnce = false;
+    // Bit per key held down: Ctrl, Alt, the left and the right Windows key.
+    uint32_t held = 0;
     static char group[kScratchSize];
     for (size_t pos = 0; keys[pos] != '\0';) {
         if (keySender.EndRequested) return true;
@@ -193,7 +212,7 @@ static bool PostKeys(Window control, const char* keys) {
             continue;
         }
         bool shifted = shiftOnce || shiftHeld;
-        bool skip = skipOnce;
+        bool skip = skipOnce || held != 0;
         shiftOnce = skipOnce = false;
         int32_t count = 1;
         uint8_t virtualKey = 0;
@@ -220,7 +239,8 @@ static bool PostKeys(Window control, const char* keys) {
                     KeyAction action = KeyAction(row->code);
                     if (action == KeyAction::ShiftDown) shiftHeld = true;
                     if (action == KeyAction::ShiftUp) shiftHeld = false;
-                    if (action == KeyAction::Asc && blank != nullptr) {
+                    HoldKey(action, &held);
+                    if (action == KeyAction::Asc && blank != nullptr && !skip) {
                         int32_t code = DecimalValue(blank + 1);
                         if (code > 0 && code < 256 &&
                             !platform::PostCharacter(control, uint16_t(code)))

@@ -152,6 +152,22 @@ TEST_F(ControlCommandsTest, SendTypesIntoAnInactiveWindowsControl) {
     sim::Info(edit_).title = "";
     RunLine("ControlSend, Report, , Edit2, ^a!bc");
     EXPECT_EQ("c", sim::Info(edit_).title);
+    // So are the keys while a held Ctrl, Alt or Windows key is down.
+    const struct {
+        const char* keys;
+        const char* typed;
+    } held[] = {
+        {"a{CTRLDOWN}s{CTRLUP}b", "ab"},
+        {"{ALTDOWN}f{Enter}{ALTUP}x", "x"},
+        {"{LWINDOWN}r{LWINUP}{RWINDOWN}e{RWINUP}y", "y"},
+        {"{CTRLDOWN}{ALTDOWN}d{CTRLUP}e{ALTUP}f", "f"},
+        {"{CTRLDOWN}{ASC 65}{CTRLUP}B", "B"},
+    };
+    for (const auto& c : held) {
+        sim::Info(edit_).title = "";
+        RunLine(std::string("ControlSend, Report, , Edit2, ") + c.keys);
+        EXPECT_EQ(c.typed, sim::Info(edit_).title) << c.keys;
+    }
     RunLine("ControlSend, Report, , Edit7, abc");
     EXPECT_EQ("1", Level());
 }
