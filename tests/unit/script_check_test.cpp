@@ -178,6 +178,21 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "be left out in pairs): FileSetTime changes nothing and sets ERRORLEVEL 1\n"
          "s.aut:4:14: warning: \"2024013\" is not a time YYYYMMDDHHMMSS (the later parts may be "
          "left out in pairs): FileSetTime changes nothing and sets ERRORLEVEL 1\n"},
+        // Digits that name no date the system's file times hold.
+        {"FileSetTime, 20241301, f\nFileSetTime, 20230229, f\nFileSetTime, 2024013124, f\n"
+         "FileSetTime, 1600, f\nFileSetTime, 20240229235959, f\nFileSetTime, 16010101, f\n",
+         "s.aut:1:14: warning: \"20241301\" is no date a file can have (a year from 1601, a month "
+         "01 to 12, a day its month has, a time up to 235959): FileSetTime changes nothing and "
+         "sets ERRORLEVEL 1\n"
+         "s.aut:2:14: warning: \"20230229\" is no date a file can have (a year from 1601, a month "
+         "01 to 12, a day its month has, a time up to 235959): FileSetTime changes nothing and "
+         "sets ERRORLEVEL 1\n"
+         "s.aut:3:14: warning: \"2024013124\" is no date a file can have (a year from 1601, a "
+         "month 01 to 12, a day its month has, a time up to 235959): FileSetTime changes nothing "
+         "and sets ERRORLEVEL 1\n"
+         "s.aut:4:14: warning: \"1600\" is no date a file can have (a year from 1601, a month 01 "
+         "to 12, a day its month has, a time up to 235959): FileSetTime changes nothing and sets "
+         "ERRORLEVEL 1\n"},
         // Inside an If-command a mistake stops the script only when the
         // condition holds.
         {"IfExist, x.txt, Sendd, a\n",

@@ -881,6 +881,18 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
                            " is not a time YYYYMMDDHHMMSS (the later parts may be left out in "
                            "pairs): " +
                            SyntaxOf(id).displayName + " changes nothing and sets ERRORLEVEL 1");
+                break;
+            }
+            // As the runtime reads it: month and day 1, the time 0 when left out.
+            int parts[6] = {DecimalValue(value.substr(0, 4).c_str()), 1, 1, 0, 0, 0};
+            for (size_t at = 4, part = 1; at < value.size(); at += 2, ++part)
+                parts[part] = DecimalValue(value.substr(at, 2).c_str());
+            if (!IsFileStampDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5])) {
+                Report(arg, Severity::Warning,
+                       Quoted(value) +
+                           " is no date a file can have (a year from 1601, a month 01 to 12, a "
+                           "day its month has, a time up to 235959): " +
+                           SyntaxOf(id).displayName + " changes nothing and sets ERRORLEVEL 1");
             }
             break;
         }
