@@ -11,6 +11,7 @@
 #include "interp/interpreter.h"
 #include "interp/variables.h"
 #include "lang/arg_splitter.h"
+#include "lang/text.h"
 #include "platform/file_ops.h"
 #include "platform/timing.h"
 
@@ -32,7 +33,8 @@ platform::FileTimeKind TimeKindOf(const char* text) {
 // Reads YYYYMMDDHHMMSS, of which the year is needed and every later part
 // may be left out (month and day then 1, the time 0). False for any other
 // text: a character that is no digit, an odd count of digits after the
-// year, more than 14.
+// year, more than 14, or digits that name no date a file can have (the
+// checker reads them the same way).
 bool ParseTimeStamp(const char* text, platform::FileDateTime* t) {
     size_t length = strlen(text);
     if (length < 4 || length > 14 || length % 2 != 0) return false;
@@ -45,7 +47,7 @@ bool ParseTimeStamp(const char* text, platform::FileDateTime* t) {
     for (size_t at = 4, part = 1; at < length; at += 2, ++part)
         parts[part] = (text[at] - '0') * 10 + (text[at + 1] - '0');
     *t = {parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
-    return true;
+    return IsFileStampDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
 }
 
 // The attribute letters in a fixed order: Read-only, Archive, System,

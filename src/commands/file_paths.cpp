@@ -233,14 +233,22 @@ bool MakeCopyTarget(const char* found, const char* pattern, char* out, size_t ou
            JoinPath(out, outSize, head, dot, lastExtension);
 }
 
-bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
-    PathParts sourceParts;
+// Makes the destination and the source full patterns, in place (each
+// buffer holds at least kAssembledPathSize bytes); `sourceParts` gets the
+// source's parts. False when one does not fit.
+static bool CompleteBothPatterns(char* source, char* destination, PathParts* sourceParts) {
     PathParts destinationParts;
     char rebuilt[kAssembledPathSize];
     if (!CompletePattern(destination, &destinationParts, rebuilt, sizeof rebuilt)) return false;
     memcpy(destination, rebuilt, strlen(rebuilt) + 1);
-    if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return false;
+    if (!CompletePattern(source, sourceParts, rebuilt, sizeof rebuilt)) return false;
     memcpy(source, rebuilt, strlen(rebuilt) + 1);
+    return true;
+}
+
+bool CopyMatchingFiles(char* source, char* destination, bool overwrite) {
+    PathParts sourceParts;
+    if (!CompleteBothPatterns(source, destination, &sourceParts)) return false;
 
     // The names are taken before anything is copied: copies made into the
     // searched directory could otherwise be found by the same search and
@@ -285,12 +293,7 @@ bool MoveOneFile(const char* from, const char* to, bool overwrite) {
 
 int MoveMatchingFiles(char* source, char* destination, bool overwrite) {
     PathParts sourceParts;
-    PathParts destinationParts;
-    char rebuilt[kAssembledPathSize];
-    if (!CompletePattern(destination, &destinationParts, rebuilt, sizeof rebuilt)) return -1;
-    memcpy(destination, rebuilt, strlen(rebuilt) + 1);
-    if (!CompletePattern(source, &sourceParts, rebuilt, sizeof rebuilt)) return -1;
-    memcpy(source, rebuilt, strlen(rebuilt) + 1);
+    if (!CompleteBothPatterns(source, destination, &sourceParts)) return -1;
     // As for a copy, the names are taken first: a file renamed into the
     // searched directory is never found and moved again.
     NameList names;

@@ -68,6 +68,14 @@ int FormatUnsigned64(uint64_t value, char* out) {
     return n;
 }
 
+bool IsFileStampDate(int year, int month, int day, int hour, int minute, int second) {
+    static const int kDaysIn[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1601 || year > 30827 || month < 1 || month > 12) return false;
+    if (day < 1 || day > kDaysIn[month - 1] || (month == 2 && day == 29 && !leap)) return false;
+    return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
+}
+
 void FormatTimeStamp(int year, int month, int day, int hour, int minute, int second, char* out) {
     const int parts[6] = {year, month, day, hour, minute, second};
     int at = 0;
@@ -79,18 +87,7 @@ void FormatTimeStamp(int year, int month, int day, int hour, int minute, int sec
     out[at] = '\0';
 }
 
-int FormatUnsigned(uint32_t value, char* out) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = char('0' + value % 10u);
-        value /= 10u;
-    } while (value != 0);
-    for (int i = 0; i < n; ++i)
-        out[i] = digits[n - 1 - i];
-    out[n] = '\0';
-    return n;
-}
+int FormatUnsigned(uint32_t value, char* out) { return FormatUnsigned64(value, out); }
 
 int FormatDecimal(int32_t value, char* out) {
     if (value >= 0) return FormatUnsigned(uint32_t(value), out);

@@ -63,6 +63,10 @@ int FormatDecimal(int32_t value, char* out);
 int FormatUnsigned(uint32_t value, char* out);
 // The same for a 64-bit value (a file size); `out` holds 21 bytes.
 int FormatUnsigned64(uint64_t value, char* out);
+// Whether the parts name a time that a file's time stamp can hold: a year
+// from 1601 to 30827, a month from 1 to 12, a day that month has, and a
+// time of day from 00:00:00 to 23:59:59.
+bool IsFileStampDate(int year, int month, int day, int hour, int minute, int second);
 // A date and time as YYYYMMDDHHMMSS (each part with leading zeros, cut to
 // its digits); `out` holds 15 bytes.
 void FormatTimeStamp(int year, int month, int day, int hour, int minute, int second, char* out);

@@ -42,6 +42,9 @@ constexpr int kButtonRight = 1;
 constexpr int kButtonMiddle = 2;
 bool PostClick(Window control, int button, int32_t x, int32_t y, int count);
 
+// A button's kind: the low four bits of its style (BS_TYPEMASK), 0 for a
+// push button, 2 to 6 and 9 for the check boxes and radio buttons.
+uint32_t ButtonKind(Window control);
 // A check box's or radio button's state (BM_GETCHECK): 0 clear, 1 checked,
 // 2 indeterminate.
 Reply GetCheckState(Window control, int32_t* state, uint32_t waitMs);

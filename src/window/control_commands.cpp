@@ -83,6 +83,13 @@ bool IsButton(Window control) {
     return EqualsNoCase(className, "Button");
 }
 
+// Check boxes and radio buttons, the automatic and the plain kinds
+// (BS_CHECKBOX to BS_AUTO3STATE, BS_AUTORADIOBUTTON).
+bool TakesCheckState(Window control) {
+    uint32_t kind = platform::ButtonKind(control);
+    return (kind >= 2 && kind <= 6) || kind == 9;
+}
+
 void AppendLine(char* out, size_t outSize, const char* line, bool first) {
     if (!first) AppendText(out, outSize, "\r\n");
     AppendText(out, outSize, line);
@@ -166,13 +173,32 @@ void CmdControlClick(Interpreter& in, char* line, char* rest, int32_t& pos, int3
     if (reply == Reply::Done) in.AddToInterval(in.WinDelay);
 }
 
+// Notes a {CTRLDOWN}, {ALTDOWN}, {LWINDOWN} or {RWINDOWN} and its release
+// in `held`, a bit per key.
+static void HoldKey(KeyAction action, uint32_t* held) {
+    const struct {
+        KeyAction down, up;
+    } kKeys[] = {{KeyAction::CtrlDown, KeyAction::CtrlUp},
+                 {KeyAction::AltDown, KeyAction::AltUp},
+                 {KeyAction::LeftWinDown, KeyAction::LeftWinUp},
+                 {KeyAction::RightWinDown, KeyAction::RightWinUp}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (action == kKeys[i].down) *held |= 1u << i;
+        if (action == kKeys[i].up) *held &= ~(1u << i);
+    }
+}
+
 // Posts the Send language's keys to `control`. Characters are posted as
 // typed characters, named keys as presses and releases; a Shift (+ or
 // {SHIFTDOWN}) shifts the letters. Ctrl, Alt and the Windows keys cannot be
 // posted (the receiver reads them from the keyboard), so keys with them are
-// left out. False when the control went meanwhile.
+// left out, those after ^ or ! and those while {CTRLDOWN}, {ALTDOWN},
+// {LWINDOWN} or {RWINDOWN} holds its key. False when the control went
+// meanwhile.
 static bool PostKeys(Window control, const char* keys) {
     bool shiftOnce = false, shiftHeld = false, skipOnce = false;
+    // Bit per key held down: Ctrl, Alt, the left and the right Windows key.
+    uint32_t held = 0;
     static char group[kScratchSize];
     for (size_t pos = 0; keys[pos] != '\0';) {
         if (keySender.EndRequested) return true;
@@ -186,7 +212,7 @@ static bool PostKeys(Window control, const char* keys) {
             continue;
         }
         bool shifted = shiftOnce || shiftHeld;
-        bool skip = skipOnce;
+        bool skip = skipOnce || held != 0;
         shiftOnce = skipOnce = false;
         int32_t count = 1;
         uint8_t virtualKey = 0;
@@ -213,7 +239,8 @@ static bool PostKeys(Window control, const char* keys) {
                     KeyAction action = KeyAction(row->code);
                     if (action == KeyAction::ShiftDown) shiftHeld = true;
                     if (action == KeyAction::ShiftUp) shiftHeld = false;
-                    if (action == KeyAction::Asc && blank != nullptr) {
+                    HoldKey(action, &held);
+                    if (action == KeyAction::Asc && blank != nullptr && !skip) {
                         int32_t code = DecimalValue(blank + 1);
                         if (code > 0 && code < 256 &&
                             !platform::PostCharacter(control, uint16_t(code)))
@@ -306,7 +333,10 @@ void CmdControlCheck(Interpreter& in, char* line, char* rest, int32_t& pos, int3
     Reply reply = TakeAndFindControl(in, line, pos, true, budget, &control);
     ArgSplitter(kRestOfLine, line, rest, kScratchSize, pos);
     int32_t wanted = IsOn(rest) ? 1 : 0;
-    if (reply == Reply::Done && !IsButton(control)) reply = Reply::Gone;
+    // A push button (or a group box, or a drawn one) takes no state: it is
+    // never pressed here, where its press could delete or confirm.
+    if (reply == Reply::Done && !(IsButton(control) && TakesCheckState(control)))
+        reply = Reply::Gone;
     int32_t state = 0;
     if (reply == Reply::Done) reply = platform::GetCheckState(control, &state, budget.Left());
     if (reply == Reply::Done && state != wanted) {

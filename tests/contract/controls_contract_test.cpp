@@ -107,6 +107,9 @@ TEST_F(ControlsContract, TextIsReadCutAndReplaced) {
 }
 
 TEST_F(ControlsContract, PressesAndClicksCheckAButton) {
+    // The kind from the style: a check box, and a push button (the greyed one).
+    EXPECT_EQ(3u, ButtonKind(check_));
+    EXPECT_EQ(0u, ButtonKind(greyed_));
     int32_t state = -1;
     EXPECT_EQ(Reply::Done, GetCheckState(check_, &state, 2000));
     EXPECT_EQ(0, state);

@@ -72,6 +72,28 @@ TEST_F(ControlCommandsTest, EachFormNamesItsControl) {
                      FindControl(editor_, ParseControlName("#1"), 2000, true).matches);
 }
 
+// A name of no form, and window forms that find no window, run as names
+// that match nothing: ERRORLEVEL 1 and no error box, so the checker warns
+// (an error there would be a false one, which the run holds it to).
+TEST_F(ControlCommandsTest, NamesOfNoFormGive1WithoutAnErrorBox) {
+    const char* const lines[] = {
+        "ControlGetText, t, Report, , Edit",
+        "ControlFocus, Report, , #x",
+        "ControlClick, Report, , :Save",
+        "WinGetClass, c, class:EditorWindow class:Other",
+        "WinGetClass, c, id:12x",
+        "ControlGetText, t, class:, , Edit2",
+    };
+    // One run: each line, then its ERRORLEVEL into a variable of its own.
+    std::string script = "SetTitleForms, On\n";
+    for (size_t i = 0; i < std::size(lines); ++i)
+        script +=
+            std::string(lines[i]) + "\nSetEnv, level" + std::to_string(i) + ", %ERRORLEVEL%\n";
+    Run(script);
+    for (size_t i = 0; i < std::size(lines); ++i)
+        EXPECT_EQ("1", Var(("level" + std::to_string(i)).c_str())) << lines[i];
+}
+
 TEST_F(ControlCommandsTest, TextIsReadAndReplacedWithoutActivating) {
     RunLine("ControlGetText, t, Report, , Edit2");
     EXPECT_EQ("first line", Var("t"));
@@ -130,6 +152,22 @@ TEST_F(ControlCommandsTest, SendTypesIntoAnInactiveWindowsControl) {
     sim::Info(edit_).title = "";
     RunLine("ControlSend, Report, , Edit2, ^a!bc");
     EXPECT_EQ("c", sim::Info(edit_).title);
+    // So are the keys while a held Ctrl, Alt or Windows key is down.
+    const struct {
+        const char* keys;
+        const char* typed;
+    } held[] = {
+        {"a{CTRLDOWN}s{CTRLUP}b", "ab"},
+        {"{ALTDOWN}f{Enter}{ALTUP}x", "x"},
+        {"{LWINDOWN}r{LWINUP}{RWINDOWN}e{RWINUP}y", "y"},
+        {"{CTRLDOWN}{ALTDOWN}d{CTRLUP}e{ALTUP}f", "f"},
+        {"{CTRLDOWN}{ASC 65}{CTRLUP}B", "B"},
+    };
+    for (const auto& c : held) {
+        sim::Info(edit_).title = "";
+        RunLine(std::string("ControlSend, Report, , Edit2, ") + c.keys);
+        EXPECT_EQ(c.typed, sim::Info(edit_).title) << c.keys;
+    }
     RunLine("ControlSend, Report, , Edit7, abc");
     EXPECT_EQ("1", Level());
 }
@@ -151,6 +189,12 @@ TEST_F(ControlCommandsTest, CheckSetsTheStateByPressing) {
     EXPECT_EQ("1", Level());
     RunLine("ControlCheck, Report, , Edit2, On");
     EXPECT_EQ("1", Level());
+    // A push button takes no state: it gives 1 and is never pressed.
+    for (const char* state : {"On", "Off"}) {
+        RunLine(std::string("ControlCheck, Report, , Button:Save, ") + state);
+        EXPECT_EQ("1", Level()) << state;
+    }
+    EXPECT_EQ(0, sim::Info(save_).presses);
 }
 
 TEST_F(ControlCommandsTest, ListsAreReadAndChosenByTextOrPosition) {

@@ -178,6 +178,21 @@ TEST(ScriptCheck, FindsEachMistakeWithItsPlace) {
          "be left out in pairs): FileSetTime changes nothing and sets ERRORLEVEL 1\n"
          "s.aut:4:14: warning: \"2024013\" is not a time YYYYMMDDHHMMSS (the later parts may be "
          "left out in pairs): FileSetTime changes nothing and sets ERRORLEVEL 1\n"},
+        // Digits that name no date the system's file times hold.
+        {"FileSetTime, 20241301, f\nFileSetTime, 20230229, f\nFileSetTime, 2024013124, f\n"
+         "FileSetTime, 1600, f\nFileSetTime, 20240229235959, f\nFileSetTime, 16010101, f\n",
+         "s.aut:1:14: warning: \"20241301\" is no date a file can have (a year from 1601, a month "
+         "01 to 12, a day its month has, a time up to 235959): FileSetTime changes nothing and "
+         "sets ERRORLEVEL 1\n"
+         "s.aut:2:14: warning: \"20230229\" is no date a file can have (a year from 1601, a month "
+         "01 to 12, a day its month has, a time up to 235959): FileSetTime changes nothing and "
+         "sets ERRORLEVEL 1\n"
+         "s.aut:3:14: warning: \"2024013124\" is no date a file can have (a year from 1601, a "
+         "month 01 to 12, a day its month has, a time up to 235959): FileSetTime changes nothing "
+         "and sets ERRORLEVEL 1\n"
+         "s.aut:4:14: warning: \"1600\" is no date a file can have (a year from 1601, a month 01 "
+         "to 12, a day its month has, a time up to 235959): FileSetTime changes nothing and sets "
+         "ERRORLEVEL 1\n"},
         // Inside an If-command a mistake stops the script only when the
         // condition holds.
         {"IfExist, x.txt, Sendd, a\n",
@@ -1062,11 +1077,11 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
          "+abc{Enter}\n",
          ""},
         {"ControlGetText, t, Untitled, , Edit\n",
-         "s.aut:1:32: error: \"Edit\" names no control: write its class and number (Edit1), its "
+         "s.aut:1:32: warning: \"Edit\" names no control: write its class and number (Edit1), its "
          "id (#1002) or its class and exact text (Button:OK); ControlGetText would give "
          "ERRORLEVEL 1\n"},
         {"ControlFocus, Find, , #x\n",
-         "s.aut:1:23: error: \"#x\" names no control: write its class and number (Edit1), its id "
+         "s.aut:1:23: warning: \"#x\" names no control: write its class and number (Edit1), its id "
          "(#1002) or its class and exact text (Button:OK); ControlFocus would give ERRORLEVEL "
          "1\n"},
         {"ControlClick, Find, , Button1, Double\n",
@@ -1075,6 +1090,17 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
         {"ControlSend, Untitled, , Edit1, ^s\n",
          "s.aut:1:33: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
          "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        // At the key, wherever it stands in the keys.
+        {"ControlSend, Untitled, , Edit1, Dear{CTRLDOWN}s{CTRLUP}\n",
+         "s.aut:1:37: warning: \"{CTRLDOWN}\" cannot be posted to a control: ControlSend leaves "
+         "out the keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        // After text, "!" is left out by ControlSend, not pressed as Alt as Send does.
+        {"ControlSend, Untitled, , Edit1, Hi there! Bye\n",
+         "s.aut:1:41: warning: \"!\" cannot be posted to a control: ControlSend leaves out the "
+         "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
+        {"ControlSend, Untitled, , Edit1, {Home}^s\n",
+         "s.aut:1:39: warning: \"^\" cannot be posted to a control: ControlSend leaves out the "
+         "keys it modifies; activate the window (WinActivate) and use Send for them\n"},
         // A form without the setting is a plain title, as it always was.
         {"WinWait, class:Notepad\n",
          "s.aut:1:10: warning: \"class:Notepad\" reads as a plain title: the window forms "
@@ -1082,8 +1108,23 @@ TEST(ScriptCheck, KnowsTheControlNamesAndTheWindowForms) {
         {"SetTitleForms, On\nWinWait, class:Notepad program:notepad.exe Untitled\n"
          "IfWinExist, id:42, , Exit\n",
          ""},
+        // Turned on by an If-command's command, or by a variable's value.
+        {"IfEqual, x, , SetTitleForms, On\nWinWait, class:Notepad, , 1\n", ""},
+        {"IfEqual, x, , IfNotEqual, y, 1, SetTitleForms, On\nWinWait, class:Notepad, , 1\n", ""},
+        {"SetEnv, m, On\nSetTitleForms, %m%\nWinWait, class:Notepad, , 1\n", ""},
+        {"IfEqual, x, , SetTitleForms, Off\nWinWait, class:Notepad, , 1\n",
+         "s.aut:2:10: warning: \"class:Notepad\" reads as a plain title: the window forms "
+         "(class:, program:, id:) are read only after SetTitleForms, On\n"},
+        // The adlib line's own title too.
+        {"Exit\n[ADLIB]\nclass:Dialog, , Send, {Enter}\n",
+         "s.aut:3:1: warning: \"class:Dialog\" reads as a plain title: the window forms "
+         "(class:, program:, id:) are read only after SetTitleForms, On\n"},
+        {"SetTitleForms, On\nExit\n[ADLIB]\nclass:Dialog program:app.exe, , Send, {Enter}\n", ""},
+        {"SetTitleForms, On\nExit\n[ADLIB]\nid:x, , Send, {Enter}\n",
+         "s.aut:4:1: warning: \"id:x\" finds no window: each of class:NAME, program:FILE and "
+         "id:NUMBER needs its value, id a decimal number, each at most once\n"},
         {"SetTitleForms, On\nWinActivate, class:Notepad class:Edit\n",
-         "s.aut:2:14: error: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
+         "s.aut:2:14: warning: \"class:Notepad class:Edit\" finds no window: each of class:NAME, "
          "program:FILE and id:NUMBER needs its value, id a decimal number, each at most once\n"},
     };
     for (const Case& c : cases)

@@ -38,7 +38,17 @@ Json RangeJson(int line, const std::string& text, Span span) {
 
 Json Markdown(const std::string& text) { return {{"kind", "markdown"}, {"value", text}}; }
 
-const char* KindWords(const parvelc::ParamSyntax& param) {
+// "Left|Right|Middle" as "one of Left, Right, Middle (any case); ...".
+std::string WordChoices(const parvelc::ParamSyntax& param) {
+    std::string text = "one of ";
+    for (const char* c = param.words ? param.words : ""; *c; ++c)
+        text += *c == '|' ? std::string(", ") : std::string(1, *c);
+    text += " (any case)";
+    if (param.otherwise) text += std::string("; another text ") + param.otherwise;
+    return text;
+}
+
+std::string KindWords(const parvelc::ParamSyntax& param) {
     if (NamesVariable(param)) return "the bare name of a variable";
     switch (param.kind) {
         case ParamKind::Text: return "text";
@@ -55,6 +65,13 @@ const char* KindWords(const parvelc::ParamSyntax& param) {
         case ParamKind::RootKey: return "a registry root key";
         case ParamKind::OnOff: return "On or Off";
         case ParamKind::Flag: return "1 for on";
+        case ParamKind::Word: return WordChoices(param);
+        case ParamKind::TimeStamp:
+            return "a time YYYYMMDDHHMMSS (it may end after the year, month, day, hour or "
+                   "minute; empty: now)";
+        case ParamKind::Control:
+            return "a control: class and number (Edit1), # and its id (#1002), or class, colon "
+                   "and its text (Button:OK)";
         // A kind added later reads as text until it has words here.
         default: return "text";
     }

@@ -205,7 +205,9 @@ class Checker {
     void CheckNumber(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
     void CheckEscapes(const ParamSyntax& param, const TakenArgument& arg);
     void CheckComment(const ParamSyntax& param, const TakenArgument& arg);
-    void CheckKeys(const TakenArgument& arg);
+    // `posted`: ControlSend's keys, where Ctrl and Alt are left out
+    // (CheckPostedKeys says so) rather than pressed.
+    void CheckKeys(const TakenArgument& arg, bool posted = false);
     void CheckPostedKeys(const TakenArgument& arg);
     void CheckTitleForms(const TakenArgument& arg);
     void CheckWord(int32_t id, const ParamSyntax& param, const TakenArgument& arg);
@@ -502,7 +504,7 @@ void Checker::CheckComment(const ParamSyntax& param, const TakenArgument& arg) {
     }
 }
 
-void Checker::CheckKeys(const TakenArgument& arg) {
+void Checker::CheckKeys(const TakenArgument& arg, bool posted) {
     static const std::vector<std::string> names = KeyNames();
     const std::string& value = arg.value;
     // A value can hold braces of its own: only the text before the first
@@ -525,6 +527,7 @@ void Checker::CheckKeys(const TakenArgument& arg) {
     for (size_t at = 0; at < known; ++at) {
         char c = value[at];
         if (IsModifier(c) && afterText(at)) {
+            if (posted && (c == '^' || c == '!')) continue;
             std::string key;
             if (at + 1 < known && value[at + 1] == '{') {
                 size_t close = value.find('}', at + 2);
@@ -740,7 +743,10 @@ void Checker::CheckPostedKeys(const TakenArgument& arg) {
             found = value.substr(at, 1);
         }
         if (found.empty()) continue;
-        Report(arg, Severity::Warning,
+        // At the key itself, not at the start of the keys.
+        size_t begin = value[at] == '}' ? at + 1 - found.size() : at;
+        Report(arg.from[begin], arg.from[std::min(begin + found.size(), value.size())],
+               Severity::Warning,
                Quoted(found) +
                    " cannot be posted to a control: ControlSend leaves out the keys it "
                    "modifies; activate the window (WinActivate) and use Send for them");
@@ -764,7 +770,8 @@ void Checker::CheckTitleForms(const TakenArgument& arg) {
                    " reads as a plain title: the window forms (class:, program:, id:) are read "
                    "only after SetTitleForms, On");
     } else if (!ParseWindowForms(value.c_str()).valid) {
-        Report(arg, Severity::Error,
+        // The line runs: the command finds no window, as for any other title.
+        Report(arg, Severity::Warning,
                Quoted(value) +
                    " finds no window: each of class:NAME, program:FILE and id:NUMBER needs its "
                    "value, id a decimal number, each at most once");
@@ -832,7 +839,7 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
             }
             break;
         case ParamKind::Keys:
-            CheckKeys(arg);
+            CheckKeys(arg, id == Cmd::ControlSend);
             if (known && id == Cmd::ControlSend) CheckPostedKeys(arg);
             break;
         case ParamKind::Word: CheckWord(id, param, arg); break;
@@ -840,8 +847,9 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
             if (known) CheckTitleForms(arg);
             break;
         case ParamKind::Control:
+            // The line runs, with ERRORLEVEL 1: a warning, not an error box.
             if (known && ParseControlName(value.c_str()).form == ControlForm::Invalid) {
-                Report(arg, Severity::Error,
+                Report(arg, Severity::Warning,
                        Quoted(value) +
                            " names no control: write its class and number (Edit1), its id "
                            "(#1002) or its class and exact text (Button:OK); " +
@@ -872,6 +880,18 @@ void Checker::CheckValue(int32_t id, const ParamSyntax& param, const TakenArgume
                        Quoted(value) +
                            " is not a time YYYYMMDDHHMMSS (the later parts may be left out in "
                            "pairs): " +
+                           SyntaxOf(id).displayName + " changes nothing and sets ERRORLEVEL 1");
+                break;
+            }
+            // As the runtime reads it: month and day 1, the time 0 when left out.
+            int parts[6] = {DecimalValue(value.substr(0, 4).c_str()), 1, 1, 0, 0, 0};
+            for (size_t at = 4, part = 1; at < value.size(); at += 2, ++part)
+                parts[part] = DecimalValue(value.substr(at, 2).c_str());
+            if (!IsFileStampDate(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5])) {
+                Report(arg, Severity::Warning,
+                       Quoted(value) +
+                           " is no date a file can have (a year from 1601, a month 01 to 12, a "
+                           "day its month has, a time up to 235959): " +
                            SyntaxOf(id).displayName + " changes nothing and sets ERRORLEVEL 1");
             }
             break;
@@ -1080,7 +1100,9 @@ void Checker::CheckLine(size_t index) {
     int32_t pos = 0;
     if (line_->adlib) {
         std::string ignored;
-        bool noTitle = Take(',', marked_, ignored, pos);
+        // The adlib line's own title finds its window as a window command's does.
+        TakenArgument title;
+        bool noTitle = TakeArgument(',', marked_, pos, title);
         bool noText = noTitle || Take(',', marked_, ignored, pos);
         if (noText) {
             Report(0, int32_t(marked_.size()), Severity::Error,
@@ -1089,6 +1111,7 @@ void Checker::CheckLine(size_t index) {
                        kWrongCount);
             return;
         }
+        if (!HasMark(title.value)) CheckTitleForms(title);
         int32_t written = 0;
         std::string skipped;
         Take(',', text_, skipped, written);
@@ -1394,15 +1417,28 @@ void Checker::Run(const std::string& text) {
     IndexLabels();
     CheckLabels();
     CheckBlocks();
-    // The window forms are read once a line turns them on, wherever it stands.
+    // The window forms are read once a line turns them on, wherever it
+    // stands: also as an If-command's command, or by a variable's value.
     static char word[kScratchSize];
     for (const StoredLine& line : result_.lines) {
         std::string text(TextOf(line));
         int32_t pos = 0;
-        ArgSplitter(',', text.c_str(), word, sizeof word, pos);
-        if (!EqualsNoCase(word, "SetTitleForms")) continue;
-        ArgSplitter(kRestOfLine, text.c_str(), word, sizeof word, pos);
-        titleForms_ = titleForms_ || IsOn(word);
+        // The runtime runs at most 64 If-commands in a row on one line.
+        for (int depth = 0; depth <= 64; ++depth) {
+            ArgSplitter(',', text.c_str(), word, sizeof word, pos);
+            const int32_t id = FindCommand(word);
+            if (id < 0) break;
+            const CommandSyntax& syntax = SyntaxOf(id);
+            if (id == Cmd::SetTitleForms) {
+                ArgSplitter(kRestOfLine, text.c_str(), word, sizeof word, pos);
+                titleForms_ = titleForms_ || IsOn(word) || strchr(word, '%') != nullptr;
+                break;
+            }
+            if (syntax.count == 0 || syntax.params[syntax.count - 1].kind != ParamKind::Command)
+                break;
+            for (int i = 0; i < syntax.count - 1; ++i)  // the condition's parameters
+                ArgSplitter(',', text.c_str(), word, sizeof word, pos);
+        }
     }
     for (size_t i = 0; i < result_.lines.size(); ++i)
         CheckLine(i);

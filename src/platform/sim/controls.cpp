@@ -120,6 +120,8 @@ bool PostClick(Window control, int button, int32_t x, int32_t y, int count) {
     return true;
 }
 
+uint32_t ButtonKind(Window control) { return Valid(control) ? sim::Info(control).style & 0xF : 0; }
+
 Reply GetCheckState(Window control, int32_t* state, uint32_t waitMs) {
     *state = 0;
     Reply reply = Reach(control, waitMs);

@@ -14,9 +14,9 @@
 
 namespace {
 
-// The program name of a command line: its first word (quotes group), the
-// directory and a trailing ".exe" left out, in lower case.
-std::string ProgramName(const char* commandLine) {
+// The first word of a command line (quotes group) without its directory,
+// as written.
+std::string FirstFileName(const char* commandLine) {
     std::string word;
     const char* p = commandLine;
     while (*p == ' ')
@@ -27,11 +27,25 @@ std::string ProgramName(const char* commandLine) {
         word += *p;
     size_t slash = word.find_last_of("\\/");
     if (slash != std::string::npos) word = word.substr(slash + 1);
+    return word;
+}
+
+std::string LowerCase(std::string word) {
     for (char& c : word) {
         if (c >= 'A' && c <= 'Z') c = char(c + 32);
     }
-    if (word.size() > 4 && word.compare(word.size() - 4, 4, ".exe") == 0)
-        word.resize(word.size() - 4);
+    return word;
+}
+
+bool EndsInExe(const std::string& folded) {
+    return folded.size() > 4 && folded.compare(folded.size() - 4, 4, ".exe") == 0;
+}
+
+// The program name of a command line: its first word, the directory and a
+// trailing ".exe" left out, in lower case.
+std::string ProgramName(const char* commandLine) {
+    std::string word = LowerCase(FirstFileName(commandLine));
+    if (EndsInExe(word)) word.resize(word.size() - 4);
     return word;
 }
 
@@ -61,21 +75,8 @@ bool HasWord(const char* commandLine, const std::string& word) {
 // The first word of a command line without its directory, as written,
 // with ".exe" added when it has no extension of that kind.
 std::string ProcessName(const char* commandLine) {
-    std::string word;
-    const char* p = commandLine;
-    while (*p == ' ')
-        ++p;
-    bool quoted = *p == '"';
-    if (quoted) ++p;
-    for (; *p && (quoted ? *p != '"' : *p != ' '); ++p)
-        word += *p;
-    size_t slash = word.find_last_of("\\/");
-    if (slash != std::string::npos) word = word.substr(slash + 1);
-    std::string folded = word;
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    if (folded.size() <= 4 || folded.compare(folded.size() - 4, 4, ".exe") != 0) word += ".exe";
+    std::string word = FirstFileName(commandLine);
+    if (!EndsInExe(LowerCase(word))) word += ".exe";
     return word;
 }
 

@@ -96,6 +96,10 @@ bool PostClick(Window control, int button, int32_t x, int32_t y, int count) {
     return true;
 }
 
+uint32_t ButtonKind(Window control) {
+    return uint32_t(GetWindowLongPtrA(H(control), GWL_STYLE)) & BS_TYPEMASK;
+}
+
 Reply GetCheckState(Window control, int32_t* state, uint32_t waitMs) {
     DWORD_PTR result = 0;
     Reply reply = Send(H(control), BM_GETCHECK, 0, 0, waitMs, &result);
