@@ -87,7 +87,20 @@ void FormatTimeStamp(int year, int month, int day, int hour, int minute, int sec
     out[at] = '\0';
 }
 
-int FormatUnsigned(uint32_t value, char* out) { return FormatUnsigned64(value, out); }
+// Not FormatUnsigned64: on the 32-bit runtime a 64-bit division is a call
+// for every digit, and this one formats numbers on the line path.
+int FormatUnsigned(uint32_t value, char* out) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0);
+    for (int i = 0; i < n; ++i)
+        out[i] = digits[n - 1 - i];
+    out[n] = '\0';
+    return n;
+}
 
 int FormatDecimal(int32_t value, char* out) {
     if (value >= 0) return FormatUnsigned(uint32_t(value), out);
