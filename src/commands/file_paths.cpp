@@ -298,6 +298,9 @@ int MoveMatchingFiles(char* source, char* destination, bool overwrite) {
     // searched directory is never found and moved again.
     NameList names;
     if (!names.TakeFiles(source)) return -1;
+    // A file named without wildcards that is not there cannot have moved;
+    // a pattern that matches nothing moved all it matched.
+    if (names.First() == nullptr && strpbrk(source, "*?") == nullptr) return -1;
     int kept = 0;
     for (const char* name = names.First(); name != nullptr; name = names.Next(name)) {
         char target[kAssembledPathSize];

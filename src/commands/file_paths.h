@@ -54,8 +54,9 @@ bool CopyMatchingFiles(char* source, char* destination, bool overwrite);
 // another drive copies, then deletes the source once the copy is whole.
 // An existing target is replaced only when `overwrite` is set; otherwise
 // the file stays where it is. Returns how many files stayed so, or -1 when
-// a move failed (the files moved before stay moved; no source is lost) or a
-// path did not fit its buffer.
+// a move failed (the files moved before stay moved; no source is lost), a
+// source named without wildcards is not there, or a path did not fit its
+// buffer.
 int MoveMatchingFiles(char* source, char* destination, bool overwrite);
 
 // The copy target of the found file `found` for the destination pattern

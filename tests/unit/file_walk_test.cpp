@@ -297,9 +297,13 @@ TEST_F(FileWalkTest, FileMoveKeepsAnExistingTargetUnlessToldToReplaceIt) {
     EXPECT_EQ(0, Level());
     EXPECT_EQ("new", Read(Host("a.bak")));
     EXPECT_FALSE(Exists("a.txt"));
-    // Nothing that matches is no failure, as for FileCopy.
+    // A pattern that matches nothing moved all it matched, as for FileCopy;
+    // a file named without wildcards that is not there did not move.
     Run("FileMove, T:\\*.none, T:\\*.bak");
     EXPECT_EQ(0, Level());
+    Run("FileMove, T:\\missing.txt, T:\\moved.txt");
+    EXPECT_EQ(1, Level());
+    EXPECT_FALSE(Exists("moved.txt"));
 }
 
 TEST_F(FileWalkTest, FileMoveToAnotherDriveCopiesThenDeletes) {
