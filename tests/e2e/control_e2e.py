@@ -102,6 +102,10 @@ FileAppend, send %ERRORLEVEL% %active%|%typed%|\\n, {script_path(log)}
 ControlSetText, {NOTEPAD}, , Edit1, Replaced, by ControlSetText
 ControlGetText, now, {NOTEPAD}, , Edit1
 FileAppend, set %ERRORLEVEL% %now%\\n, {script_path(log)}
+ControlFocus, {NOTEPAD}, , Edit1
+SetEnv, focused, %ERRORLEVEL%
+ControlFocus, {NOTEPAD}, , Edit9
+FileAppend, focus %focused% %ERRORLEVEL%\\n, {script_path(log)}
 WinActivate, {NOTEPAD}
 Send, ^s
 WinWait, Save, , 10
@@ -117,6 +121,7 @@ Exit, %ERRORLEVEL%
     # (FileAppend writes a line feed as CR LF: the typed CR LF reads CR CR LF.)
     check(got.startswith("send 0 In front|HelloWorld\r\n|\n"), f"the log holds {got!r}")
     check("set 0 Replaced, by ControlSetText\n" in got, f"the log holds {got!r}")
+    check("focus 0 1\n" in got, f"ControlFocus: the log holds {got!r}")
     if code != 0:
         dialogs = [w for w in desktop.windows() if w.class_name == "#32770"]
         shown = {repr(d): desktop.children(d) for d in dialogs}

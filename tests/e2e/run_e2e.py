@@ -1754,6 +1754,40 @@ Exit, 4
     check(desktop.find(title=NOTEPAD) is None, "notepad is still there")
 
 
+def case_a_file_cmd_wrote_is_measured_stamped_and_split(desktop):
+    """cmd writes a file; the script reads its size, attributes and time,
+    sets the time and splits the line it reads back."""
+    target = fresh_log(desktop, "cmd-made.txt")
+    log = fresh_log(desktop, "file-info.log")
+    out = script_path(log)
+    script = f"""RunWait, cmd.exe /c echo alpha beta gamma> {script_path(target)}
+FileGetSize, size, {script_path(target)}
+FileGetAttrib, attrib, {script_path(target)}
+FileSetTime, 20200102030405, {script_path(target)}
+SetEnv, stamped, %ERRORLEVEL%
+FileGetTime, stamp, {script_path(target)}
+FileReadLine, line, {script_path(target)}, 1
+StringGetField, second, line, 2,
+FileAppend, %size%|%attrib%|%stamped% %stamp%|%second%\\n, {out}
+FileGetSize, missing, {script_path(target)}.none
+FileAppend, missing %ERRORLEVEL%\\n, {out}
+Exit, 4
+"""
+    code = desktop.run(desktop.compile(script, "fileinfo"), timeout_ms=30000)
+    check(code == 4, f"exit code {code}, expected 4")
+    check(os.path.exists(target), "cmd wrote no file")
+    size, attrib, stamped, second = read_log(log).split("\n")[0].split("|")
+    check(size == str(os.path.getsize(target)), f"FileGetSize gave {size!r}, "
+          f"the file has {os.path.getsize(target)} bytes")
+    check(attrib != "" and "D" not in attrib and set(attrib) <= set("RASHNDOCT"),
+          f"FileGetAttrib gave {attrib!r}")
+    check(stamped == "0 20200102030405", f"FileSetTime then FileGetTime gave {stamped!r}")
+    written = time.localtime(os.path.getmtime(target))[:6]
+    check(written == (2020, 1, 2, 3, 4, 5), f"the file's write time is {written}")
+    check(second == "beta", f"StringGetField gave {second!r}")
+    check("missing 1\n" in read_log(log), f"the log holds {read_log(log)!r}")
+
+
 def wait_for_line_in_log(path, text, timeout=20):
     deadline = time.time() + timeout
     while text not in read_log(path) and time.time() < deadline:
