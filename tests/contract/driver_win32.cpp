@@ -255,16 +255,6 @@ void AddListItems(platform::Window control, platform::ListKind kind, const char*
             SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
             continue;
         }
-        if (kind == platform::ListKind::TreeView) {
-            TVINSERTSTRUCTA insert;
-            memset(&insert, 0, sizeof insert);
-            insert.hParent = TVI_ROOT;
-            insert.hInsertAfter = TVI_LAST;
-            insert.item.mask = TVIF_TEXT;
-            insert.item.pszText = const_cast<char*>(items[i]);
-            SendMessageA(window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert));
-            continue;
-        }
         if (kind == platform::ListKind::ListView) {
             LVITEMA item;
             memset(&item, 0, sizeof item);

@@ -30,6 +30,7 @@
 #include "tools/parvel_sim/scenario.h"
 #include "tools/parvel_sim/sim_cli.h"
 #include "tools/parvel_sim/trace.h"
+#include "tools/parvelc/file_reading.h"
 #include "tools/parvelc/text_encoding.h"
 
 namespace {
@@ -563,9 +564,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, Request* request, in
     return true;
 }
 
-// The most a script file may hold: a program made by parvelc carries at
-// most this much too.
-constexpr uint64_t kMaxScriptBytes = uint64_t(1) << 30;
+// The most a script file may hold: parvelc's own bound, so that the sim
+// runs no script the compiler would refuse.
+constexpr uint64_t kMaxScriptBytes = parvelc::kMaxScriptBytes;
 
 // Reads at most kMaxScriptBytes + 1 bytes of `in`.
 bool ReadBounded(FILE* in, std::string* out) {
@@ -613,7 +614,8 @@ bool ReadScript(const std::string& path, std::string* bytes, int* code) {
         }
     }
     if (bytes->size() > kMaxScriptBytes) {
-        *code = ScriptUnreadable(path + " is larger than 1 GiB: not a script");
+        *code = ScriptUnreadable(path + " is larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                                 " MiB, the most a script may hold");
         return false;
     }
     return true;
